@@ -1,0 +1,41 @@
+# Shared compile settings and helpers for every target of the suite.
+
+add_library(vantorel_warnings INTERFACE)
+target_compile_options(vantorel_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(VANTOREL_WERROR)
+  target_compile_options(vantorel_warnings INTERFACE -Werror)
+endif()
+if(VANTOREL_SANITIZE)
+  target_compile_options(vantorel_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(vantorel_warnings INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(vantorel_warnings INTERFACE
+  VANTOREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  VANTOREL_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  VANTOREL_VERSION_BUILD=${PROJECT_VERSION_PATCH})
+
+# vantorel_add_library(name SOURCES ... LIBS ...): a static library of one folder.
+function(vantorel_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC vantorel_warnings ${ARG_LIBS})
+endfunction()
+
+# vantorel_add_test(name SOURCES ... LIBS ...): one Qt Test program registered with CTest.
+# Every test runs offscreen, in a fixed zone and language, with its own HOME and XDG folders,
+# so no test reads or writes the developer's own settings.
+function(vantorel_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vantorel_warnings vantorel_testsupport Qt6::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-isolated $<TARGET_FILE:${name}>)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/London;LANG=en_GB.UTF-8;LC_ALL=;VANTOREL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)

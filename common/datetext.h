@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Every date and time the suite writes as text comes from here: the regional forms from the
+// system locale (tests pin another), and the fixed forms some records and screens require.
+namespace DateText {
+
+// The locale the regional forms follow; QLocale::system() until a test sets another.
+QLocale locale();
+void setLocale(const QLocale &locale);
+void resetLocale();
+
+// Regional short date ("13/12/2026" in en_GB).
+QString shortDate(const QDate &date);
+// Regional long time ("14:05:09" in en_GB), without a time-zone name.
+QString longTime(const QTime &time);
+// Regional short date, a blank and long time: the form of the inbox line and the monitor.
+QString dateTime(const QDateTime &moment);
+// Reads a text written by dateTime() (or the short date alone) back; invalid when it is no date.
+QDateTime parseDateTime(const QString &text);
+
+// Fixed forms.
+QString monitorStamp(const QDateTime &moment); // "dd/MM/yyyy HH:mm:ss"
+QString iso(const QDateTime &moment);          // ISO 8601 for database columns
+QDateTime fromIso(const QString &text);
+
+// The formats used above, for callers that must parse or validate them.
+QString shortDateFormat();
+QString longTimeFormat();
+
+} // namespace DateText

@@ -1,0 +1,64 @@
+#include "packetframer.h"
+#include "vantorelmodule.h"
+
+#include <QTest>
+
+using Chunks = QList<QByteArray>;
+
+class TestPacketFramer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cutsWhateverTheReadsReturned_data();
+    void cutsWhateverTheReadsReturned();
+    void partialPacketWaitsThenFlushes();
+};
+
+void TestPacketFramer::cutsWhateverTheReadsReturned_data()
+{
+    const QByteArray a = VantorelModule::PresetPacket(1, 1);
+    const QByteArray b = VantorelModule::PresetPacket(2, 5);
+    QByteArray corrupt = a;
+    corrupt[7] = static_cast<char>(corrupt.at(7) + 1);
+    const QByteArray notice("C120000", 7);
+
+    QTest::addColumn<Chunks>("reads");
+    QTest::addColumn<Chunks>("expected");
+    QTest::newRow("one packet") << Chunks{a} << Chunks{a};
+    QTest::newRow("split in two reads") << Chunks{a.left(3), a.mid(3)} << Chunks{a};
+    QTest::newRow("two merged") << Chunks{a + b} << Chunks{a, b};
+    QTest::newRow("merged and split") << Chunks{a + b.left(5), b.mid(5)} << Chunks{a, b};
+    QTest::newRow("garbage then packet") << Chunks{QByteArray("\x01\x02", 2) + a}
+                                         << Chunks{QByteArray("\x01\x02", 2), a};
+    QTest::newRow("corrupt checksum is stray, next packet found")
+        << Chunks{corrupt + b} << Chunks{corrupt, b};
+    QTest::newRow("shutdown notice before a packet") << Chunks{notice, a} << Chunks{notice, a};
+}
+
+void TestPacketFramer::cutsWhateverTheReadsReturned()
+{
+    QFETCH(Chunks, reads);
+    QFETCH(Chunks, expected);
+    PacketFramer framer;
+    Chunks got;
+    for (const QByteArray &r : reads)
+        got += framer.feed(r);
+    QCOMPARE(got, expected);
+    QCOMPARE(framer.pending(), 0);
+}
+
+void TestPacketFramer::partialPacketWaitsThenFlushes()
+{
+    PacketFramer framer;
+    const QByteArray a = VantorelModule::PresetPacket(1, 1);
+    QVERIFY(framer.feed(a.left(5)).isEmpty());
+    QCOMPARE(framer.pending(), 5);
+    QCOMPARE(framer.flush(), Chunks{a.left(5)});
+    QCOMPARE(framer.pending(), 0);
+    QVERIFY(framer.feed(QByteArray("\x41", 1)).isEmpty());
+    QCOMPARE(framer.flush(), Chunks{QByteArray("\x41", 1)});
+}
+
+QTEST_GUILESS_MAIN(TestPacketFramer)
+#include "tst_packetframer.moc"

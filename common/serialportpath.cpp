@@ -26,10 +26,12 @@ QString resolve(const QString &configured, const QStringList &operatorNames, con
     // other port in its place would put the lights on the wrong line.
     const QString named = number <= operatorNames.size() ? operatorNames.at(number - 1).trimmed() : QString();
     if (!named.isEmpty())
-        return canonical(named.startsWith(QLatin1Char('/')) ? named : deviceFolder + QLatin1Char('/') + named);
+        return canonical(named.startsWith(QLatin1Char('/')) ? named
+                                                            : deviceFolder + QLatin1Char('/') + named);
 
     for (const char *family : {"ttyS", "ttyUSB", "ttyACM"}) {
-        const QString path = canonical(QStringLiteral("%1/%2%3").arg(deviceFolder, QLatin1String(family)).arg(number - 1));
+        const QString path =
+            canonical(QStringLiteral("%1/%2%3").arg(deviceFolder, QLatin1String(family)).arg(number - 1));
         if (!path.isEmpty())
             return path;
     }

@@ -24,7 +24,8 @@ void TestBusEngine::buildingFile()
         "areas": [ { "area": 3, "channels": 2, "presets": [ { "preset": 96, "levels": [0, 255] } ] } ],
         "devices": [ { "code": 16, "box": 0, "major": 1, "minor": 2 } ],
         "sensors": [ { "box": 255, "lux": 0 } ]
-    })", &error);
+    })",
+                                                &error);
     QVERIFY2(building, qPrintable(error));
     QCOMPARE(building->areas.keys(), QList<int>{3});
     QCOMPARE(building->areas[3].channels, 2);
@@ -46,16 +47,20 @@ void TestBusEngine::badBuildingFile_data()
                             << "areas[0]: \"area\" must be a whole number from 1 to 255";
     QTest::newRow("channels missing") << QByteArray(R"({"areas": [{"area": 1}]})")
                                       << "areas[0]: \"channels\" must be a whole number from 1 to 256";
-    QTest::newRow("area twice") << QByteArray(R"({"areas": [{"area": 1, "channels": 1}, {"area": 1, "channels": 1}]})")
-                                << "areas[1]: area 1 is listed twice";
+    QTest::newRow("area twice")
+        << QByteArray(R"({"areas": [{"area": 1, "channels": 1}, {"area": 1, "channels": 1}]})")
+        << "areas[1]: area 1 is listed twice";
     QTest::newRow("more levels than channels")
-        << QByteArray(R"({"areas": [{"area": 1, "channels": 1, "presets": [{"preset": 1, "levels": [1, 2]}]}]})")
+        << QByteArray(
+               R"({"areas": [{"area": 1, "channels": 1, "presets": [{"preset": 1, "levels": [1, 2]}]}]})")
         << "areas[0].presets[0]: 2 levels for 1 channels";
     QTest::newRow("level above a byte")
-        << QByteArray(R"({"areas": [{"area": 1, "channels": 1, "presets": [{"preset": 1, "levels": [256]}]}]})")
+        << QByteArray(
+               R"({"areas": [{"area": 1, "channels": 1, "presets": [{"preset": 1, "levels": [256]}]}]})")
         << "areas[0].presets[0]: every level must be a byte 0 to 255";
-    QTest::newRow("version as text") << QByteArray(R"({"devices": [{"code": 1, "box": 1, "major": "2", "minor": 0}]})")
-                                     << "devices[0]: \"major\" must be a whole number from 0 to 255";
+    QTest::newRow("version as text")
+        << QByteArray(R"({"devices": [{"code": 1, "box": 1, "major": "2", "minor": 0}]})")
+        << "devices[0]: \"major\" must be a whole number from 0 to 255";
     QTest::newRow("fractional lux") << QByteArray(R"({"sensors": [{"box": 1, "lux": 2.5}]})")
                                     << "sensors[0]: \"lux\" must be a whole number from 0 to 65535";
 }
@@ -77,21 +82,25 @@ void TestBusEngine::commands_data()
 
     QTest::newRow("inject 8 bytes") << "inject 1C 01 32 00 00 00 FF B2" << int(ControlCommand::Inject)
                                     << "1C 01 32 00 00 00 FF B2";
-    QTest::newRow("inject 7 bytes, lower case, tabs") << "inject\t1c 01 32 0 00 00 ff" << int(ControlCommand::Inject)
-                                                      << "1C 01 32 00 00 00 FF B2";
-    QTest::newRow("inject wrong checksum") << "inject 1C 01 32 00 00 00 FF 00" << int(ControlCommand::Invalid)
-                                           << "wrong checksum: B2 expected";
-    QTest::newRow("inject too short") << "inject 1C 01" << int(ControlCommand::Invalid) << "a packet is 7 bytes";
+    QTest::newRow("inject 7 bytes, lower case, tabs")
+        << "inject\t1c 01 32 0 00 00 ff" << int(ControlCommand::Inject) << "1C 01 32 00 00 00 FF B2";
+    QTest::newRow("inject wrong checksum")
+        << "inject 1C 01 32 00 00 00 FF 00" << int(ControlCommand::Invalid) << "wrong checksum: B2 expected";
+    QTest::newRow("inject too short")
+        << "inject 1C 01" << int(ControlCommand::Invalid) << "a packet is 7 bytes";
     QTest::newRow("inject not hex") << "inject 1C 0G" << int(ControlCommand::Invalid) << "usage: inject";
-    QTest::newRow("inject three digits") << "inject 1C 012" << int(ControlCommand::Invalid) << "usage: inject";
+    QTest::newRow("inject three digits")
+        << "inject 1C 012" << int(ControlCommand::Invalid) << "usage: inject";
     QTest::newRow("inject-raw any bytes") << "inject-raw 43 31" << int(ControlCommand::InjectRaw) << "43 31";
-    QTest::newRow("inject-raw nothing") << "inject-raw" << int(ControlCommand::Invalid) << "usage: inject-raw";
+    QTest::newRow("inject-raw nothing")
+        << "inject-raw" << int(ControlCommand::Invalid) << "usage: inject-raw";
     QTest::newRow("fault none") << "fault none" << int(ControlCommand::Fault) << "none";
     QTest::newRow("fault split default gap") << "fault split" << int(ControlCommand::Fault) << "split 50";
     QTest::newRow("fault split gap") << "FAULT Split 120" << int(ControlCommand::Fault) << "split 120";
     QTest::newRow("fault delay") << "fault delay 300" << int(ControlCommand::Fault) << "delay 300";
     QTest::newRow("fault delay needs ms") << "fault delay" << int(ControlCommand::Invalid) << "usage: fault";
-    QTest::newRow("fault merge takes no ms") << "fault merge 5" << int(ControlCommand::Invalid) << "usage: fault";
+    QTest::newRow("fault merge takes no ms")
+        << "fault merge 5" << int(ControlCommand::Invalid) << "usage: fault";
     QTest::newRow("fault negative ms") << "fault delay -1" << int(ControlCommand::Invalid) << "milliseconds";
     QTest::newRow("fault unknown") << "fault fire" << int(ControlCommand::Invalid) << "usage: fault";
     QTest::newRow("preset") << "preset 255" << int(ControlCommand::Preset) << "255 0";

@@ -43,8 +43,13 @@ QByteArray selectPreset(int area, int preset)
 
 QByteArray physical(quint8 device, quint8 box, quint8 opcode, quint8 b5, quint8 b6, quint8 b7)
 {
-    const char bytes[7] = {'\x5C', static_cast<char>(device), static_cast<char>(box), static_cast<char>(opcode),
-                           static_cast<char>(b5), static_cast<char>(b6), static_cast<char>(b7)};
+    const char bytes[7] = {'\x5C',
+                           static_cast<char>(device),
+                           static_cast<char>(box),
+                           static_cast<char>(opcode),
+                           static_cast<char>(b5),
+                           static_cast<char>(b6),
+                           static_cast<char>(b7)};
     return VelonPacket::withChecksum(QByteArray(bytes, 7));
 }
 
@@ -147,7 +152,8 @@ void TestBusSim::devicesAnswerAfterTheEcho_data()
     QTest::newRow("0x62 reports the recalled preset")
         << Packets{recall, askPreset(2)} << Packets{recall, askPreset(2), presetReport(2, 13)};
     QTest::newRow("0x65 selects by number")
-        << Packets{selectPreset(3, 41), askPreset(3)} << Packets{selectPreset(3, 41), askPreset(3), presetReport(3, 41)};
+        << Packets{selectPreset(3, 41), askPreset(3)}
+        << Packets{selectPreset(3, 41), askPreset(3), presetReport(3, 41)};
     QTest::newRow("area 0 recalls every area")
         << Packets{VantorelModule::PresetPacket(0, 2), askPreset(8)}
         << Packets{VantorelModule::PresetPacket(0, 2), askPreset(8), presetReport(8, 2)};
@@ -190,16 +196,23 @@ void TestBusSim::packetsChangeTheBuilding_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("recall") << VantorelModule::PresetPacket(2, 13) << "preset 2" << "OK 13";
-    QTest::newRow("recall to area 0") << VantorelModule::PresetPacket(0, 96) << "preset 7" << "OK 96";
-    QTest::newRow("0x65") << selectPreset(5, 200) << "preset 5" << "OK 200";
-    QTest::newRow("recall sets the stored levels") << VantorelModule::PresetPacket(1, 4) << "level 1 4" << "OK 255";
-    QTest::newRow("0x72 sets a level") << VelonPacket::logical(1, 3, VelonPacket::SetChannelFade, 60, 1)
-                                       << "level 1 4" << "OK 60";
-    QTest::newRow("level 0 in a command is full") << VantorelModule::ChannelLevelPacket(1, 1, 0) << "level 1 1"
-                                                  << "OK 1";
-    QTest::newRow("corrupt recall changes nothing") << withBadChecksum(VantorelModule::PresetPacket(2, 13))
-                                                    << "preset 2" << "OK 1";
+    QTest::newRow("recall") << VantorelModule::PresetPacket(2, 13) << "preset 2"
+                            << "OK 13";
+    QTest::newRow("recall to area 0") << VantorelModule::PresetPacket(0, 96) << "preset 7"
+                                      << "OK 96";
+    QTest::newRow("0x65") << selectPreset(5, 200) << "preset 5"
+                          << "OK 200";
+    QTest::newRow("recall sets the stored levels") << VantorelModule::PresetPacket(1, 4) << "level 1 4"
+                                                   << "OK 255";
+    QTest::newRow("0x72 sets a level")
+        << VelonPacket::logical(1, 3, VelonPacket::SetChannelFade, 60, 1) << "level 1 4"
+        << "OK 60";
+    QTest::newRow("level 0 in a command is full")
+        << VantorelModule::ChannelLevelPacket(1, 1, 0) << "level 1 1"
+        << "OK 1";
+    QTest::newRow("corrupt recall changes nothing")
+        << withBadChecksum(VantorelModule::PresetPacket(2, 13)) << "preset 2"
+        << "OK 1";
 }
 
 void TestBusSim::packetsChangeTheBuilding()
@@ -228,7 +241,8 @@ void TestBusSim::faults_data()
         << "fault badchecksum" << Packets{ask} << withBadChecksum(ask) << withBadChecksum(ask) + report << 0;
     QTest::newRow("split: echo in two reads")
         << "fault split 300" << Packets{ask} << ask.left(4) << ask + report << 300;
-    QTest::newRow("merge: echo with the answer") << "fault merge" << Packets{ask} << ask + report << ask + report << 0;
+    QTest::newRow("merge: echo with the answer")
+        << "fault merge" << Packets{ask} << ask + report << ask + report << 0;
     QTest::newRow("merge: echo with the next packet's echo")
         << "fault merge" << Packets{recall, ask} << recall + ask << recall + ask + presetReport(2, 3) << 0;
     QTest::newRow("delay: echo late") << "fault delay 300" << Packets{ask} << ask << ask + report << 300;
@@ -269,13 +283,18 @@ void TestBusSim::injectReachesThePort_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("wall panel recall") << "inject " + VelonPacket::trimmedText(VantorelModule::PresetPacket(3, 5))
-                                       << VantorelModule::PresetPacket(3, 5) << "preset 3" << "OK 5";
+    QTest::newRow("wall panel recall")
+        << "inject " + VelonPacket::trimmedText(VantorelModule::PresetPacket(3, 5))
+        << VantorelModule::PresetPacket(3, 5) << "preset 3"
+        << "OK 5";
     QTest::newRow("checksum added to seven bytes")
-        << "inject 1c 03 32 00 00 00 ff" << VantorelModule::PresetPacket(3, 1) << "preset 3" << "OK 1";
+        << "inject 1c 03 32 00 00 00 ff" << VantorelModule::PresetPacket(3, 1) << "preset 3"
+        << "OK 1";
     QTest::newRow("a question is answered") << "inject " + VelonPacket::trimmedText(askPreset(2))
-                                            << askPreset(2) + presetReport(2, 1) << "preset 2" << "OK 1";
-    QTest::newRow("raw bytes unchecked") << "inject-raw 43 31 32" << QByteArray("C12") << "preset 1" << "OK 1";
+                                            << askPreset(2) + presetReport(2, 1) << "preset 2"
+                                            << "OK 1";
+    QTest::newRow("raw bytes unchecked") << "inject-raw 43 31 32" << QByteArray("C12") << "preset 1"
+                                         << "OK 1";
 }
 
 void TestBusSim::injectReachesThePort()
@@ -302,7 +321,8 @@ void TestBusSim::portMayBeClosedAndOpenedAgain()
     QVERIFY2(m_port->open(), qPrintable(m_port->error()));
     m_port->send(askPreset(6));
     QVERIFY(m_port->waitFor(16));
-    QCOMPARE(VelonPacket::trimmedText(m_port->stream()), VelonPacket::trimmedText(askPreset(6) + presetReport(6, 2)));
+    QCOMPARE(VelonPacket::trimmedText(m_port->stream()),
+             VelonPacket::trimmedText(askPreset(6) + presetReport(6, 2)));
 }
 
 void TestBusSim::logsWhatItSaw()
@@ -310,12 +330,14 @@ void TestBusSim::logsWhatItSaw()
     const QByteArray ask = askPreset(2);
     m_port->send(ask);
     QVERIFY(m_port->waitFor(16));
-    QTRY_VERIFY(m_bus->logText().contains(QStringLiteral("out    ") + VelonPacket::trimmedText(presetReport(2, 1))));
+    QTRY_VERIFY(
+        m_bus->logText().contains(QStringLiteral("out    ") + VelonPacket::trimmedText(presetReport(2, 1))));
     const QString log = m_bus->logText();
     QVERIFY(log.contains(QStringLiteral("in     ") + VelonPacket::trimmedText(ask)));
     QVERIFY(log.contains(QStringLiteral("out    ") + VelonPacket::trimmedText(ask)));
-    QVERIFY(log.contains(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} in "),
-                                            QRegularExpression::MultilineOption)));
+    QVERIFY(log.contains(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} in "),
+                           QRegularExpression::MultilineOption)));
 }
 
 void TestBusSim::buildingFromAFile()
@@ -344,7 +366,8 @@ void TestBusSim::buildingFromAFile()
     const QByteArray version = physical(51, 4, 0x80, 0, 0, 0);
     const QByteArray light = physical(0xA5, 9, 0x09, 0, 0, 0xFF);
     m_port->send(Packets{version, light});
-    const QByteArray expected = version + physical(51, 4, 0x00, 7, 1, 0) + light + physical(0xA5, 9, 0x0A, 0, 0xFF, 0xFF);
+    const QByteArray expected =
+        version + physical(51, 4, 0x00, 7, 1, 0) + light + physical(0xA5, 9, 0x0A, 0, 0xFF, 0xFF);
     QVERIFY(m_port->waitFor(expected.size()));
     QCOMPARE(VelonPacket::trimmedText(m_port->stream()), VelonPacket::trimmedText(expected));
 }
@@ -361,8 +384,9 @@ void TestBusSim::badBuildingFileStopsItWithAReason()
     m_port.reset();
     m_bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--config"), path});
     QVERIFY(!m_bus->isRunning());
-    QVERIFY2(m_bus->errorText().contains(QLatin1String("areas[0]: \"area\" must be a whole number from 1 to 255")),
-             qPrintable(m_bus->errorText()));
+    QVERIFY2(
+        m_bus->errorText().contains(QLatin1String("areas[0]: \"area\" must be a whole number from 1 to 255")),
+        qPrintable(m_bus->errorText()));
     QCOMPARE(m_bus->stop(), 2);
 }
 
@@ -379,7 +403,8 @@ void TestBusSim::endsAndRemovesItsLink()
     QFETCH(QString, how);
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("velonbus"));
-    QVERIFY(QFile::link(QStringLiteral("/nonexistent-left-by-an-earlier-run"), link)); // a stale link is replaced
+    QVERIFY(
+        QFile::link(QStringLiteral("/nonexistent-left-by-an-earlier-run"), link)); // a stale link is replaced
 
     m_port.reset();
     m_bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--link"), link});

@@ -29,7 +29,8 @@ void TestSerialPortPath::initTestCase()
         QFile file(m_dev.filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QVERIFY(QFile::link(m_dev.filePath(QStringLiteral("ttyUSB1")), m_dev.filePath(QStringLiteral("busport"))));
+    QVERIFY(
+        QFile::link(m_dev.filePath(QStringLiteral("ttyUSB1")), m_dev.filePath(QStringLiteral("busport"))));
 }
 
 QString TestSerialPortPath::device(const QString &name) const

@@ -35,8 +35,9 @@ BusSimProcess::~BusSimProcess()
 
 QString BusSimProcess::programPath()
 {
-    const QString dir = qEnvironmentVariableIsEmpty("VANTOREL_BIN_DIR") ? QCoreApplication::applicationDirPath()
-                                                                          : qEnvironmentVariable("VANTOREL_BIN_DIR");
+    const QString dir = qEnvironmentVariableIsEmpty("VANTOREL_BIN_DIR")
+                            ? QCoreApplication::applicationDirPath()
+                            : qEnvironmentVariable("VANTOREL_BIN_DIR");
     return dir + QStringLiteral("/vantorel-bussim");
 }
 
@@ -67,7 +68,8 @@ QString BusSimProcess::command(const QString &line, int timeoutMs)
 
 bool BusSimProcess::inject(const QByteArray &packet)
 {
-    return command(QStringLiteral("inject ") + VelonPacket::trimmedText(packet)).startsWith(QLatin1String("OK"));
+    return command(QStringLiteral("inject ") + VelonPacket::trimmedText(packet))
+        .startsWith(QLatin1String("OK"));
 }
 
 QString BusSimProcess::logText() const

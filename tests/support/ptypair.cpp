@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 PtyPair::PtyPair()
 {
@@ -54,7 +54,8 @@ void PtyPair::closeSlave()
 
 bool PtyPair::writeSlave(const QByteArray &bytes)
 {
-    return m_slave >= 0 && ::write(m_slave, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    return m_slave >= 0 &&
+           ::write(m_slave, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
 }
 
 QByteArray PtyPair::takeSlaveData()

@@ -63,7 +63,8 @@ bool readArea(const QJsonObject &object, const QString &where, Reader &reader, B
             return false;
         const QJsonArray levels = preset.value(QStringLiteral("levels")).toArray();
         if (levels.size() > *channels) {
-            reader.fail(QStringLiteral("%1: %2 levels for %3 channels").arg(at).arg(levels.size()).arg(*channels));
+            reader.fail(
+                QStringLiteral("%1: %2 levels for %3 channels").arg(at).arg(levels.size()).arg(*channels));
             return false;
         }
         QList<int> bytes;
@@ -159,14 +160,15 @@ std::optional<BusBuilding> BusBuilding::fromJson(const QByteArray &json, QString
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     BusBuilding building;
     if (document.isNull()) {
-        reader.fail(QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        reader.fail(
+            QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     } else if (!document.isObject()) {
         reader.fail(QStringLiteral("the building must be a JSON object"));
     } else {
         const QJsonObject root = document.object();
-        if (readList(root, QStringLiteral("areas"), readArea, reader, building)
-            && readList(root, QStringLiteral("devices"), readDevice, reader, building)
-            && readList(root, QStringLiteral("sensors"), readSensor, reader, building))
+        if (readList(root, QStringLiteral("areas"), readArea, reader, building) &&
+            readList(root, QStringLiteral("devices"), readDevice, reader, building) &&
+            readList(root, QStringLiteral("sensors"), readSensor, reader, building))
             return building;
     }
     if (error)

@@ -29,9 +29,9 @@ public:
     };
     using DeviceKey = QPair<int, int>; // (device code, box)
 
-    QMap<int, Area> areas;                  // by area number 1..255
-    QMap<DeviceKey, Version> devices;       // devices that answer a version request
-    QMap<int, int> sensorLux;               // lux of each light-sensor box 1..255
+    QMap<int, Area> areas;            // by area number 1..255
+    QMap<DeviceKey, Version> devices; // devices that answer a version request
+    QMap<int, int> sensorLux;         // lux of each light-sensor box 1..255
 
     // Eight areas of four channels, presets 1 (full) to 4 (off); two devices; two sensors.
     static BusBuilding defaultBuilding();

@@ -5,7 +5,8 @@
 // The one line fault the simulated bus is playing, switched by the control channel.
 struct BusFault
 {
-    enum Mode {
+    enum Mode
+    {
         None,
         NoEcho,      // packets written to the bus are not echoed
         Split,       // each echo arrives in two writes, ms apart

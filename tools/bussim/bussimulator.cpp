@@ -12,7 +12,8 @@ BusSimulator::BusSimulator(const BusBuilding &building, BusLog &log, QObject *pa
     m_quiet.setInterval(QuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &BusSimulator::lineQuiet);
     connect(&m_pty, &PseudoTerminal::received, this, &BusSimulator::fromPort);
-    connect(&m_pty, &PseudoTerminal::slaveOpened, this, [this] { m_log.note(QStringLiteral("port opened")); });
+    connect(&m_pty, &PseudoTerminal::slaveOpened, this,
+            [this] { m_log.note(QStringLiteral("port opened")); });
     connect(&m_pty, &PseudoTerminal::slaveClosed, this, [this] {
         m_log.note(QStringLiteral("port closed"));
         lineQuiet();

@@ -30,9 +30,12 @@ std::optional<int> number(const QString &text, int low, int high)
 ControlCommand parseFault(const QStringList &words)
 {
     static const QList<QPair<QString, BusFault::Mode>> modes = {
-        {QStringLiteral("none"), BusFault::None},         {QStringLiteral("noecho"), BusFault::NoEcho},
-        {QStringLiteral("split"), BusFault::Split},       {QStringLiteral("merge"), BusFault::Merge},
-        {QStringLiteral("badchecksum"), BusFault::BadChecksum}, {QStringLiteral("delay"), BusFault::Delay},
+        {QStringLiteral("none"), BusFault::None},
+        {QStringLiteral("noecho"), BusFault::NoEcho},
+        {QStringLiteral("split"), BusFault::Split},
+        {QStringLiteral("merge"), BusFault::Merge},
+        {QStringLiteral("badchecksum"), BusFault::BadChecksum},
+        {QStringLiteral("delay"), BusFault::Delay},
     };
     const QString usage = QStringLiteral("usage: fault none|noecho|split [ms]|merge|badchecksum|delay <ms>");
     if (words.size() < 2)
@@ -40,7 +43,8 @@ ControlCommand parseFault(const QStringList &words)
     ControlCommand command;
     command.kind = ControlCommand::Fault;
     const QString name = words.at(1).toLower();
-    const auto it = std::find_if(modes.cbegin(), modes.cend(), [&](const auto &m) { return m.first == name; });
+    const auto it =
+        std::find_if(modes.cbegin(), modes.cend(), [&](const auto &m) { return m.first == name; });
     if (it == modes.cend())
         return invalid(usage);
     command.fault.mode = it->second;
@@ -73,7 +77,8 @@ ControlCommand parseInject(const QString &word, const QString &rest)
     if (bytes->size() == VelonPacket::Size - 1)
         command.bytes = VelonPacket::withChecksum(*bytes);
     else if (bytes->size() != VelonPacket::Size)
-        return invalid(QStringLiteral("a packet is 7 bytes (checksum added) or 8; use inject-raw for others"));
+        return invalid(
+            QStringLiteral("a packet is 7 bytes (checksum added) or 8; use inject-raw for others"));
     else if (!VelonPacket::isValid(*bytes))
         return invalid(QStringLiteral("wrong checksum: %1 expected")
                            .arg(VelonPacket::trimmedText(VelonPacket::withChecksum(*bytes).right(1))));

@@ -15,7 +15,16 @@
 class ControlCommand
 {
 public:
-    enum Kind { Invalid, Inject, InjectRaw, Fault, Preset, Level, Quit };
+    enum Kind
+    {
+        Invalid,
+        Inject,
+        InjectRaw,
+        Fault,
+        Preset,
+        Level,
+        Quit
+    };
 
     Kind kind = Invalid;
     QString error; // why an Invalid line was refused

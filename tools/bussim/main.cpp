@@ -29,15 +29,15 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A simulated lighting bus on a pseudo-terminal."));
     parser.addHelpOption();
-    const QCommandLineOption configOption(QStringLiteral("config"),
-                                          QStringLiteral("The building (JSON); the built-in one when omitted."),
-                                          QStringLiteral("file"));
+    const QCommandLineOption configOption(
+        QStringLiteral("config"), QStringLiteral("The building (JSON); the built-in one when omitted."),
+        QStringLiteral("file"));
     const QCommandLineOption linkOption(QStringLiteral("link"),
                                         QStringLiteral("Make a symbolic link with this name to the port."),
                                         QStringLiteral("path"));
-    const QCommandLineOption logOption(QStringLiteral("log"),
-                                       QStringLiteral("Append the log to this file instead of standard error."),
-                                       QStringLiteral("file"));
+    const QCommandLineOption logOption(
+        QStringLiteral("log"), QStringLiteral("Append the log to this file instead of standard error."),
+        QStringLiteral("file"));
     parser.addOptions({configOption, linkOption, logOption});
     parser.process(app);
 

@@ -41,18 +41,6 @@ QByteArray selectPreset(int area, int preset)
     return VelonPacket::logical(area, preset - 1, VelonPacket::SelectPreset, 0, 0);
 }
 
-QByteArray physical(quint8 device, quint8 box, quint8 opcode, quint8 b5, quint8 b6, quint8 b7)
-{
-    const char bytes[7] = {'\x5C',
-                           static_cast<char>(device),
-                           static_cast<char>(box),
-                           static_cast<char>(opcode),
-                           static_cast<char>(b5),
-                           static_cast<char>(b6),
-                           static_cast<char>(b7)};
-    return VelonPacket::withChecksum(QByteArray(bytes, 7));
-}
-
 QByteArray withBadChecksum(QByteArray packet)
 {
     packet[7] = static_cast<char>(~packet.at(7));
@@ -165,14 +153,14 @@ void TestBusSim::devicesAnswerAfterTheEcho_data()
         << Packets{VantorelModule::ChannelLevelPacket(4, 2, 77), askLevel(4, 2), levelReport(4, 2, 77)};
     QTest::newRow("no channel 5, no answer") << Packets{askLevel(4, 5)} << Packets{askLevel(4, 5)};
     QTest::newRow("no area 200, no answer") << Packets{askPreset(200)} << Packets{askPreset(200)};
-    QTest::newRow("version request answered")
-        << Packets{physical(0x10, 1, 0x80, 0, 0, 0)}
-        << Packets{physical(0x10, 1, 0x80, 0, 0, 0), physical(0x10, 1, 0x00, 2, 5, 0)};
-    QTest::newRow("unknown box, no version")
-        << Packets{physical(0x10, 9, 0x80, 0, 0, 0)} << Packets{physical(0x10, 9, 0x80, 0, 0, 0)};
-    QTest::newRow("light level answered")
-        << Packets{physical(0xA5, 2, 0x09, 0, 0, 0xFF)}
-        << Packets{physical(0xA5, 2, 0x09, 0, 0, 0xFF), physical(0xA5, 2, 0x0A, 0, 0x04, 0xB0)};
+    QTest::newRow("version request answered") << Packets{VelonPacket::physical(0x10, 1, 0x80, 0, 0, 0)}
+                                              << Packets{VelonPacket::physical(0x10, 1, 0x80, 0, 0, 0),
+                                                         VelonPacket::physical(0x10, 1, 0x00, 2, 5, 0)};
+    QTest::newRow("unknown box, no version") << Packets{VelonPacket::physical(0x10, 9, 0x80, 0, 0, 0)}
+                                             << Packets{VelonPacket::physical(0x10, 9, 0x80, 0, 0, 0)};
+    QTest::newRow("light level answered") << Packets{VelonPacket::physical(0xA5, 2, 0x09, 0, 0, 0xFF)}
+                                          << Packets{VelonPacket::physical(0xA5, 2, 0x09, 0, 0, 0xFF),
+                                                     VelonPacket::physical(0xA5, 2, 0x0A, 0, 0x04, 0xB0)};
     QTest::newRow("corrupt question echoed, not answered")
         << Packets{withBadChecksum(askPreset(2))} << Packets{withBadChecksum(askPreset(2))};
     QTest::newRow("shutdown notice echoed") << Packets{"C123456"} << Packets{"C123456"};
@@ -363,11 +351,11 @@ void TestBusSim::buildingFromAFile()
 
     m_port = std::make_unique<Port>(m_bus->devicePath());
     QVERIFY(m_port->open());
-    const QByteArray version = physical(51, 4, 0x80, 0, 0, 0);
-    const QByteArray light = physical(0xA5, 9, 0x09, 0, 0, 0xFF);
+    const QByteArray version = VelonPacket::physical(51, 4, 0x80, 0, 0, 0);
+    const QByteArray light = VelonPacket::physical(0xA5, 9, 0x09, 0, 0, 0xFF);
     m_port->send(Packets{version, light});
-    const QByteArray expected =
-        version + physical(51, 4, 0x00, 7, 1, 0) + light + physical(0xA5, 9, 0x0A, 0, 0xFF, 0xFF);
+    const QByteArray expected = version + VelonPacket::physical(51, 4, 0x00, 7, 1, 0) + light +
+                                VelonPacket::physical(0xA5, 9, 0x0A, 0, 0xFF, 0xFF);
     QVERIFY(m_port->waitFor(expected.size()));
     QCOMPARE(VelonPacket::trimmedText(m_port->stream()), VelonPacket::trimmedText(expected));
 }

@@ -77,14 +77,7 @@ QList<QByteArray> BuildingModel::hearPhysical(const QByteArray &packet)
     const quint8 box = byteAt(packet, 3);
     const quint8 opcode = byteAt(packet, 4);
     auto reply = [&](quint8 replyOpcode, quint8 b5, quint8 b6, quint8 b7) {
-        const char bytes[7] = {static_cast<char>(VelonPacket::PhysicalStart),
-                               static_cast<char>(device),
-                               static_cast<char>(box),
-                               static_cast<char>(replyOpcode),
-                               static_cast<char>(b5),
-                               static_cast<char>(b6),
-                               static_cast<char>(b7)};
-        return VelonPacket::withChecksum(QByteArray(bytes, 7));
+        return VelonPacket::physical(device, box, replyOpcode, b5, b6, b7);
     };
 
     if (opcode == VelonPacket::VersionRequest) {

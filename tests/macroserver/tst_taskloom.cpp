@@ -192,14 +192,13 @@ void TestTaskloom::selfCallRepeatsUntilCancelled()
 
 void TestTaskloom::cancelBeforeTheRunEndsAtOnce()
 {
-    MacroClass *object = m_process->createObject(this);
-    EventRecorder recorder(object);
+    std::unique_ptr<MacroClass> object(m_process->createObject());
+    EventRecorder recorder(object.get());
     object->setCancelMe(true);
     object->RunMacro(QStringLiteral("Lobby"), m_fixture->path());
     QTRY_VERIFY(recorder.hasEnded());
     QCOMPARE(recorder.events, QStringList{"processcomplete"});
     QVERIFY(object->CancelMe());
-    delete object;
 }
 
 void TestTaskloom::cancelDuringALongWait()

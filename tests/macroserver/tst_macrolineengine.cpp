@@ -1,3 +1,4 @@
+#include "allactions.h"
 #include "macroevents.h"
 #include "macrolineengine.h"
 
@@ -115,26 +116,16 @@ void TestMacroLineEngine::linesBecomeEventsInOrder_data()
         << QStringList{"1 executes Corvessa String", Packet, "1 waits for 5 seconds", "processcomplete"};
 
     MacroLineRecord all = packetLine(0);
-    all.SubMacro = "Hall";
-    all.WAVFile = "/media/chime.wav";
-    all.RollCall = "Floor 2";
-    all.CancelMacro = "All Macros";
-    all.EmailName = "Alarm";
-    all.DisableMacro = "Night";
-    all.EnableMacro = "Day";
-    all.TreeView_ID = 42;
+    all.SubMacro = AllActions::SubMacro;
+    all.WAVFile = AllActions::WavFile;
+    all.RollCall = AllActions::RollCall;
+    all.CancelMacro = AllActions::CancelMacro;
+    all.EmailName = AllActions::Email;
+    all.DisableMacro = AllActions::DisableMacro;
+    all.EnableMacro = AllActions::EnableMacro;
+    all.TreeView_ID = AllActions::TreeView_ID;
     QTest::newRow("all nine actions in their fixed order")
-        << MacroLines{all}
-        << QStringList{"1 starts macro Hall",   "SubMacro Hall",
-                       "1 executes Corvessa String", Packet,
-                       "1 starts media /media/chime.wav", "WavFile /media/chime.wav",
-                       "1 starts Rollcall Floor 2", "RollCall Floor 2",
-                       "1 cancels macro All Macros", "CancelMacro All Macros",
-                       "1 raised email ",       "Email Alarm",
-                       "1 disables macro Night", "EnableMacro Night false",
-                       "1 enables macro Day",   "EnableMacro Day true",
-                       "1 Planview Navigates! 42", "PlanViewNav 42",
-                       "processcomplete"};
+        << MacroLines{all} << AllActions::events(Packet) + QStringList{"processcomplete"};
 
     MacroLineRecord otherCase;
     otherCase.SubMacro = "LOBBY";

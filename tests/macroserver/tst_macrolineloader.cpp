@@ -1,3 +1,4 @@
+#include "allactions.h"
 #include "macrofixture.h"
 #include "macrolineloader.h"
 
@@ -94,23 +95,23 @@ void TestMacroLineLoader::fieldsOfALine_data()
     }
 
     Line texts;
-    texts.wavFile = "/media/chime.wav";
-    texts.subMacro = "Hall";
-    texts.cancelMacro = "All Macros";
-    texts.emailName = "Alarm";
-    texts.rollCall = "Floor 2";
-    texts.enableMacro = "Day";
-    texts.disableMacro = "Night";
-    texts.treeViewId = 42;
+    texts.wavFile = AllActions::WavFile;
+    texts.subMacro = AllActions::SubMacro;
+    texts.cancelMacro = AllActions::CancelMacro;
+    texts.emailName = AllActions::Email;
+    texts.rollCall = AllActions::RollCall;
+    texts.enableMacro = AllActions::EnableMacro;
+    texts.disableMacro = AllActions::DisableMacro;
+    texts.treeViewId = AllActions::TreeView_ID;
     MacroLineRecord allTexts;
-    allTexts.WAVFile = texts.wavFile;
-    allTexts.SubMacro = texts.subMacro;
-    allTexts.CancelMacro = texts.cancelMacro;
-    allTexts.EmailName = texts.emailName;
-    allTexts.RollCall = texts.rollCall;
-    allTexts.EnableMacro = texts.enableMacro;
-    allTexts.DisableMacro = texts.disableMacro;
-    allTexts.TreeView_ID = 42;
+    allTexts.WAVFile = AllActions::WavFile;
+    allTexts.SubMacro = AllActions::SubMacro;
+    allTexts.CancelMacro = AllActions::CancelMacro;
+    allTexts.EmailName = AllActions::Email;
+    allTexts.RollCall = AllActions::RollCall;
+    allTexts.EnableMacro = AllActions::EnableMacro;
+    allTexts.DisableMacro = AllActions::DisableMacro;
+    allTexts.TreeView_ID = AllActions::TreeView_ID;
     QTest::newRow("every text field and the plan-view node") << texts << allTexts;
 }
 

@@ -1,3 +1,4 @@
+#include "allactions.h"
 #include "eventrecorder.h"
 #include "macroclass.h"
 #include "macrofixture.h"
@@ -60,14 +61,14 @@ void TestTaskloom::initTestCase()
     QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
 
     Line all = MacroFixture::packetLine(Packet, 0.001);
-    all.subMacro = "Hall";
-    all.wavFile = "/media/chime.wav";
-    all.rollCall = "Floor 2";
-    all.cancelMacro = "All Macros";
-    all.emailName = "Alarm";
-    all.disableMacro = "Night";
-    all.enableMacro = "Day";
-    all.treeViewId = 42;
+    all.subMacro = AllActions::SubMacro;
+    all.wavFile = AllActions::WavFile;
+    all.rollCall = AllActions::RollCall;
+    all.cancelMacro = AllActions::CancelMacro;
+    all.emailName = AllActions::Email;
+    all.disableMacro = AllActions::DisableMacro;
+    all.enableMacro = AllActions::EnableMacro;
+    all.treeViewId = AllActions::TreeView_ID;
     QByteArray highBytes("\x5c\x00\xff\x80\x7f\x0d\x0a\x00", 8);
     Line empty;
     empty.delaySeconds = 0.02;
@@ -120,17 +121,7 @@ void TestTaskloom::macrosRaiseTheirEvents_data()
     QTest::newRow("packet and a 5 s wait on the last line, not kept")
         << "Lobby" << QStringList{"1 executes Corvessa String", PacketEvent, "1 waits for 5 seconds", "processcomplete"};
     QTest::newRow("all nine actions in their order")
-        << "Everything"
-        << QStringList{"1 starts macro Hall",        "SubMacro Hall",
-                       "1 executes Corvessa String", PacketEvent,
-                       "1 starts media /media/chime.wav", "WavFile /media/chime.wav",
-                       "1 starts Rollcall Floor 2",  "RollCall Floor 2",
-                       "1 cancels macro All Macros", "CancelMacro All Macros",
-                       "1 raised email ",            "Email Alarm",
-                       "1 disables macro Night",     "EnableMacro Night false",
-                       "1 enables macro Day",        "EnableMacro Day true",
-                       "1 Planview Navigates! 42",   "PlanViewNav 42",
-                       "processcomplete"};
+        << "Everything" << AllActions::events(PacketEvent) + QStringList{"processcomplete"};
     QTest::newRow("packet bytes 0-255 reach the client untouched")
         << "Bytes" << QStringList{"1 executes Corvessa String", "RS232command 5c00ff807f0d0a00", "processcomplete"};
     QTest::newRow("wait texts only above 10 ms, numbered by line")

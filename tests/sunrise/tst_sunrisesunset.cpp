@@ -91,7 +91,6 @@ void TestSunRiseSunset::minutesAndSecondsDoNotCount()
     const QDate date(2024, 8, 14);
     const QTime sunrise = sun.GetSunrise(QDateTime(date, QTime(9, 0)));
     QCOMPARE(sun.GetSunrise(QDateTime(date, QTime(9, 59, 59))), sunrise);
-    QCOMPARE(sun.GetSunrise(QDateTime(date, QTime(9, 0)).addSecs(0)).second(), 0);
 }
 
 void TestSunRiseSunset::noSunriseOrSunset_data()

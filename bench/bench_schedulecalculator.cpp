@@ -31,17 +31,31 @@ ScheduleRule mixedRule(int i)
     if (i % 5 == 0)
         rule.ExceptionsGroup_ID = 1;
     switch (i % 9) {
-    case 0: break; // one-off
-    case 1: rule.RecurringDaily = true; rule.D1_EveryXDays = 1 + i % 10; break;
-    case 2: rule.RecurringDaily = true; rule.D2_EveryWeekDay = true; break;
-    case 3: rule.RecurringDaily = true; rule.D3_EveryWeekEndDay = true; break;
+    case 0:
+        break; // one-off
+    case 1:
+        rule.RecurringDaily = true;
+        rule.D1_EveryXDays = 1 + i % 10;
+        break;
+    case 2:
+        rule.RecurringDaily = true;
+        rule.D2_EveryWeekDay = true;
+        break;
+    case 3:
+        rule.RecurringDaily = true;
+        rule.D3_EveryWeekEndDay = true;
+        break;
     case 4:
         rule.RecurringWeekly = true;
         rule.W_EveryXWeeks = 1 + i % 4;
         rule.W_Mon = i % 2 == 0;
         rule.W_Thurs = true;
         break;
-    case 5: rule.RecurringMonthly = true; rule.M1_EveryWhatDay = 1 + i % 31; rule.M1_OfEveryXMonths = 1 + i % 6; break;
+    case 5:
+        rule.RecurringMonthly = true;
+        rule.M1_EveryWhatDay = 1 + i % 31;
+        rule.M1_OfEveryXMonths = 1 + i % 6;
+        break;
     case 6:
         rule.RecurringMonthly = true;
         rule.M2_TheWhatDay = ScheduleNames::ordinalName(1 + i % 5);
@@ -84,9 +98,10 @@ int main(int argc, char **argv)
     sun.setLatitude(-33.87f);
     sun.setLongitude(-151.21f);
     sun.setTimeZone(float(daylight.GetTimeZoneHours()));
-    const ScheduleCalculator calculator(sun, daylight, [&holidays](int group, const QDate &date) -> std::optional<bool> {
-        return group == 1 && holidays.contains(date);
-    });
+    const ScheduleCalculator calculator(sun, daylight,
+                                        [&holidays](int group, const QDate &date) -> std::optional<bool> {
+                                            return group == 1 && holidays.contains(date);
+                                        });
 
     QElapsedTimer timer;
     qint64 best = std::numeric_limits<qint64>::max();

@@ -49,9 +49,10 @@ SunriseAboutForm::SunriseAboutForm()
 
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(icon());
-    auto *credits = new QLabel(QStringLiteral("Sunrise, the sunrise and sunset library of Vantorel\n"
-                                              "Solar formulas after NOAA: https://gml.noaa.gov/grad/solcalc/\n"
-                                              "Contact: support@vantorel.example"));
+    auto *credits =
+        new QLabel(QStringLiteral("Sunrise, the sunrise and sunset library of Vantorel\n"
+                                  "Solar formulas after NOAA: https://gml.noaa.gov/grad/solcalc/\n"
+                                  "Contact: support@vantorel.example"));
     credits->setAlignment(Qt::AlignCenter);
     credits->setWordWrap(true);
 

@@ -26,10 +26,7 @@ double degrees(double radians)
 
 } // namespace
 
-SunRiseSunset::SunRiseSunset(QObject *parent)
-    : QObject(parent)
-{
-}
+SunRiseSunset::SunRiseSunset(QObject *parent) : QObject(parent) {}
 
 QTime SunRiseSunset::GetSunrise(const QDateTime &DatetoCheck) const
 {
@@ -59,8 +56,9 @@ QTime SunRiseSunset::sunEvent(const QDateTime &DatetoCheck, bool sunset) const
     const double gamma = (dayIndex + hour / 24.0) * (TwoPi / 365.0);
     const double eqtime = 229.18 * (0.000075 + 0.001868 * std::cos(gamma) - 0.032077 * std::sin(gamma) -
                                     0.014615 * std::cos(2 * gamma) - 0.040849 * std::sin(2 * gamma));
-    const double declination = radians(degrees(0.006918 - 0.399912 * std::cos(gamma) + 0.070257 * std::sin(gamma) -
-                                               0.006758 * std::cos(2 * gamma) + 0.000907 * std::sin(2 * gamma)));
+    const double declination =
+        radians(degrees(0.006918 - 0.399912 * std::cos(gamma) + 0.070257 * std::sin(gamma) -
+                        0.006758 * std::cos(2 * gamma) + 0.000907 * std::sin(2 * gamma)));
 
     const double latitude = radians(double(m_latitude));
     const double x = std::cos(radians(ZenithDegrees)) / (std::cos(latitude) * std::cos(declination)) -

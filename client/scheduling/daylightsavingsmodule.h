@@ -48,8 +48,8 @@ public:
 private:
     struct YearChanges
     {
-        QDateTime start;       // reading before the jump forward, invalid when none
-        QDateTime end;         // reading before the fall back, invalid when none
+        QDateTime start;         // reading before the jump forward, invalid when none
+        QDateTime end;           // reading before the fall back, invalid when none
         int standardSeconds = 0; // offset from UTC of standard time
         int shiftSeconds = 0;    // how far the clock moves while daylight saving is in force
     };

@@ -17,9 +17,7 @@ constexpr int MaxDatesCarried = 2;
 
 ScheduleCalculator::ScheduleCalculator(const SunRiseSunset &sun, const DayLightSavingsModule &daylight,
                                        ExceptionLookup exceptions)
-    : m_sun(sun)
-    , m_daylight(daylight)
-    , m_candidates(std::move(exceptions))
+    : m_sun(sun), m_daylight(daylight), m_candidates(std::move(exceptions))
 {
 }
 

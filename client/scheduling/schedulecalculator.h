@@ -53,7 +53,8 @@ public:
     // Every rule's next occurrence from `day` (a reading; the daily load gives today at midnight),
     // kind by kind in the rebuild order. A rule meeting several kinds' selections gets one row
     // from each.
-    ScheduleRebuild CalcNextDateTimeforThisSchedule(const QList<ScheduleRule> &rules, const QDateTime &day) const;
+    ScheduleRebuild CalcNextDateTimeforThisSchedule(const QList<ScheduleRule> &rules,
+                                                    const QDateTime &day) const;
 
     // The next occurrence of one rule as a rule of that kind.
     Outcome nextOccurrence(const ScheduleRule &rule, ScheduleKind kind, const QDateTime &day) const;
@@ -61,7 +62,8 @@ public:
     // The clock time of a sun-relative occurrence: the standard-time sun event on `date`, moved by
     // the offset (before or after) and then by the daylight-saving shift when the result lies in
     // daylight saving. A move past midnight carries the occurrence to the next or previous date.
-    QDateTime sunRelativeTime(const QDate &date, const QTime &sunTime, const QTime &offset, bool before) const;
+    QDateTime sunRelativeTime(const QDate &date, const QTime &sunTime, const QTime &offset,
+                              bool before) const;
 
 private:
     // The occurrence of a candidate day: the fixed time, or the sun-relative time (invalid when the

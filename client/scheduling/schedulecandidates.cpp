@@ -55,12 +55,10 @@ int daysToSaturday(int weekday)
 
 } // namespace
 
-ScheduleCandidates::ScheduleCandidates(ExceptionLookup exceptions)
-    : m_exceptions(std::move(exceptions))
-{
-}
+ScheduleCandidates::ScheduleCandidates(ExceptionLookup exceptions) : m_exceptions(std::move(exceptions)) {}
 
-ScheduleCandidate ScheduleCandidates::next(ScheduleKind kind, const ScheduleRule &rule, const QDateTime &day) const
+ScheduleCandidate ScheduleCandidates::next(ScheduleKind kind, const ScheduleRule &rule,
+                                           const QDateTime &day) const
 {
     switch (kind) {
     case ScheduleKind::SpecificDate:
@@ -85,7 +83,8 @@ ScheduleCandidate ScheduleCandidates::next(ScheduleKind kind, const ScheduleRule
     return none();
 }
 
-ScheduleCandidate ScheduleCandidates::CalcNextEvent_SpecificDate(const ScheduleRule &rule, const QDateTime &day) const
+ScheduleCandidate ScheduleCandidates::CalcNextEvent_SpecificDate(const ScheduleRule &rule,
+                                                                 const QDateTime &day) const
 {
     // No exception check: a one-off rule names its date itself.
     const QDateTime startDate = WallClock::of(rule.StartDate);
@@ -94,7 +93,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_SpecificDate(const ScheduleR
     return none();
 }
 
-ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXDays(const ScheduleRule &rule, const QDateTime &day) const
+ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXDays(const ScheduleRule &rule,
+                                                               const QDateTime &day) const
 {
     const int interval = rule.D1_EveryXDays;
     if (interval <= 0)
@@ -112,20 +112,15 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXDays(const ScheduleRul
             if (c < d)
                 c = c.addDays(interval);
         }
-        switch (check(rule, c.date())) {
-        case Check::Accepted:
-            return {c, {}};
-        case Check::Failed:
-            return lookupFailed(rule);
-        case Check::Exception:
-            d = c.addDays(1);
-            break;
-        }
+        if (const auto taken = take(rule, c))
+            return *taken;
+        d = c.addDays(1);
     }
     return searchExhausted();
 }
 
-ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryWeekDay(const ScheduleRule &rule, const QDateTime &day) const
+ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryWeekDay(const ScheduleRule &rule,
+                                                                 const QDateTime &day) const
 {
     return nextAllowedDay(rule, day, daysToMonday);
 }
@@ -146,20 +141,15 @@ ScheduleCandidate ScheduleCandidates::nextAllowedDay(const ScheduleRule &rule, c
         if (d.date() < startDay)
             d = d.addDays(d.date().daysTo(startDay));
         d = d.addDays(daysToAllowed(d.date().dayOfWeek()));
-        switch (check(rule, d.date())) {
-        case Check::Accepted:
-            return {d, {}};
-        case Check::Failed:
-            return lookupFailed(rule);
-        case Check::Exception:
-            d = d.addDays(1);
-            break;
-        }
+        if (const auto taken = take(rule, d))
+            return *taken;
+        d = d.addDays(1);
     }
     return searchExhausted();
 }
 
-ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXWeeks(const ScheduleRule &rule, const QDateTime &day) const
+ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXWeeks(const ScheduleRule &rule,
+                                                                const QDateTime &day) const
 {
     const int interval = rule.W_EveryXWeeks;
     if (interval <= 0)
@@ -186,14 +176,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXWeeks(const ScheduleRu
             const QDate c = monday.addDays(i);
             if (!rule.occursOnWeekday(i + 1) || c < startDay || reading(c, time) < searchMoment)
                 continue;
-            switch (check(rule, c)) {
-            case Check::Accepted:
-                return {reading(c), {}};
-            case Check::Failed:
-                return lookupFailed(rule);
-            case Check::Exception:
-                break;
-            }
+            if (const auto taken = take(rule, reading(c)))
+                return *taken;
         }
         d = monday.addDays(6 + period);
     }
@@ -231,20 +215,15 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryWhatDayOfEveryXMonths(c
         const QDate c(month.year(), month.month(), dayOfMonth);
         if (c < from.date())
             continue;
-        switch (check(rule, c)) {
-        case Check::Accepted:
-            return {reading(c, from.time()), {}};
-        case Check::Failed:
-            return lookupFailed(rule);
-        case Check::Exception:
-            break;
-        }
+        if (const auto taken = take(rule, reading(c, from.time())))
+            return *taken;
     }
     return searchExhausted();
 }
 
-ScheduleCandidate ScheduleCandidates::CalcNextEvent_TheWhatDayofEveryWhatDayofEveryXMonths(const ScheduleRule &rule,
-                                                                                           const QDateTime &day) const
+ScheduleCandidate
+ScheduleCandidates::CalcNextEvent_TheWhatDayofEveryWhatDayofEveryXMonths(const ScheduleRule &rule,
+                                                                         const QDateTime &day) const
 {
     const int interval = rule.M2_OfEveryXMonths;
     if (interval <= 0)
@@ -273,14 +252,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_TheWhatDayofEveryWhatDayofEv
         // A candidate equal to the search moment counts; none lies before the start date.
         if (reading(c, time) < searchMoment || c < start.date())
             continue;
-        switch (check(rule, c)) {
-        case Check::Accepted:
-            return {reading(c, time), {}};
-        case Check::Failed:
-            return lookupFailed(rule);
-        case Check::Exception:
-            break;
-        }
+        if (const auto taken = take(rule, reading(c, time)))
+            return *taken;
     }
     return searchExhausted();
 }
@@ -293,7 +266,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryWhatDayofEveryNameofMon
         return none(QStringLiteral("\"%1\" is no month").arg(rule.Y1_OfEveryNameofMonth));
     const int dayOfMonth = rule.Y1_EveryWhatDay;
     if (dayOfMonth < 1 || dayOfMonth > daysInMonthOfLeapYear(month))
-        return none(QStringLiteral("day %1 of %2 is never a date").arg(dayOfMonth).arg(rule.Y1_OfEveryNameofMonth));
+        return none(
+            QStringLiteral("day %1 of %2 is never a date").arg(dayOfMonth).arg(rule.Y1_OfEveryNameofMonth));
 
     const QDateTime from = yearlySearchMoment(rule, day);
     const QTime time = candidateTime(rule);
@@ -305,14 +279,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryWhatDayofEveryNameofMon
     for (int i = 0; i < SearchLimit; ++i, c = c.addYears(1)) {
         if (reading(c, time) < from)
             continue;
-        switch (check(rule, c)) {
-        case Check::Accepted:
-            return {reading(c, time), {}};
-        case Check::Failed:
-            return lookupFailed(rule);
-        case Check::Exception:
-            break;
-        }
+        if (const auto taken = take(rule, reading(c, time)))
+            return *taken;
     }
     return searchExhausted();
 }
@@ -326,7 +294,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_TheFirstSecondThirdFourthLas
     const int weekday = ScheduleNames::weekdayNumber(rule.Y2_DayofWeek);
     if (weekday == 0)
         return none(QStringLiteral("\"%1\" is no weekday").arg(rule.Y2_DayofWeek));
-    const int ordinal = ScheduleNames::ordinalNumber(rule.Y2_TheFirstSecondThirdFourthLast.value_or(QString()));
+    const int ordinal =
+        ScheduleNames::ordinalNumber(rule.Y2_TheFirstSecondThirdFourthLast.value_or(QString()));
 
     const QDateTime from = yearlySearchMoment(rule, day);
     const QTime time = candidateTime(rule);
@@ -334,14 +303,8 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_TheFirstSecondThirdFourthLas
         const QDate c = weekdayOfMonth(from.date().year() + k, month, weekday, ordinal);
         if (reading(c, time) < from)
             continue;
-        switch (check(rule, c)) {
-        case Check::Accepted:
-            return {reading(c, time), {}};
-        case Check::Failed:
-            return lookupFailed(rule);
-        case Check::Exception:
-            break;
-        }
+        if (const auto taken = take(rule, reading(c, time)))
+            return *taken;
     }
     return searchExhausted();
 }
@@ -357,14 +320,17 @@ QDate ScheduleCandidates::weekdayOfMonth(int year, int month, int weekday, int o
     return QDate(year, month, day);
 }
 
-ScheduleCandidates::Check ScheduleCandidates::check(const ScheduleRule &rule, const QDate &date) const
+std::optional<ScheduleCandidate> ScheduleCandidates::take(const ScheduleRule &rule,
+                                                          const QDateTime &candidate) const
 {
     if (rule.ExceptionsGroup_ID == 0 || !m_exceptions)
-        return Check::Accepted;
-    const std::optional<bool> listed = m_exceptions(rule.ExceptionsGroup_ID, date);
+        return ScheduleCandidate{candidate, {}};
+    const std::optional<bool> listed = m_exceptions(rule.ExceptionsGroup_ID, candidate.date());
     if (!listed)
-        return Check::Failed;
-    return *listed ? Check::Exception : Check::Accepted;
+        return lookupFailed(rule);
+    if (*listed)
+        return std::nullopt;
+    return ScheduleCandidate{candidate, {}};
 }
 
 ScheduleCandidate ScheduleCandidates::none(const QString &warning)
@@ -374,7 +340,8 @@ ScheduleCandidate ScheduleCandidates::none(const QString &warning)
 
 ScheduleCandidate ScheduleCandidates::lookupFailed(const ScheduleRule &rule)
 {
-    return none(QStringLiteral("the dates of exceptions group %1 could not be read").arg(rule.ExceptionsGroup_ID));
+    return none(
+        QStringLiteral("the dates of exceptions group %1 could not be read").arg(rule.ExceptionsGroup_ID));
 }
 
 ScheduleCandidate ScheduleCandidates::searchExhausted()

@@ -45,22 +45,25 @@ public:
     ScheduleCandidate CalcNextEvent_EveryWeekDay(const ScheduleRule &rule, const QDateTime &day) const;
     ScheduleCandidate CalcNextEvent_EveryWeekEndDay(const ScheduleRule &rule, const QDateTime &day) const;
     ScheduleCandidate CalcNextEvent_EveryXWeeks(const ScheduleRule &rule, const QDateTime &day) const;
-    ScheduleCandidate CalcNextEvent_EveryWhatDayOfEveryXMonths(const ScheduleRule &rule, const QDateTime &day) const;
+    ScheduleCandidate CalcNextEvent_EveryWhatDayOfEveryXMonths(const ScheduleRule &rule,
+                                                               const QDateTime &day) const;
     ScheduleCandidate CalcNextEvent_TheWhatDayofEveryWhatDayofEveryXMonths(const ScheduleRule &rule,
                                                                            const QDateTime &day) const;
     ScheduleCandidate CalcNextEvent_EveryWhatDayofEveryNameofMonth(const ScheduleRule &rule,
                                                                    const QDateTime &day) const;
-    ScheduleCandidate CalcNextEvent_TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth(
-        const ScheduleRule &rule, const QDateTime &day) const;
+    ScheduleCandidate
+    CalcNextEvent_TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth(const ScheduleRule &rule,
+                                                                           const QDateTime &day) const;
 
     // The date of the first ... fourth (ordinal 1..4) or last (5) weekday (Monday 1 ... Sunday 7)
     // of a month. Any other ordinal counts as the first.
     static QDate weekdayOfMonth(int year, int month, int weekday, int ordinal);
 
 private:
-    enum class Check { Accepted, Exception, Failed };
-    // The exception check of a candidate date; a rule without an exceptions group is never asked about.
-    Check check(const ScheduleRule &rule, const QDate &date) const;
+    // The exception check of a candidate: the candidate when its date is no exception, the failure
+    // when the group cannot be read, nothing when the date is an exception. A rule without an
+    // exceptions group is never looked up.
+    std::optional<ScheduleCandidate> take(const ScheduleRule &rule, const QDateTime &candidate) const;
     // The daily kinds: the first day from max(day, start date) on that daysToAllowed leaves in place.
     ScheduleCandidate nextAllowedDay(const ScheduleRule &rule, const QDateTime &day,
                                      int (*daysToAllowed)(int weekday)) const;

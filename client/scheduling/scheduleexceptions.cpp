@@ -12,10 +12,11 @@ std::optional<bool> listsDate(const QSqlDatabase &db, int group, const QDate &da
         return false;
     // date() reads a stored date with or without a time of day.
     QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT ScheduleGroups.ScheduleGroup_ID FROM ScheduleGroups"
-        " INNER JOIN ScheduleGroupDates ON ScheduleGroups.ScheduleGroup_ID = ScheduleGroupDates.ScheduleGroup_ID"
-        " WHERE ScheduleGroups.ScheduleGroup_ID = ? AND date(ScheduleGroupDates.ScheduleGroupDate) = ? LIMIT 1"));
+    query.prepare(QStringLiteral("SELECT ScheduleGroups.ScheduleGroup_ID FROM ScheduleGroups"
+                                 " INNER JOIN ScheduleGroupDates ON ScheduleGroups.ScheduleGroup_ID = "
+                                 "ScheduleGroupDates.ScheduleGroup_ID"
+                                 " WHERE ScheduleGroups.ScheduleGroup_ID = ? AND "
+                                 "date(ScheduleGroupDates.ScheduleGroupDate) = ? LIMIT 1"));
     query.addBindValue(group);
     query.addBindValue(date.toString(Qt::ISODate));
     if (!query.exec())

@@ -4,14 +4,14 @@
 
 namespace {
 
-const std::array<const char *, 7> weekdays = {"Monday", "Tuesday", "Wednesday", "Thursday",
+const std::array<const char *, 7> weekdays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                               "Friday", "Saturday", "Sunday"};
-const std::array<const char *, 12> months = {"January", "February", "March",     "April",   "May",      "June",
-                                             "July",    "August",   "September", "October", "November", "December"};
+const std::array<const char *, 12> months = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
 const std::array<const char *, 5> ordinals = {"First", "Second", "Third", "Fourth", "Last"};
 
-template<std::size_t N>
-int numberOf(const std::array<const char *, N> &words, QStringView name)
+template <std::size_t N> int numberOf(const std::array<const char *, N> &words, QStringView name)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (name == QLatin1String(words[i]))
@@ -20,8 +20,7 @@ int numberOf(const std::array<const char *, N> &words, QStringView name)
     return 0;
 }
 
-template<std::size_t N>
-QString nameOf(const std::array<const char *, N> &words, int number)
+template <std::size_t N> QString nameOf(const std::array<const char *, N> &words, int number)
 {
     return number >= 1 && number <= int(N) ? QString::fromLatin1(words[std::size_t(number) - 1]) : QString();
 }

@@ -11,14 +11,22 @@
 bool ScheduleRule::occursOnWeekday(int weekday) const
 {
     switch (weekday) {
-    case 1: return W_Mon;
-    case 2: return W_Tues;
-    case 3: return W_Wed;
-    case 4: return W_Thurs;
-    case 5: return W_Fri;
-    case 6: return W_Sat;
-    case 7: return W_Sun;
-    default: return false;
+    case 1:
+        return W_Mon;
+    case 2:
+        return W_Tues;
+    case 3:
+        return W_Wed;
+    case 4:
+        return W_Thurs;
+    case 5:
+        return W_Fri;
+    case 6:
+        return W_Sat;
+    case 7:
+        return W_Sun;
+    default:
+        return false;
     }
 }
 
@@ -66,10 +74,7 @@ namespace {
 class RecordReader
 {
 public:
-    explicit RecordReader(const QSqlRecord &record)
-        : m_record(record)
-    {
-    }
+    explicit RecordReader(const QSqlRecord &record) : m_record(record) {}
 
     QString error;
 

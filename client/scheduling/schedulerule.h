@@ -12,15 +12,16 @@ class QSqlRecord;
 // The kinds of schedule rule, in the order in which a rebuild computes them. A rule is of a kind
 // when its columns meet the kind's selection (isOfKind); a rule as the editor writes it meets one,
 // except that a group-of-dates rule also meets the one-off selection and takes its row from there.
-enum class ScheduleKind {
-    SpecificDate,                       // one-off
-    EveryXDays,                         // every X days from the start date
-    EveryWeekDay,                       // Monday to Friday
-    EveryWeekEndDay,                    // Saturday and Sunday
-    EveryXWeeks,                        // chosen weekdays of every X weeks
-    EveryWhatDayOfEveryXMonths,         // day N of every X months
-    TheWhatDayofEveryWhatDayofEveryXMonths, // first..last weekday of every X months
-    EveryWhatDayofEveryNameofMonth,     // day N of a named month every year
+enum class ScheduleKind
+{
+    SpecificDate,                                             // one-off
+    EveryXDays,                                               // every X days from the start date
+    EveryWeekDay,                                             // Monday to Friday
+    EveryWeekEndDay,                                          // Saturday and Sunday
+    EveryXWeeks,                                              // chosen weekdays of every X weeks
+    EveryWhatDayOfEveryXMonths,                               // day N of every X months
+    TheWhatDayofEveryWhatDayofEveryXMonths,                   // first..last weekday of every X months
+    EveryWhatDayofEveryNameofMonth,                           // day N of a named month every year
     TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth, // first..last weekday of a named month
 };
 
@@ -66,7 +67,7 @@ struct ScheduleRule
 
     bool RecurringYearly = false;
     int Y1_EveryWhatDay = 0;
-    QString Y1_OfEveryNameofMonth; // "January" ... "December"
+    QString Y1_OfEveryNameofMonth;                           // "January" ... "December"
     std::optional<QString> Y2_TheFirstSecondThirdFourthLast; // absent (Null) = not this kind
     QString Y2_DayofWeek;
     QString Y2_OfEveryNameofMonth;

@@ -67,11 +67,16 @@ void TestDayLightSavingsModule::daylightSavingDates_data()
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
     // Readings before the change: the jump forward at standard time, the fall back at daylight time.
-    QTest::newRow("Berlin 2024") << QByteArray("Europe/Berlin") << 2024 << at(2024, 3, 31, 2) << at(2024, 10, 27, 3);
-    QTest::newRow("Berlin 2025") << QByteArray("Europe/Berlin") << 2025 << at(2025, 3, 30, 2) << at(2025, 10, 26, 3);
-    QTest::newRow("London 2024") << QByteArray("Europe/London") << 2024 << at(2024, 3, 31, 1) << at(2024, 10, 27, 2);
-    QTest::newRow("Dublin 2024") << QByteArray("Europe/Dublin") << 2024 << at(2024, 3, 31, 1) << at(2024, 10, 27, 2);
-    QTest::newRow("Sydney 2024") << QByteArray("Australia/Sydney") << 2024 << at(2024, 10, 6, 2) << at(2024, 4, 7, 3);
+    QTest::newRow("Berlin 2024") << QByteArray("Europe/Berlin") << 2024 << at(2024, 3, 31, 2)
+                                 << at(2024, 10, 27, 3);
+    QTest::newRow("Berlin 2025") << QByteArray("Europe/Berlin") << 2025 << at(2025, 3, 30, 2)
+                                 << at(2025, 10, 26, 3);
+    QTest::newRow("London 2024") << QByteArray("Europe/London") << 2024 << at(2024, 3, 31, 1)
+                                 << at(2024, 10, 27, 2);
+    QTest::newRow("Dublin 2024") << QByteArray("Europe/Dublin") << 2024 << at(2024, 3, 31, 1)
+                                 << at(2024, 10, 27, 2);
+    QTest::newRow("Sydney 2024") << QByteArray("Australia/Sydney") << 2024 << at(2024, 10, 6, 2)
+                                 << at(2024, 4, 7, 3);
     QTest::newRow("Lord Howe 2024") << QByteArray("Australia/Lord_Howe") << 2024 << at(2024, 10, 6, 2)
                                     << at(2024, 4, 7, 2);
     QTest::newRow("Perth 2024") << QByteArray("Australia/Perth") << 2024 << QDateTime() << QDateTime();
@@ -98,8 +103,8 @@ void TestDayLightSavingsModule::classification_data()
 
     const QByteArray berlin("Europe/Berlin");
     QTest::newRow("north, new year") << berlin << at(2024, 1, 1) << false << at(2024, 3, 31, 2);
-    QTest::newRow("north, a minute before the start") << berlin << at(2024, 3, 31, 1, 59) << false
-                                                       << at(2024, 3, 31, 2);
+    QTest::newRow("north, a minute before the start")
+        << berlin << at(2024, 3, 31, 1, 59) << false << at(2024, 3, 31, 2);
     QTest::newRow("north, the start itself") << berlin << at(2024, 3, 31, 2) << true << at(2024, 10, 27, 3);
     QTest::newRow("north, the end itself") << berlin << at(2024, 10, 27, 3) << false << at(2025, 3, 30, 2);
 
@@ -109,15 +114,19 @@ void TestDayLightSavingsModule::classification_data()
     QTest::newRow("south, November") << sydney << at(2024, 11, 1) << true << at(2025, 4, 6, 3);
 
     const QByteArray lordHowe("Australia/Lord_Howe");
-    QTest::newRow("half hour, before the start") << lordHowe << at(2024, 10, 6, 1, 59) << false << at(2024, 10, 6, 2);
+    QTest::newRow("half hour, before the start")
+        << lordHowe << at(2024, 10, 6, 1, 59) << false << at(2024, 10, 6, 2);
     QTest::newRow("half hour, the start") << lordHowe << at(2024, 10, 6, 2) << true << at(2025, 4, 6, 2);
 
     // A zone without daylight saving is never in it (Perth had some from 2006 to 2009).
-    QTest::newRow("no daylight saving, summer") << QByteArray("Australia/Perth") << at(2024, 1, 15) << false
-                                                << QDateTime();
-    QTest::newRow("no daylight saving at all") << QByteArray("Asia/Kolkata") << at(2024, 7, 1) << false << QDateTime();
-    QTest::newRow("Dublin summer") << QByteArray("Europe/Dublin") << at(2024, 7, 1) << true << at(2024, 10, 27, 2);
-    QTest::newRow("Dublin winter") << QByteArray("Europe/Dublin") << at(2024, 1, 10) << false << at(2024, 3, 31, 1);
+    QTest::newRow("no daylight saving, summer")
+        << QByteArray("Australia/Perth") << at(2024, 1, 15) << false << QDateTime();
+    QTest::newRow("no daylight saving at all")
+        << QByteArray("Asia/Kolkata") << at(2024, 7, 1) << false << QDateTime();
+    QTest::newRow("Dublin summer") << QByteArray("Europe/Dublin") << at(2024, 7, 1) << true
+                                   << at(2024, 10, 27, 2);
+    QTest::newRow("Dublin winter") << QByteArray("Europe/Dublin") << at(2024, 1, 10) << false
+                                   << at(2024, 3, 31, 1);
 }
 
 void TestDayLightSavingsModule::classification()
@@ -153,7 +162,8 @@ void TestDayLightSavingsModule::skippedReadings_data()
     QTest::newRow("repeated hour stays") << london << at(2024, 10, 27, 1, 30) << at(2024, 10, 27, 1, 30);
     QTest::newRow("half-hour gap") << QByteArray("Australia/Lord_Howe") << at(2024, 10, 6, 2, 15)
                                    << at(2024, 10, 6, 2, 45);
-    QTest::newRow("gap at midnight") << QByteArray("America/Santiago") << at(2024, 9, 8, 0, 0) << at(2024, 9, 8, 1, 0);
+    QTest::newRow("gap at midnight") << QByteArray("America/Santiago") << at(2024, 9, 8, 0, 0)
+                                     << at(2024, 9, 8, 1, 0);
 }
 
 void TestDayLightSavingsModule::skippedReadings()

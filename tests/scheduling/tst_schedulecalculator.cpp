@@ -18,10 +18,8 @@ private slots:
     void sunRelativeTime_data();
     void sunRelativeTime();
     void fixedTimeIgnoresSunAndOffset();
-    void occurrencesAcrossDaylightSaving_data();
-    void occurrencesAcrossDaylightSaving();
-    void sunTimeCarriedToAnotherDate_data();
-    void sunTimeCarriedToAnotherDate();
+    void occurrenceAtSite_data();
+    void occurrenceAtSite();
     void polarDayOrNight();
     void rebuildKeepsKindOrderAndGoesOnPastBadRules();
     void aboutboxInHeadlessProgram();
@@ -42,8 +40,7 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0)
 // A site: its zone, and the sun computation set up as the engine sets it up.
 struct Site
 {
-    Site(const QByteArray &zone, float latitude, float longitude)
-        : daylight(QTimeZone(zone))
+    Site(const QByteArray &zone, float latitude, float longitude) : daylight(QTimeZone(zone))
     {
         sun.setLatitude(latitude);
         sun.setLongitude(longitude);
@@ -93,21 +90,23 @@ void TestScheduleCalculator::sunRelativeTime_data()
     const QByteArray london("Europe/London");
     const QDate winter(2024, 1, 15);
     const QDate summer(2024, 7, 15);
-    QTest::newRow("half an hour before sunrise") << london << winter << QTime(6, 5) << QTime(0, 30) << true
-                                                 << at(2024, 1, 15, 5, 35);
-    QTest::newRow("no offset") << london << winter << QTime(6, 5) << QTime(0, 0) << false << at(2024, 1, 15, 6, 5);
-    QTest::newRow("carried past midnight") << london << winter << QTime(21, 40) << QTime(3, 0) << false
-                                           << at(2024, 1, 16, 0, 40);
+    QTest::newRow("half an hour before sunrise")
+        << london << winter << QTime(6, 5) << QTime(0, 30) << true << at(2024, 1, 15, 5, 35);
+    QTest::newRow("no offset") << london << winter << QTime(6, 5) << QTime(0, 0) << false
+                               << at(2024, 1, 15, 6, 5);
+    QTest::newRow("carried past midnight")
+        << london << winter << QTime(21, 40) << QTime(3, 0) << false << at(2024, 1, 16, 0, 40);
     QTest::newRow("carried past midnight in daylight saving")
         << london << summer << QTime(21, 40) << QTime(3, 0) << false << at(2024, 7, 16, 1, 40);
     QTest::newRow("daylight saving carries past midnight")
         << london << summer << QTime(23, 30) << QTime(0, 0) << false << at(2024, 7, 16, 0, 30);
-    QTest::newRow("carried back before midnight") << london << winter << QTime(2, 0) << QTime(3, 0) << true
-                                                  << at(2024, 1, 14, 23, 0);
-    QTest::newRow("half-hour daylight saving") << QByteArray("Australia/Lord_Howe") << QDate(2024, 12, 21)
-                                               << QTime(19, 0) << QTime(0, 0) << false << at(2024, 12, 21, 19, 30);
-    QTest::newRow("no daylight saving") << QByteArray("Australia/Perth") << QDate(2024, 12, 21) << QTime(19, 21)
-                                        << QTime(1, 15) << false << at(2024, 12, 21, 20, 36);
+    QTest::newRow("carried back before midnight")
+        << london << winter << QTime(2, 0) << QTime(3, 0) << true << at(2024, 1, 14, 23, 0);
+    QTest::newRow("half-hour daylight saving")
+        << QByteArray("Australia/Lord_Howe") << QDate(2024, 12, 21) << QTime(19, 0) << QTime(0, 0) << false
+        << at(2024, 12, 21, 19, 30);
+    QTest::newRow("no daylight saving") << QByteArray("Australia/Perth") << QDate(2024, 12, 21)
+                                        << QTime(19, 21) << QTime(1, 15) << false << at(2024, 12, 21, 20, 36);
 }
 
 void TestScheduleCalculator::sunRelativeTime()
@@ -136,7 +135,7 @@ void TestScheduleCalculator::fixedTimeIgnoresSunAndOffset()
     QCOMPARE(outcome.occurrence, at(2024, 7, 15, 8, 30));
 }
 
-void TestScheduleCalculator::occurrencesAcrossDaylightSaving_data()
+void TestScheduleCalculator::occurrenceAtSite_data()
 {
     QTest::addColumn<SiteData>("site");
     QTest::addColumn<ScheduleRule>("rule");
@@ -151,29 +150,55 @@ void TestScheduleCalculator::occurrencesAcrossDaylightSaving_data()
     QTest::newRow("Perth, 6 October") << perth << sunsets << at(2024, 10, 6) << at(2024, 10, 6, 18, 21);
     QTest::newRow("Sydney, 5 October") << sydney << sunsets << at(2024, 10, 5) << at(2024, 10, 5, 18, 0);
     QTest::newRow("Sydney, 6 October") << sydney << sunsets << at(2024, 10, 6) << at(2024, 10, 6, 19, 1);
-    QTest::newRow("Lord Howe, 5 October") << lordHowe << sunsets << at(2024, 10, 5) << at(2024, 10, 5, 17, 58);
-    QTest::newRow("Lord Howe, 6 October") << lordHowe << sunsets << at(2024, 10, 6) << at(2024, 10, 6, 18, 28);
+    QTest::newRow("Lord Howe, 5 October")
+        << lordHowe << sunsets << at(2024, 10, 5) << at(2024, 10, 5, 17, 58);
+    QTest::newRow("Lord Howe, 6 October")
+        << lordHowe << sunsets << at(2024, 10, 6) << at(2024, 10, 6, 18, 28);
     // Southern autumn: back on 7 April 2024.
     QTest::newRow("Sydney, 6 April") << sydney << sunsets << at(2024, 4, 6) << at(2024, 4, 6, 18, 44);
     QTest::newRow("Sydney, 7 April") << sydney << sunsets << at(2024, 4, 7) << at(2024, 4, 7, 17, 42);
     // Northern spring and autumn.
-    QTest::newRow("London sunrise, 30 March") << london << sunrises << at(2024, 3, 30) << at(2024, 3, 30, 5, 40);
-    QTest::newRow("London sunrise, 31 March") << london << sunrises << at(2024, 3, 31) << at(2024, 3, 31, 6, 38);
-    QTest::newRow("London sunrise, 26 October") << london << sunrises << at(2024, 10, 26) << at(2024, 10, 26, 7, 44);
-    QTest::newRow("London sunrise, 27 October") << london << sunrises << at(2024, 10, 27) << at(2024, 10, 27, 6, 46);
+    QTest::newRow("London sunrise, 30 March")
+        << london << sunrises << at(2024, 3, 30) << at(2024, 3, 30, 5, 40);
+    QTest::newRow("London sunrise, 31 March")
+        << london << sunrises << at(2024, 3, 31) << at(2024, 3, 31, 6, 38);
+    QTest::newRow("London sunrise, 26 October")
+        << london << sunrises << at(2024, 10, 26) << at(2024, 10, 26, 7, 44);
+    QTest::newRow("London sunrise, 27 October")
+        << london << sunrises << at(2024, 10, 27) << at(2024, 10, 27, 6, 46);
 
     // Fixed times the clock skips come when the clock moves on; the repeated hour keeps its time.
     const ScheduleRule at0130 = R::fixed(at(2024, 1, 1, 1, 30)).everyXDays(1);
-    QTest::newRow("London 01:30, the day before") << london << at0130 << at(2024, 3, 30) << at(2024, 3, 30, 1, 30);
+    QTest::newRow("London 01:30, the day before")
+        << london << at0130 << at(2024, 3, 30) << at(2024, 3, 30, 1, 30);
     QTest::newRow("London 01:30, skipped") << london << at0130 << at(2024, 3, 31) << at(2024, 3, 31, 2, 30);
-    QTest::newRow("London 01:30, repeated") << london << at0130 << at(2024, 10, 27) << at(2024, 10, 27, 1, 30);
-    QTest::newRow("Lord Howe 02:15, skipped") << lordHowe << ScheduleRule(R::fixed(at(2024, 1, 1, 2, 15)).everyXDays(1))
-                                              << at(2024, 10, 6) << at(2024, 10, 6, 2, 45);
-    QTest::newRow("Santiago midnight, skipped") << santiago << ScheduleRule(R::fixed(at(2024, 1, 1)).everyWeekDay())
-                                                << at(2024, 9, 7) << at(2024, 9, 9);
+    QTest::newRow("London 01:30, repeated")
+        << london << at0130 << at(2024, 10, 27) << at(2024, 10, 27, 1, 30);
+    QTest::newRow("Lord Howe 02:15, skipped")
+        << lordHowe << ScheduleRule(R::fixed(at(2024, 1, 1, 2, 15)).everyXDays(1)) << at(2024, 10, 6)
+        << at(2024, 10, 6, 2, 45);
+    QTest::newRow("Santiago midnight, skipped")
+        << santiago << ScheduleRule(R::fixed(at(2024, 1, 1)).everyWeekDay()) << at(2024, 9, 7)
+        << at(2024, 9, 9);
+
+    // A sun time moved past midnight by its offset falls on the next or the previous date.
+    // In Perth sunset on Sunday 22 December 2024 is at 19:22 and sunrise on the 21st at 05:08.
+    const ScheduleRule sundaysLate = R::sun(QDate(2024, 1, 1), true, QTime(5, 0)).everyXWeeks(1, {7});
+    QTest::newRow("Sunday's occurrence, searched that Sunday")
+        << perth << sundaysLate << at(2024, 12, 22) << at(2024, 12, 23, 0, 22);
+    QTest::newRow("Sunday's occurrence, searched on Monday")
+        << perth << sundaysLate << at(2024, 12, 23) << at(2024, 12, 23, 0, 22);
+    QTest::newRow("Sunday's occurrence, searched on Tuesday")
+        << perth << sundaysLate << at(2024, 12, 24) << at(2024, 12, 30, 0, 24);
+    QTest::newRow("yesterday's one-off, searched today")
+        << perth << ScheduleRule(R::sun(QDate(2024, 12, 22), true, QTime(5, 0))) << at(2024, 12, 23)
+        << at(2024, 12, 23, 0, 22);
+    const ScheduleRule dailyEarly = R::sun(QDate(2024, 1, 1), false, QTime(6, 0), true).everyXDays(1);
+    QTest::newRow("carried back: tomorrow's sunrise")
+        << perth << dailyEarly << at(2024, 12, 21) << at(2024, 12, 21, 23, 9);
 }
 
-void TestScheduleCalculator::occurrencesAcrossDaylightSaving()
+void TestScheduleCalculator::occurrenceAtSite()
 {
     QFETCH(SiteData, site);
     QFETCH(ScheduleRule, rule);
@@ -184,37 +209,6 @@ void TestScheduleCalculator::occurrencesAcrossDaylightSaving()
     const auto outcome = calculator.nextOccurrence(rule, R::kindOf(rule), day);
     QCOMPARE(outcome.occurrence, expected);
     QVERIFY2(outcome.warning.isEmpty(), qPrintable(outcome.warning));
-}
-
-void TestScheduleCalculator::sunTimeCarriedToAnotherDate_data()
-{
-    QTest::addColumn<ScheduleRule>("rule");
-    QTest::addColumn<QDateTime>("day");
-    QTest::addColumn<QDateTime>("expected");
-
-    // In Perth sunset on Sunday 22 December 2024 is at 19:22 and sunrise on the 21st at 05:08.
-    const ScheduleRule sundaysLate = R::sun(QDate(2024, 1, 1), true, QTime(5, 0)).everyXWeeks(1, {7});
-    QTest::newRow("Sunday's occurrence, searched that Sunday")
-        << sundaysLate << at(2024, 12, 22) << at(2024, 12, 23, 0, 22);
-    QTest::newRow("Sunday's occurrence, searched on Monday")
-        << sundaysLate << at(2024, 12, 23) << at(2024, 12, 23, 0, 22);
-    QTest::newRow("Sunday's occurrence, searched on Tuesday")
-        << sundaysLate << at(2024, 12, 24) << at(2024, 12, 30, 0, 24);
-    QTest::newRow("yesterday's one-off, searched today")
-        << ScheduleRule(R::sun(QDate(2024, 12, 22), true, QTime(5, 0))) << at(2024, 12, 23) << at(2024, 12, 23, 0, 22);
-    const ScheduleRule dailyEarly = R::sun(QDate(2024, 1, 1), false, QTime(6, 0), true).everyXDays(1);
-    QTest::newRow("carried back: tomorrow's sunrise") << dailyEarly << at(2024, 12, 21) << at(2024, 12, 21, 23, 9);
-}
-
-void TestScheduleCalculator::sunTimeCarriedToAnotherDate()
-{
-    QFETCH(ScheduleRule, rule);
-    QFETCH(QDateTime, day);
-    QFETCH(QDateTime, expected);
-    const Site perthSite(perth.zone, perth.latitude, perth.longitude);
-    const ScheduleCalculator calculator(perthSite.sun, perthSite.daylight);
-    const auto outcome = calculator.nextOccurrence(rule, R::kindOf(rule), day);
-    QCOMPARE(outcome.occurrence, expected);
 }
 
 void TestScheduleCalculator::polarDayOrNight()
@@ -242,8 +236,8 @@ void TestScheduleCalculator::rebuildKeepsKindOrderAndGoesOnPastBadRules()
     const QList<ScheduleRule> rules = {
         R::fixed(at(2024, 1, 1, 9)).id(1).dayOfNamedMonth(25, "December"),
         R::fixed(at(2024, 1, 1, 8)).id(2).everyXDays(-1), // can never occur
-        R::fixed(at(2024, 5, 6, 10)).id(3),                 // one-off
-        R::fixed(at(2024, 5, 6, 11)).id(4).groupDates(2),   // one row, from the one-off kind
+        R::fixed(at(2024, 5, 6, 10)).id(3),               // one-off
+        R::fixed(at(2024, 5, 6, 11)).id(4).groupDates(2), // one row, from the one-off kind
         disabled,
         twoKinds,
         R::fixed(at(2024, 1, 1, 12)).id(7).weekdayOfEveryXMonths("First", "Monday", 0), // never

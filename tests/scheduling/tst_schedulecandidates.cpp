@@ -57,7 +57,8 @@ void TestScheduleCandidates::nextDay_data()
     QTest::newRow("one-off, from tomorrow") << oneOff << at(2024, 5, 7) << none << noRow;
     QTest::newRow("one-off, ten days ahead") << oneOff << at(2024, 4, 26) << none << at(2024, 5, 6, 8);
     QTest::newRow("group-date rule takes its start date")
-        << ScheduleRule(R::fixed(at(2024, 5, 6, 8)).groupDates(3)) << at(2024, 5, 1) << none << at(2024, 5, 6, 8);
+        << ScheduleRule(R::fixed(at(2024, 5, 6, 8)).groupDates(3)) << at(2024, 5, 1) << none
+        << at(2024, 5, 6, 8);
 
     // Every 3 days from Monday 6 May 2024.
     const ScheduleRule every3 = R::fixed(at(2024, 5, 6, 8)).everyXDays(3).exceptions(7);
@@ -67,8 +68,10 @@ void TestScheduleCandidates::nextDay_data()
     QTest::newRow("every 3 days, 12 May an exception")
         << every3 << at(2024, 5, 10) << QList<QDate>{QDate(2024, 5, 12)} << at(2024, 5, 15, 8);
     const ScheduleRule every2 = R::fixed(at(2024, 5, 4, 8, 30)).everyXDays(2);
-    QTest::newRow("every 2 days, time passed") << every2 << at(2024, 5, 6, 10) << none << at(2024, 5, 8, 8, 30);
-    QTest::newRow("every 2 days, on the start date") << every2 << at(2024, 5, 4, 10) << none << at(2024, 5, 4, 10);
+    QTest::newRow("every 2 days, time passed")
+        << every2 << at(2024, 5, 6, 10) << none << at(2024, 5, 8, 8, 30);
+    QTest::newRow("every 2 days, on the start date")
+        << every2 << at(2024, 5, 4, 10) << none << at(2024, 5, 4, 10);
 
     // Monday to Friday.
     const ScheduleRule weekdays = R::fixed(at(2024, 1, 1, 7)).everyWeekDay().exceptions(7);
@@ -77,8 +80,8 @@ void TestScheduleCandidates::nextDay_data()
         << weekdays << at(2024, 5, 11) << QList<QDate>{QDate(2024, 5, 13)} << at(2024, 5, 14);
     QTest::newRow("weekday, Friday an exception")
         << weekdays << at(2024, 5, 10) << QList<QDate>{QDate(2024, 5, 10)} << at(2024, 5, 13);
-    QTest::newRow("weekday, start on a Sunday")
-        << ScheduleRule(R::fixed(at(2024, 5, 12, 7)).everyWeekDay()) << at(2024, 5, 1) << none << at(2024, 5, 13);
+    QTest::newRow("weekday, start on a Sunday") << ScheduleRule(R::fixed(at(2024, 5, 12, 7)).everyWeekDay())
+                                                << at(2024, 5, 1) << none << at(2024, 5, 13);
 
     // Saturday and Sunday.
     const ScheduleRule weekend = R::fixed(at(2024, 5, 1, 9)).everyWeekEndDay().exceptions(7);
@@ -87,7 +90,8 @@ void TestScheduleCandidates::nextDay_data()
     QTest::newRow("weekend, Saturday an exception")
         << weekend << at(2024, 5, 11) << QList<QDate>{QDate(2024, 5, 11)} << at(2024, 5, 12);
     QTest::newRow("weekend, both days exceptions")
-        << weekend << at(2024, 5, 11) << QList<QDate>{QDate(2024, 5, 11), QDate(2024, 5, 12)} << at(2024, 5, 18);
+        << weekend << at(2024, 5, 11) << QList<QDate>{QDate(2024, 5, 11), QDate(2024, 5, 12)}
+        << at(2024, 5, 18);
     // A start date on a Saturday is the first occurrence, whatever the time of the search.
     const ScheduleRule weekendFromSaturday = R::fixed(at(2024, 5, 4, 8, 30)).everyWeekEndDay();
     QTest::newRow("weekend from Saturday, searched that day")
@@ -103,8 +107,10 @@ void TestScheduleCandidates::nextDay_data()
 
     // Every 2 weeks on Monday and Thursday at 18:00 from Wednesday 3 January 2024.
     const ScheduleRule fortnightly = R::fixed(at(2024, 1, 3, 18)).everyXWeeks(2, {1, 4}).exceptions(7);
-    QTest::newRow("weekly, Thursday of the week") << fortnightly << at(2024, 1, 18) << none << at(2024, 1, 18);
-    QTest::newRow("weekly, both days passed") << fortnightly << at(2024, 1, 18, 19) << none << at(2024, 1, 29);
+    QTest::newRow("weekly, Thursday of the week")
+        << fortnightly << at(2024, 1, 18) << none << at(2024, 1, 18);
+    QTest::newRow("weekly, both days passed")
+        << fortnightly << at(2024, 1, 18, 19) << none << at(2024, 1, 29);
     QTest::newRow("weekly, skipped week") << fortnightly << at(2024, 1, 22) << none << at(2024, 1, 29);
     QTest::newRow("weekly, before the start day") << fortnightly << at(2024, 1, 1) << none << at(2024, 1, 4);
     QTest::newRow("weekly, Thursday an exception")
@@ -114,11 +120,14 @@ void TestScheduleCandidates::nextDay_data()
     const ScheduleRule sundays = R::sun(QDate(2024, 1, 1)).everyXWeeks(1, {7});
     QTest::newRow("weekly sun rule, candidate equal to the search")
         << sundays << at(2024, 1, 14) << none << at(2024, 1, 14);
-    QTest::newRow("weekly sun rule, searched at 08:00") << sundays << at(2024, 1, 14, 8) << none << at(2024, 1, 21);
+    QTest::newRow("weekly sun rule, searched at 08:00")
+        << sundays << at(2024, 1, 14, 8) << none << at(2024, 1, 21);
     QTest::newRow("Mondays every week from a Wednesday")
-        << ScheduleRule(R::fixed(at(2024, 1, 3, 9)).everyXWeeks(1, {1})) << at(2024, 1, 1) << none << at(2024, 1, 8);
+        << ScheduleRule(R::fixed(at(2024, 1, 3, 9)).everyXWeeks(1, {1})) << at(2024, 1, 1) << none
+        << at(2024, 1, 8);
     QTest::newRow("Mondays every 2 weeks from a Wednesday")
-        << ScheduleRule(R::fixed(at(2024, 1, 3, 9)).everyXWeeks(2, {1})) << at(2024, 1, 1) << none << at(2024, 1, 15);
+        << ScheduleRule(R::fixed(at(2024, 1, 3, 9)).everyXWeeks(2, {1})) << at(2024, 1, 1) << none
+        << at(2024, 1, 15);
 
     // Day 15 of every 2 months from Wednesday 10 January 2024 08:00: February, April, June ...
     const ScheduleRule day15 = R::fixed(at(2024, 1, 10, 8)).dayOfEveryXMonths(15, 2).exceptions(7);
@@ -143,7 +152,8 @@ void TestScheduleCandidates::nextDay_data()
     // The second Tuesday of every 3 months from Tuesday 20 February 2024 08:00.
     const ScheduleRule secondTuesday =
         R::fixed(at(2024, 2, 20, 8)).weekdayOfEveryXMonths("Second", "Tuesday", 3).exceptions(7);
-    QTest::newRow("second Tuesday, in a rule month") << secondTuesday << at(2024, 5, 1) << none << at(2024, 5, 14, 8);
+    QTest::newRow("second Tuesday, in a rule month")
+        << secondTuesday << at(2024, 5, 1) << none << at(2024, 5, 14, 8);
     QTest::newRow("second Tuesday, passed") << secondTuesday << at(2024, 5, 20) << none << at(2024, 8, 13);
     QTest::newRow("second Tuesday, not a rule month") << secondTuesday << at(2024, 6, 1) << none << noRow;
     QTest::newRow("second Tuesday, 14 May an exception")
@@ -153,23 +163,27 @@ void TestScheduleCandidates::nextDay_data()
     QTest::newRow("last Friday, four Fridays") << lastFriday << at(2024, 6, 1) << none << at(2024, 6, 28, 17);
     // A candidate equal to the search moment is taken; none lies before the start date.
     QTest::newRow("first Monday, equal to the search")
-        << ScheduleRule(R::sun(QDate(2024, 2, 5)).weekdayOfEveryXMonths("First", "Monday", 1)) << at(2024, 2, 5)
-        << none << at(2024, 2, 5);
+        << ScheduleRule(R::sun(QDate(2024, 2, 5)).weekdayOfEveryXMonths("First", "Monday", 1))
+        << at(2024, 2, 5) << none << at(2024, 2, 5);
     QTest::newRow("first Monday, before the start date")
-        << ScheduleRule(R::fixed(at(2024, 2, 20, 8)).weekdayOfEveryXMonths("First", "Monday", 1)) << at(2024, 2, 1)
-        << none << at(2024, 3, 4);
+        << ScheduleRule(R::fixed(at(2024, 2, 20, 8)).weekdayOfEveryXMonths("First", "Monday", 1))
+        << at(2024, 2, 1) << none << at(2024, 3, 4);
 
     // Every 25 December at 18:00 from 1 January 2024.
     const ScheduleRule christmas = R::fixed(at(2024, 1, 1, 18)).dayOfNamedMonth(25, "December").exceptions(7);
-    QTest::newRow("25 December, from 1 December") << christmas << at(2024, 12, 1) << none << at(2024, 12, 25, 18);
-    QTest::newRow("25 December, from its midnight") << christmas << at(2024, 12, 25) << none << at(2024, 12, 25, 18);
-    QTest::newRow("25 December, from 19:00") << christmas << at(2024, 12, 25, 19) << none << at(2025, 12, 25, 18);
-    QTest::newRow("25 December, from 26 December") << christmas << at(2024, 12, 26) << none << at(2025, 12, 25, 18);
+    QTest::newRow("25 December, from 1 December")
+        << christmas << at(2024, 12, 1) << none << at(2024, 12, 25, 18);
+    QTest::newRow("25 December, from its midnight")
+        << christmas << at(2024, 12, 25) << none << at(2024, 12, 25, 18);
+    QTest::newRow("25 December, from 19:00")
+        << christmas << at(2024, 12, 25, 19) << none << at(2025, 12, 25, 18);
+    QTest::newRow("25 December, from 26 December")
+        << christmas << at(2024, 12, 26) << none << at(2025, 12, 25, 18);
     QTest::newRow("25 December, an exception")
         << christmas << at(2024, 12, 1) << QList<QDate>{QDate(2024, 12, 25)} << at(2025, 12, 25, 18);
     QTest::newRow("25 December, start date ahead")
-        << ScheduleRule(R::fixed(at(2025, 6, 1, 18)).dayOfNamedMonth(25, "December")) << at(2024, 12, 1) << none
-        << at(2025, 12, 25, 18);
+        << ScheduleRule(R::fixed(at(2025, 6, 1, 18)).dayOfNamedMonth(25, "December")) << at(2024, 12, 1)
+        << none << at(2025, 12, 25, 18);
     QTest::newRow("25 December by the sun, equal to the search")
         << ScheduleRule(R::sun(QDate(2024, 1, 1)).dayOfNamedMonth(25, "December")) << at(2024, 12, 25) << none
         << at(2024, 12, 25);
@@ -179,22 +193,25 @@ void TestScheduleCandidates::nextDay_data()
     QTest::newRow("29 February, common year") << leapDay << at(2025, 1, 1) << none << noRow;
 
     // A weekday of a named month every year, from 1 January 2024 09:00.
-    const ScheduleRule lastMondayOfMay = R::fixed(at(2024, 1, 1, 9)).weekdayOfNamedMonth("Last", "Monday", "May");
+    const ScheduleRule lastMondayOfMay =
+        R::fixed(at(2024, 1, 1, 9)).weekdayOfNamedMonth("Last", "Monday", "May");
     QTest::newRow("last Monday of May") << lastMondayOfMay << at(2024, 5, 1) << none << at(2024, 5, 27, 9);
     QTest::newRow("last Monday of May, passed at 10:00")
         << lastMondayOfMay << at(2024, 5, 27, 10) << none << at(2025, 5, 26, 9);
-    QTest::newRow("last Monday of May, next day") << lastMondayOfMay << at(2024, 5, 28) << none << at(2025, 5, 26, 9);
+    QTest::newRow("last Monday of May, next day")
+        << lastMondayOfMay << at(2024, 5, 28) << none << at(2025, 5, 26, 9);
     const auto yearly = [](const char *ordinal, const char *weekday, const char *month) {
-        return ScheduleRule(R::fixed(at(2024, 1, 1, 9)).weekdayOfNamedMonth(ordinal, weekday, month).exceptions(7));
+        return ScheduleRule(
+            R::fixed(at(2024, 1, 1, 9)).weekdayOfNamedMonth(ordinal, weekday, month).exceptions(7));
     };
-    QTest::newRow("first Sunday of March") << yearly("First", "Sunday", "March") << at(2024, 1, 1) << none
-                                           << at(2024, 3, 3, 9);
+    QTest::newRow("first Sunday of March")
+        << yearly("First", "Sunday", "March") << at(2024, 1, 1) << none << at(2024, 3, 3, 9);
     QTest::newRow("fourth Thursday of November")
         << yearly("Fourth", "Thursday", "November") << at(2024, 1, 1) << none << at(2024, 11, 28, 9);
-    QTest::newRow("last Sunday of March") << yearly("Last", "Sunday", "March") << at(2024, 1, 1) << none
-                                          << at(2024, 3, 31, 9);
-    QTest::newRow("last Sunday of October") << yearly("Last", "Sunday", "October") << at(2024, 1, 1) << none
-                                            << at(2024, 10, 27, 9);
+    QTest::newRow("last Sunday of March")
+        << yearly("Last", "Sunday", "March") << at(2024, 1, 1) << none << at(2024, 3, 31, 9);
+    QTest::newRow("last Sunday of October")
+        << yearly("Last", "Sunday", "October") << at(2024, 1, 1) << none << at(2024, 10, 27, 9);
     QTest::newRow("second Tuesday of June, an exception")
         << yearly("Second", "Tuesday", "June") << at(2024, 1, 1) << QList<QDate>{QDate(2024, 6, 11)}
         << at(2025, 6, 10, 9);
@@ -220,7 +237,8 @@ void TestScheduleCandidates::ruleThatCannotOccur_data()
     const QDateTime start = at(2024, 4, 10, 8);
     QTest::newRow("every -2 days") << ScheduleRule(R::fixed(start).everyXDays(-2)) << "interval of -2 days";
     QTest::newRow("weekly without a day") << ScheduleRule(R::fixed(start).everyXWeeks(1, {})) << "no weekday";
-    QTest::newRow("every -1 weeks") << ScheduleRule(R::fixed(start).everyXWeeks(-1, {1})) << "interval of -1 weeks";
+    QTest::newRow("every -1 weeks") << ScheduleRule(R::fixed(start).everyXWeeks(-1, {1}))
+                                    << "interval of -1 weeks";
     QTest::newRow("day 31 of the Aprils") // the first rule month is the one after the start month
         << ScheduleRule(R::fixed(at(2024, 3, 10, 8)).dayOfEveryXMonths(31, 12)) << "day 31 never falls";
     QTest::newRow("day 30 of the Februaries")
@@ -229,13 +247,18 @@ void TestScheduleCandidates::ruleThatCannotOccur_data()
     QTest::newRow("day 29 of the Februaries of common years")
         << ScheduleRule(R::fixed(at(2023, 1, 10, 8)).dayOfEveryXMonths(29, 48)) << "no occurrence found";
     QTest::newRow("weekday every 0 months")
-        << ScheduleRule(R::fixed(start).weekdayOfEveryXMonths("First", "Monday", 0)) << "interval of 0 months";
+        << ScheduleRule(R::fixed(start).weekdayOfEveryXMonths("First", "Monday", 0))
+        << "interval of 0 months";
     QTest::newRow("weekday not in English")
-        << ScheduleRule(R::fixed(start).weekdayOfEveryXMonths("First", "lundi", 1)) << "\"lundi\" is no weekday";
+        << ScheduleRule(R::fixed(start).weekdayOfEveryXMonths("First", "lundi", 1))
+        << "\"lundi\" is no weekday";
     QTest::newRow("weekday in lower case")
-        << ScheduleRule(R::fixed(start).weekdayOfNamedMonth("First", "monday", "May")) << "\"monday\" is no weekday";
-    QTest::newRow("31 April") << ScheduleRule(R::fixed(start).dayOfNamedMonth(31, "April")) << "day 31 of April";
-    QTest::newRow("no month") << ScheduleRule(R::fixed(start).dayOfNamedMonth(3, "Maytember")) << "is no month";
+        << ScheduleRule(R::fixed(start).weekdayOfNamedMonth("First", "monday", "May"))
+        << "\"monday\" is no weekday";
+    QTest::newRow("31 April") << ScheduleRule(R::fixed(start).dayOfNamedMonth(31, "April"))
+                              << "day 31 of April";
+    QTest::newRow("no month") << ScheduleRule(R::fixed(start).dayOfNamedMonth(3, "Maytember"))
+                              << "is no month";
     QTest::newRow("weekday of no month")
         << ScheduleRule(R::fixed(start).weekdayOfNamedMonth("Last", "Friday", "")) << "is no month";
 }
@@ -258,9 +281,11 @@ void TestScheduleCandidates::everyKindEndsWhenEveryDateIsRefused_data()
     QTest::newRow("weekends") << ScheduleRule(R::fixed(start).everyWeekEndDay());
     QTest::newRow("weekly") << ScheduleRule(R::fixed(start).everyXWeeks(1, {1, 2, 3}));
     QTest::newRow("monthly day") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(3, 1));
-    QTest::newRow("monthly weekday") << ScheduleRule(R::fixed(start).weekdayOfEveryXMonths("Last", "Sunday", 1));
+    QTest::newRow("monthly weekday") << ScheduleRule(
+        R::fixed(start).weekdayOfEveryXMonths("Last", "Sunday", 1));
     QTest::newRow("yearly day") << ScheduleRule(R::fixed(start).dayOfNamedMonth(3, "May"));
-    QTest::newRow("yearly weekday") << ScheduleRule(R::fixed(start).weekdayOfNamedMonth("First", "Monday", "May"));
+    QTest::newRow("yearly weekday") << ScheduleRule(
+        R::fixed(start).weekdayOfNamedMonth("First", "Monday", "May"));
 }
 
 void TestScheduleCandidates::everyKindEndsWhenEveryDateIsRefused()
@@ -285,7 +310,8 @@ void TestScheduleCandidates::unreadableExceptionsGroup()
     const ScheduleCandidates candidates([](int, const QDate &) { return std::optional<bool>(); });
     const ScheduleCandidate c = candidates.next(ScheduleKind::EveryWeekDay, rule, at(2024, 4, 10));
     QVERIFY(!c.found());
-    QVERIFY2(c.warning.contains(QLatin1String("exceptions group 9 could not be read")), qPrintable(c.warning));
+    QVERIFY2(c.warning.contains(QLatin1String("exceptions group 9 could not be read")),
+             qPrintable(c.warning));
 }
 
 void TestScheduleCandidates::ruleWithoutGroupIsNeverLookedUp()

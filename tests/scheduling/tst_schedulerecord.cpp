@@ -57,8 +57,9 @@ void TestScheduleRecord::initTestCase()
     QVERIFY(q.exec("CREATE TABLE ScheduleGroupDates (ScheduleGroupDates_ID INTEGER PRIMARY KEY,"
                    " ScheduleGroup_ID INTEGER, ScheduleGroupDate TEXT)"));
     QVERIFY(q.exec("INSERT INTO ScheduleGroups VALUES (1, 'Public Holidays'), (2, 'Shutdown')"));
-    QVERIFY(q.exec("INSERT INTO ScheduleGroupDates VALUES (1, 1, '2024-12-25T00:00:00'), (2, 1, '2024-12-26'),"
-                   " (3, 2, '2024-12-27'), (4, 9, '2024-12-25')"));
+    QVERIFY(
+        q.exec("INSERT INTO ScheduleGroupDates VALUES (1, 1, '2024-12-25T00:00:00'), (2, 1, '2024-12-26'),"
+               " (3, 2, '2024-12-27'), (4, 9, '2024-12-25')"));
 }
 
 void TestScheduleRecord::cleanupTestCase()
@@ -74,18 +75,18 @@ void TestScheduleRecord::fixedTimeRule()
     // comes from SQLite with Yes/No as 0/1.
     QString error;
     const auto rule = ScheduleRule::fromRecord(record({{"Scheduler_ID", 12},
-                                                        {"macro_ID", 3},
-                                                        {"startdate", "2024-03-05T07:30:00"},
-                                                        {"starttime", "07:30"},
-                                                        {"hours", "00:00"},
-                                                        {"before", 0},
-                                                        {"Sunset", 0},
-                                                        {"recurringdaily", 1},
-                                                        {"d1_everyxdays", "3"},
-                                                        {"M2_TheWhatDay", null},
-                                                        {"Y2_TheFirstSecondThirdFourthLast", "Last"},
-                                                        {"exceptionsgroup_Id", null},
-                                                        {"Disabled", 1}}),
+                                                       {"macro_ID", 3},
+                                                       {"startdate", "2024-03-05T07:30:00"},
+                                                       {"starttime", "07:30"},
+                                                       {"hours", "00:00"},
+                                                       {"before", 0},
+                                                       {"Sunset", 0},
+                                                       {"recurringdaily", 1},
+                                                       {"d1_everyxdays", "3"},
+                                                       {"M2_TheWhatDay", null},
+                                                       {"Y2_TheFirstSecondThirdFourthLast", "Last"},
+                                                       {"exceptionsgroup_Id", null},
+                                                       {"Disabled", 1}}),
                                                &error);
     QVERIFY2(rule, qPrintable(error));
     QCOMPARE(rule->Scheduler_ID, 12);
@@ -105,16 +106,16 @@ void TestScheduleRecord::fixedTimeRule()
 void TestScheduleRecord::sunRelativeRule()
 {
     const auto rule = ScheduleRule::fromRecord(record({{"Scheduler_ID", 4},
-                                                        {"StartDate", "2024-03-05T13:12:00"},
-                                                        {"StartTime", null},
-                                                        {"Hours", "01:15"},
-                                                        {"Before", 0},
-                                                        {"Sunset", -1},
-                                                        {"RecurringDaily", 0},
-                                                        {"RecurringWeekly", 0},
-                                                        {"RecurringMonthly", 0},
-                                                        {"RecurringYearly", 0},
-                                                        {"ExceptionsGroup_ID", 2}}));
+                                                       {"StartDate", "2024-03-05T13:12:00"},
+                                                       {"StartTime", null},
+                                                       {"Hours", "01:15"},
+                                                       {"Before", 0},
+                                                       {"Sunset", -1},
+                                                       {"RecurringDaily", 0},
+                                                       {"RecurringWeekly", 0},
+                                                       {"RecurringMonthly", 0},
+                                                       {"RecurringYearly", 0},
+                                                       {"ExceptionsGroup_ID", 2}}));
     QVERIFY(rule);
     QVERIFY(rule->isSunRelative());
     QCOMPARE(rule->Hours, QTime(1, 15));
@@ -175,8 +176,9 @@ void TestScheduleRecord::exceptionLookupWithoutTables()
     QSqlDatabase empty = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("empty"));
     empty.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(empty.open());
-    QCOMPARE(ScheduleExceptions::CheckIsThisDateAnException(empty, 1, QDateTime(QDate(2024, 12, 25), QTime(0, 0))),
-             std::optional<bool>());
+    QCOMPARE(
+        ScheduleExceptions::CheckIsThisDateAnException(empty, 1, QDateTime(QDate(2024, 12, 25), QTime(0, 0))),
+        std::optional<bool>());
     empty.close();
     empty = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("empty"));

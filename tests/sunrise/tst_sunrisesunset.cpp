@@ -29,20 +29,28 @@ void TestSunRiseSunset::sunTimes_data()
     QTest::addColumn<QTime>("sunset");
 
     const auto at = [](int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); };
-    QTest::newRow("Perth midwinter") << -31.95f << -115.86f << 8.0f << at(2024, 6, 21) << QTime(7, 16) << QTime(17, 20);
-    QTest::newRow("Perth midsummer") << -31.95f << -115.86f << 8.0f << at(2024, 12, 21) << QTime(5, 8) << QTime(19, 21);
-    QTest::newRow("London equinox") << 51.5f << 0.0f << 0.0f << at(2024, 3, 20) << QTime(6, 3) << QTime(18, 13);
-    QTest::newRow("equator new year") << 0.0f << 0.0f << 0.0f << at(2024, 1, 1) << QTime(5, 59) << QTime(18, 7);
+    QTest::newRow("Perth midwinter") << -31.95f << -115.86f << 8.0f << at(2024, 6, 21) << QTime(7, 16)
+                                     << QTime(17, 20);
+    QTest::newRow("Perth midsummer") << -31.95f << -115.86f << 8.0f << at(2024, 12, 21) << QTime(5, 8)
+                                     << QTime(19, 21);
+    QTest::newRow("London equinox") << 51.5f << 0.0f << 0.0f << at(2024, 3, 20) << QTime(6, 3)
+                                    << QTime(18, 13);
+    QTest::newRow("equator new year")
+        << 0.0f << 0.0f << 0.0f << at(2024, 1, 1) << QTime(5, 59) << QTime(18, 7);
     // The hour enters the fractional year; at noon the Perth times stay the same.
     QTest::newRow("Perth midwinter at noon")
         << -31.95f << -115.86f << 8.0f << at(2024, 6, 21, 12) << QTime(7, 16) << QTime(17, 20);
     // 31 December of a leap year has the fractional year of 1 January.
-    QTest::newRow("last day of a leap year") << 0.0f << 0.0f << 0.0f << at(2024, 12, 31) << QTime(5, 59) << QTime(18, 7);
+    QTest::newRow("last day of a leap year")
+        << 0.0f << 0.0f << 0.0f << at(2024, 12, 31) << QTime(5, 59) << QTime(18, 7);
     // A zone far from the longitude pushes the minute count past 1440: the time wraps.
-    QTest::newRow("wraps past midnight") << 0.0f << 170.0f << 12.0f << at(2024, 6, 21) << QTime(5, 18) << QTime(17, 25);
+    QTest::newRow("wraps past midnight")
+        << 0.0f << 170.0f << 12.0f << at(2024, 6, 21) << QTime(5, 18) << QTime(17, 25);
     // ... or below 0.
-    QTest::newRow("wraps below midnight") << 0.0f << -170.0f << -12.0f << at(2024, 6, 21) << QTime(6, 38) << QTime(18, 45);
-    QTest::newRow("half-hour zone") << -31.55f << -159.08f << 10.5f << at(2024, 12, 21) << QTime(4, 46) << QTime(18, 58);
+    QTest::newRow("wraps below midnight")
+        << 0.0f << -170.0f << -12.0f << at(2024, 6, 21) << QTime(6, 38) << QTime(18, 45);
+    QTest::newRow("half-hour zone") << -31.55f << -159.08f << 10.5f << at(2024, 12, 21) << QTime(4, 46)
+                                    << QTime(18, 58);
 }
 
 void TestSunRiseSunset::sunTimes()

@@ -104,10 +104,10 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_EveryXDays(const ScheduleRul
     for (int i = 0; i < SearchLimit; ++i) {
         // The occurrences are the start date plus whole intervals: the first not earlier than d,
         // or d itself on the start date.
-        QDateTime c;
-        if (d.date() == start.date() || start >= d) {
-            c = d.date() == start.date() ? d : start;
-        } else {
+        QDateTime c = start;
+        if (d.date() == start.date()) {
+            c = d;
+        } else if (start < d) {
             c = start.addDays(start.date().daysTo(d.date()) / interval * interval);
             if (c < d)
                 c = c.addDays(interval);

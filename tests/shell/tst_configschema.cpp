@@ -1,6 +1,7 @@
 #include "configdatabase.h"
 #include "configschema.h"
 #include "databasetemplate.h"
+#include "monitorlogdatabase.h"
 #include "sqlitedatabase.h"
 #include "tempsite.h"
 
@@ -163,6 +164,7 @@ private slots:
     void groupRelationsCascade();
     void deletedKeyIsNeverReused();
     void missingDatabaseIsReported();
+    void monitorLogHasEventLog();
 
 private:
     void startSite();
@@ -259,15 +261,17 @@ void TestConfigSchema::secondStartChangesNothing()
 void TestConfigSchema::oneRowTablesHoldTheirRow()
 {
     startSite();
-    QSqlDatabase db = ConfigDatabase::db();
-    for (const char *table : {"Config", "Comms", "SensorInterval", "QUELT_Timeshift"})
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))), 1);
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM DeviceTypes WHERE DeviceOpCode = 'A5'")), 1);
-    QCOMPARE(count(db, QStringLiteral("SELECT SensorInterval FROM SensorInterval")), 0);
-    QCOMPARE(count(db, QStringLiteral("SELECT buttonversion FROM Config")), 8);
+    {
+        QSqlDatabase db = ConfigDatabase::db();
+        for (const char *table : {"Config", "Comms", "SensorInterval", "QUELT_Timeshift"})
+            QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM DeviceTypes WHERE DeviceOpCode = 'A5'")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT SensorInterval FROM SensorInterval")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT buttonversion FROM Config")), 8);
 
-    // The row of an edited-in-place table comes back when it was lost.
-    QVERIFY(exec(db, QStringLiteral("DELETE FROM Comms")));
+        // The row of an edited-in-place table comes back when it was lost.
+        QVERIFY(exec(db, QStringLiteral("DELETE FROM Comms")));
+    }
     ConfigDatabase::close();
     QString error;
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
@@ -375,6 +379,22 @@ void TestConfigSchema::missingDatabaseIsReported()
     QVERIFY2(error.contains(ConfigDatabase::path()), qPrintable(error));
     QVERIFY(!QFile::exists(ConfigDatabase::path()));
     QVERIFY(!ConfigDatabase::db().isOpen());
+}
+
+void TestConfigSchema::monitorLogHasEventLog()
+{
+    QString error;
+    QVERIFY2(MonitorLogDatabase::open(&error), qPrintable(error));
+    QCOMPARE(columnsOf(MonitorLogDatabase::db(), QStringLiteral("EventLog")),
+             QStringLiteral("ID Origin Hexstring TimeDateStamp Macro Comments Area Preset AreaName PresetName "
+                            "Channel ChannelName ChannelLevel"));
+    QVERIFY(exec(MonitorLogDatabase::db(), QStringLiteral("INSERT INTO EventLog (Origin, Comments) VALUES (?, ?)"),
+                 {"System", "it's \"quoted\""}));
+    MonitorLogDatabase::close();
+    // Opening it again keeps its rows.
+    QVERIFY2(MonitorLogDatabase::open(&error), qPrintable(error));
+    QCOMPARE(count(MonitorLogDatabase::db(), QStringLiteral("SELECT count(*) FROM EventLog")), 1);
+    MonitorLogDatabase::close();
 }
 
 QTEST_GUILESS_MAIN(TestConfigSchema)

@@ -211,17 +211,20 @@ void TestSchemaUpgrade::relationRefusedByRowsInPlace()
     const QStringList notices = ConfigDatabase::upgradeNotices();
     QCOMPARE(notices.size(), 1);
     QVERIFY2(notices.first().contains(QStringLiteral("ExceptionsRelation")), qPrintable(notices.first()));
-    QSqlDatabase db = ConfigDatabase::db();
-    QVERIFY(!hasExceptionsRelation(db));
-    QCOMPARE(rows(db, QStringLiteral("SELECT Scheduler_ID, ExceptionsGroup_ID FROM Scheduler")), QStringList{"1|99"});
-    // Everything else was still done.
-    QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('Scheduler')"
-                                      " WHERE name = 'TheDateThisScheduleWasAdded'"))
-                 .toInt(),
-             1);
+    {
+        QSqlDatabase db = ConfigDatabase::db();
+        QVERIFY(!hasExceptionsRelation(db));
+        QCOMPARE(rows(db, QStringLiteral("SELECT Scheduler_ID, ExceptionsGroup_ID FROM Scheduler")),
+                 QStringList{"1|99"});
+        // Everything else was still done.
+        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('Scheduler')"
+                                          " WHERE name = 'TheDateThisScheduleWasAdded'"))
+                     .toInt(),
+                 1);
 
-    // Once the row names an existing group, the next start adds the relation.
-    QVERIFY(exec(db, QStringLiteral("UPDATE Scheduler SET ExceptionsGroup_ID = NULL")));
+        // Once the row no longer names a missing group, the next start adds the relation.
+        QVERIFY(exec(db, QStringLiteral("UPDATE Scheduler SET ExceptionsGroup_ID = NULL")));
+    }
     ConfigDatabase::close();
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
     QVERIFY(ConfigDatabase::upgradeNotices().isEmpty());

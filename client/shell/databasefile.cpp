@@ -25,8 +25,8 @@ bool passesCheck(QSqlDatabase db, QSqlError *error)
     if (check.value(0).toString() != QLatin1String("ok"))
         return false;
     QSqlQuery tables(db);
-    return tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) && tables.next()
-        && tables.value(0).toLongLong() > 0;
+    return tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
+           tables.next() && tables.value(0).toLongLong() > 0;
 }
 
 DatabaseFile::Health healthOf(const QSqlError &error)

@@ -7,7 +7,8 @@
 class DatabaseFile
 {
 public:
-    enum Failure : int {
+    enum Failure : int
+    {
         None = 0,
         FileNotFound = 53,
         FileExists = 58,
@@ -17,7 +18,8 @@ public:
         NotADatabase = 3049 // no database, or one that fails its check
     };
 
-    enum class Health {
+    enum class Health
+    {
         Sound,   // opens with exclusive access and passes its check
         Locked,  // another connection holds it: it must be left alone
         Damaged, // cannot be opened, or fails its check

@@ -50,8 +50,9 @@ const QString RolledBack = QStringLiteral("Successfully Rolled back to a previou
 const QString BackupsNoGood =
     QStringLiteral("#### #### Previous backups no good. Copying a blank template database... ");
 const QString BlankCopied = QStringLiteral("Blank Database successfully copied... ");
-const QString FatalSecondLine = QStringLiteral("Unfortunately Vantorel can not continue loading. You will need to "
-                                               "check if Vantorel has been properly installed?");
+const QString FatalSecondLine =
+    QStringLiteral("Unfortunately Vantorel can not continue loading. You will need to "
+                   "check if Vantorel has been properly installed?");
 
 DatabaseMaintenance::TemplateMaker schemaTemplates()
 {
@@ -67,8 +68,7 @@ DatabaseMaintenance::TemplateMaker schemaTemplates()
 } // namespace
 
 DatabaseMaintenance::DatabaseMaintenance(DebugSink debug)
-    : m_debug(std::move(debug))
-    , m_templateMaker(schemaTemplates())
+    : m_debug(std::move(debug)), m_templateMaker(schemaTemplates())
 {
 }
 
@@ -100,11 +100,14 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
         QStringLiteral("#### Could not copy Backup_vantorel%1.db back to vantorel.db error %2"),
         QStringLiteral("#### #### Another error %1 has occurred! Copy a Newvantorel.db instead... "),
         QStringLiteral("#### #### No Vantorel.db was found! Reverting to a previous backup instead... "),
-        QStringLiteral("#### #### Could not copy in a blank database. Vantorel will not start successfully... "),
-        QStringLiteral("Vantorel could not locate the Master Database, backup databases or the blank template "
-                       "database with which to open."),
-        QStringLiteral("#### Vantorel.db is held by another program. It was left as it is: not compacted, not "
-                       "backed up "),
+        QStringLiteral(
+            "#### #### Could not copy in a blank database. Vantorel will not start successfully... "),
+        QStringLiteral(
+            "Vantorel could not locate the Master Database, backup databases or the blank template "
+            "database with which to open."),
+        QStringLiteral(
+            "#### Vantorel.db is held by another program. It was left as it is: not compacted, not "
+            "backed up "),
         QStringLiteral("#### Vantorel.db passed its check and was kept as it is. No backup was made "),
     };
     static const Pass monitorLog{
@@ -132,8 +135,9 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
                        "successfully... "),
         QStringLiteral("Vantorel could not locate the Master Logging Database, backup databases or the blank "
                        "template database with which to open."),
-        QStringLiteral("#### MonitorLog.db is held by another program. It was left as it is: not compacted, not "
-                       "backed up "),
+        QStringLiteral(
+            "#### MonitorLog.db is held by another program. It was left as it is: not compacted, not "
+            "backed up "),
         QStringLiteral("#### MonitorLog.db passed its check and was kept as it is. No backup was made "),
     };
 
@@ -248,8 +252,9 @@ void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
     const int templateCode = copyTemplate(pass);
     line(pass.anotherError.arg(templateCode != DatabaseFile::None ? templateCode : code));
     if (templateCode == DatabaseFile::None)
-        result->replacements << QStringLiteral("%1 could not be used and no backup could be; it was replaced by "
-                                               "a blank database.")
+        result->replacements << QStringLiteral(
+                                    "%1 could not be used and no backup could be; it was replaced by "
+                                    "a blank database.")
                                     .arg(pass.title);
 }
 
@@ -260,7 +265,8 @@ bool DatabaseMaintenance::restoreMissing(const Pass &pass, Result *result)
     int failure = DatabaseFile::None;
     const int daysBack = findBackup(pass, &failure);
     // A backup that cannot be copied in counts as no backup: the template is tried next.
-    if (daysBack <= 7 && DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live) == DatabaseFile::None) {
+    if (daysBack <= 7 &&
+        DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live) == DatabaseFile::None) {
         line(RolledBack);
         result->replacements << QStringLiteral("%1 was missing and was restored from its backup %2%3.db.")
                                     .arg(pass.title, pass.backupStem,

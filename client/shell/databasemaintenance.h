@@ -12,7 +12,11 @@ class DatabaseMaintenance
 public:
     using DebugSink = std::function<void(const QString &line)>;
 
-    enum class Database { Configuration, MonitorLog };
+    enum class Database
+    {
+        Configuration,
+        MonitorLog
+    };
     // Writes the blank template of a database as a new file at path; true when it did.
     using TemplateMaker = std::function<bool(Database database, const QString &path)>;
 

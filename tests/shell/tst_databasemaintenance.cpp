@@ -2,6 +2,7 @@
 #include "databasemaintenance.h"
 #include "monitorlogdatabase.h"
 #include "sqlitedatabase.h"
+#include "sqltest.h"
 #include "tempsite.h"
 
 #include <QDir>
@@ -10,19 +11,12 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using SqlTest::exec;
+
 namespace {
 
 // Wednesday: yesterday's backups bear "Tue", and "Wed" is tried last.
 const QDateTime Wednesday(QDate(2026, 3, 11), QTime(10, 0));
-
-bool exec(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
 
 // A complete configuration database whose project name tells which file it is.
 void writeConfig(const QString &path, const QString &marker)
@@ -45,8 +39,9 @@ void writeMonitorLog(const QString &path, const QString &origin)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     SqliteDatabase db(path, SqliteDatabase::Mode::Create);
-    QVERIFY(exec(db.db(), QStringLiteral("CREATE TABLE IF NOT EXISTS EventLog (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                         " Origin TEXT)")));
+    QVERIFY(exec(db.db(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS EventLog (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                " Origin TEXT)")));
     QVERIFY(exec(db.db(), QStringLiteral("INSERT INTO EventLog (Origin) VALUES (?)"), {origin}));
 }
 
@@ -181,9 +176,10 @@ void TestDatabaseMaintenance::compactsAndKeepsTodaysBackup()
     QVERIFY(QFileInfo(config()).size() < sizeBefore);
     QCOMPARE(markerOf(config()), QStringLiteral("Live"));
     QCOMPARE(markerOf(configBackup(QStringLiteral("Wed"))), QStringLiteral("Live"));
-    QCOMPARE(firstOrigin(site(QStringLiteral("SystemBackup/Backup_MonitorLogWed.db"))), QStringLiteral("System"));
-    for (const char *leftover : {"master/Compact_Vantorel.db", "master/Compact_MonitorLog.db", "master/vantorel.db-wal",
-                                 "master/monitorlog.db-wal"})
+    QCOMPARE(firstOrigin(site(QStringLiteral("SystemBackup/Backup_MonitorLogWed.db"))),
+             QStringLiteral("System"));
+    for (const char *leftover : {"master/Compact_Vantorel.db", "master/Compact_MonitorLog.db",
+                                 "master/vantorel.db-wal", "master/monitorlog.db-wal"})
         QVERIFY2(!QFile::exists(site(QString::fromLatin1(leftover))), leftover);
 
     // A second start on the same day replaces today's backup with the newer file.
@@ -381,19 +377,22 @@ void TestDatabaseMaintenance::freshInstallationGetsBothTemplates()
     };
     QCOMPARE(m_lines, expected);
     QCOMPARE(result.replacements.size(), 2);
-    QVERIFY(!QDir(site(QStringLiteral("SystemBackup"))).exists() || QDir(site(QStringLiteral("SystemBackup"))).isEmpty());
+    QVERIFY(!QDir(site(QStringLiteral("SystemBackup"))).exists() ||
+            QDir(site(QStringLiteral("SystemBackup"))).isEmpty());
 
     QString error;
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
     ConfigDatabase::close();
     QVERIFY2(MonitorLogDatabase::open(&error), qPrintable(error));
-    QVERIFY(exec(MonitorLogDatabase::db(), QStringLiteral("INSERT INTO EventLog (Origin, Area) VALUES ('Start', 1)")));
+    QVERIFY(exec(MonitorLogDatabase::db(),
+                 QStringLiteral("INSERT INTO EventLog (Origin, Area) VALUES ('Start', 1)")));
     MonitorLogDatabase::close();
 
     // The first backups appear at the next start.
     QVERIFY(!run().fatal);
     QVERIFY(QFile::exists(configBackup(QStringLiteral("Wed"))));
-    QCOMPARE(firstOrigin(site(QStringLiteral("SystemBackup/Backup_MonitorLogWed.db"))), QStringLiteral("Start"));
+    QCOMPARE(firstOrigin(site(QStringLiteral("SystemBackup/Backup_MonitorLogWed.db"))),
+             QStringLiteral("Start"));
 }
 
 void TestDatabaseMaintenance::noDatabaseBackupOrTemplateIsFatal_data()
@@ -403,10 +402,12 @@ void TestDatabaseMaintenance::noDatabaseBackupOrTemplateIsFatal_data()
     QTest::addColumn<QString>("firstMessageLine");
     QTest::newRow("configuration database")
         << true << "#### #### Could not copy in a blank database. Vantorel will not start successfully... "
-        << "Vantorel could not locate the Master Database, backup databases or the blank template database with "
+        << "Vantorel could not locate the Master Database, backup databases or the blank template database "
+           "with "
            "which to open.";
     QTest::newRow("monitor-log database")
-        << false << "#### #### Could not copy in a blank Logging database. Vantorel will not start successfully... "
+        << false
+        << "#### #### Could not copy in a blank Logging database. Vantorel will not start successfully... "
         << "Vantorel could not locate the Master Logging Database, backup databases or the blank template "
            "database with which to open.";
 }
@@ -420,11 +421,12 @@ void TestDatabaseMaintenance::noDatabaseBackupOrTemplateIsFatal()
         writeConfig(config(), QStringLiteral("Live"));
     writeGarbage(configBackup(QStringLiteral("Tue")));
 
-    const DatabaseMaintenance::Result result = run([](DatabaseMaintenance::Database, const QString &) { return false; });
+    const DatabaseMaintenance::Result result =
+        run([](DatabaseMaintenance::Database, const QString &) { return false; });
     QVERIFY(result.fatal);
-    QCOMPARE(result.fatalMessage, firstMessageLine
-                                      + "\r\nUnfortunately Vantorel can not continue loading. You will need to check "
-                                        "if Vantorel has been properly installed?");
+    QCOMPARE(result.fatalMessage,
+             firstMessageLine + "\r\nUnfortunately Vantorel can not continue loading. You will need to check "
+                                "if Vantorel has been properly installed?");
     QCOMPARE(m_lines.last(), lastLine);
     if (configMissing) {
         // The monitor-log database is not touched after a fatal configuration pass.

@@ -1,25 +1,13 @@
 #include "configdatabase.h"
 #include "macrotables.h"
 #include "sqlitedatabase.h"
+#include "sqltest.h"
 #include "tempsite.h"
 
 #include <QSqlQuery>
 #include <QTest>
 
-namespace {
-
-qint64 insert(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        return -1;
-    return query.lastInsertId().toLongLong();
-}
-
-} // namespace
+using SqlTest::insert;
 
 class TestMacroTables : public QObject
 {
@@ -59,23 +47,30 @@ void TestMacroTables::linesComeInLineOrderWithTheirReferences()
     QSqlDatabase db = m_db->db();
     const qint64 macro = insert(db, QStringLiteral("INSERT INTO Macros (Macro) VALUES ('Lobby Evening')"));
     const QString packet = QString::fromLatin1("\x1c\x05\x64\x00\x00\x00\xff\x7b", 8);
-    const qint64 corvessa = insert(db, QStringLiteral("INSERT INTO Corvessa (Area, Preset, CorvessaRS232) VALUES (5, 1, ?)"),
-                                   {packet});
-    const qint64 code = insert(db, QStringLiteral("INSERT INTO CustomCodes (CustomCodeName, CustomCodeRS232)"
-                                                  " VALUES ('Chime', ?)"),
+    const qint64 corvessa = insert(
+        db, QStringLiteral("INSERT INTO Corvessa (Area, Preset, CorvessaRS232) VALUES (5, 1, ?)"), {packet});
+    const qint64 code = insert(db,
+                               QStringLiteral("INSERT INTO CustomCodes (CustomCodeName, CustomCodeRS232)"
+                                              " VALUES ('Chime', ?)"),
                                {QByteArray("\x5c\xa5\x01\x09\x00\x00\xff\xf6", 8)});
     const qint64 email = insert(db, QStringLiteral("INSERT INTO Emails (EmailName) VALUES ('Report')"));
-    const qint64 wav = insert(db, QStringLiteral("INSERT INTO WAVfiles (WAVFile) VALUES ('/sounds/bell.wav')"));
-    const qint64 deletedWav = insert(db, QStringLiteral("INSERT INTO WAVfiles (WAVFile) VALUES ('/gone.wav')"));
+    const qint64 wav =
+        insert(db, QStringLiteral("INSERT INTO WAVfiles (WAVFile) VALUES ('/sounds/bell.wav')"));
+    const qint64 deletedWav =
+        insert(db, QStringLiteral("INSERT INTO WAVfiles (WAVFile) VALUES ('/gone.wav')"));
     insert(db, QStringLiteral("DELETE FROM WAVfiles WHERE WAVfile_ID = ?"), {deletedWav});
 
     // Stored out of key order: the lines must still come back by MacroDetails_ID.
     const QString line = QStringLiteral("INSERT INTO MacrosDetails (MacroDetails_ID, Macro_ID, Corvessa_ID,"
                                         " CustomCode_ID, Email_ID, WAVfile_ID, Delay, SubMacro, TreeView_ID)"
                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    QVERIFY(insert(db, line, {30, macro, QVariant(), QVariant(), email, deletedWav, 1.5, QVariant(), 17}) > 0);
-    QVERIFY(insert(db, line, {10, macro, corvessa, code, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}) > 0);
-    QVERIFY(insert(db, line, {20, macro, QVariant(), QVariant(), QVariant(), wav, 60, "startup", QVariant()}) > 0);
+    QVERIFY(insert(db, line, {30, macro, QVariant(), QVariant(), email, deletedWav, 1.5, QVariant(), 17}) >
+            0);
+    QVERIFY(insert(db, line,
+                   {10, macro, corvessa, code, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}) >
+            0);
+    QVERIFY(insert(db, line,
+                   {20, macro, QVariant(), QVariant(), QVariant(), wav, 60, "startup", QVariant()}) > 0);
 
     QList<MacroTables::Line> lines;
     QString error;
@@ -109,7 +104,8 @@ void TestMacroTables::unknownOrEmptyMacroGivesNoLines()
 
 void TestMacroTables::findMacroIgnoresCase()
 {
-    insert(m_db->db(), QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('Night Mode', 0), ('Day', -1)"));
+    insert(m_db->db(),
+           QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('Night Mode', 0), ('Day', -1)"));
     const auto night = MacroTables::findMacro(m_db->db(), QStringLiteral("NIGHT MODE"));
     QVERIFY(night.has_value());
     QCOMPARE(night->name, QStringLiteral("Night Mode"));

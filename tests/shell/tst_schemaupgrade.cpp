@@ -3,6 +3,7 @@
 #include "databasetemplate.h"
 #include "schemaupgrade.h"
 #include "sqlitedatabase.h"
+#include "sqltest.h"
 #include "tempsite.h"
 
 #include <QDir>
@@ -10,29 +11,10 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using SqlTest::exec;
+using SqlTest::value;
+
 namespace {
-
-bool exec(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        qWarning() << sql << query.lastError().text();
-    return query.isActive();
-}
-
-QVariant value(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
-}
 
 QStringList rows(QSqlDatabase db, const QString &sql)
 {
@@ -51,8 +33,7 @@ bool hasExceptionsRelation(QSqlDatabase db)
 {
     return value(db, QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('Scheduler')"
                                     " WHERE \"from\" = 'ExceptionsGroup_ID'"))
-               .toInt()
-        == 1;
+               .toInt() == 1;
 }
 
 } // namespace
@@ -104,10 +85,12 @@ void TestSchemaUpgrade::templateWithRowsIsBroughtUpToDate()
         SqliteDatabase old(makeTemplate(), SqliteDatabase::Mode::ReadWrite);
         QVERIFY(old.isOpen());
         QSqlDatabase db = old.db();
-        QVERIFY(exec(db, QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('Lobby', 1), ('Hall', 0),"
-                                        " ('Gone', 1)")));
+        QVERIFY(
+            exec(db, QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('Lobby', 1), ('Hall', 0),"
+                                    " ('Gone', 1)")));
         QVERIFY(exec(db, QStringLiteral("DELETE FROM Macros WHERE Macro = 'Gone'")));
-        QVERIFY(exec(db, QStringLiteral("INSERT INTO TreeView (Label, ChildOf) VALUES ('Project', 0), ('Level 1', 1)")));
+        QVERIFY(exec(db, QStringLiteral(
+                             "INSERT INTO TreeView (Label, ChildOf) VALUES ('Project', 0), ('Level 1', 1)")));
         QVERIFY(exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, StartTime, RecurringDaily) VALUES"
                                         " (1, '07:30', 1), (2, '18:00', 0), (1, '23:00', 0)")));
         QVERIFY(exec(db, QStringLiteral("DELETE FROM Scheduler WHERE StartTime = '23:00'")));
@@ -118,13 +101,16 @@ void TestSchemaUpgrade::templateWithRowsIsBroughtUpToDate()
     QVERIFY(ConfigDatabase::upgradeNotices().isEmpty());
     QSqlDatabase db = ConfigDatabase::db();
 
-    QCOMPARE(rows(db, QStringLiteral("SELECT Macro_ID, Macro, Enabled, SortOrder FROM Macros ORDER BY Macro_ID")),
-             QStringList({"1|Lobby|1|1", "2|Hall|0|2"}));
-    QCOMPARE(rows(db, QStringLiteral("SELECT TreeView_ID, Label, SortOrder FROM TreeView ORDER BY TreeView_ID")),
-             QStringList({"1|Project|1", "2|Level 1|2"}));
-    QCOMPARE(rows(db, QStringLiteral("SELECT Scheduler_ID, Macro_ID, StartTime, RecurringDaily, ExceptionsGroup_ID,"
-                                     " GroupDate, Group_ID, TheDateThisScheduleWasAdded FROM Scheduler"
-                                     " ORDER BY Scheduler_ID")),
+    QCOMPARE(
+        rows(db, QStringLiteral("SELECT Macro_ID, Macro, Enabled, SortOrder FROM Macros ORDER BY Macro_ID")),
+        QStringList({"1|Lobby|1|1", "2|Hall|0|2"}));
+    QCOMPARE(
+        rows(db, QStringLiteral("SELECT TreeView_ID, Label, SortOrder FROM TreeView ORDER BY TreeView_ID")),
+        QStringList({"1|Project|1", "2|Level 1|2"}));
+    QCOMPARE(rows(db, QStringLiteral(
+                          "SELECT Scheduler_ID, Macro_ID, StartTime, RecurringDaily, ExceptionsGroup_ID,"
+                          " GroupDate, Group_ID, TheDateThisScheduleWasAdded FROM Scheduler"
+                          " ORDER BY Scheduler_ID")),
              QStringList({"1|1|07:30|1|null|0|null|null", "2|2|18:00|0|null|0|null|null"}));
     QVERIFY(hasExceptionsRelation(db));
 
@@ -132,19 +118,21 @@ void TestSchemaUpgrade::templateWithRowsIsBroughtUpToDate()
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID) VALUES (2)")));
     QCOMPARE(value(db, QStringLiteral("SELECT max(Scheduler_ID) FROM Scheduler")).toInt(), 4);
 
-    for (const char *table : {"ProjectName", "QUELT_Mapping", "QUELT_Timeshift", "ScheduleGroups", "ScheduleGroupDates"})
-        QVERIFY2(value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+    for (const char *table :
+         {"ProjectName", "QUELT_Mapping", "QUELT_Timeshift", "ScheduleGroups", "ScheduleGroupDates"})
+        QVERIFY2(value(db,
+                       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                        {QString::fromLatin1(table)})
-                         .toInt()
-                     == 1,
+                         .toInt() == 1,
                  table);
     for (const char *index : {"DateInGroup", "ScheduleGroup"})
-        QVERIFY2(value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+        QVERIFY2(value(db,
+                       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
                        {QString::fromLatin1(index)})
-                         .toInt()
-                     == 1,
+                         .toInt() == 1,
                  index);
-    QCOMPARE(rows(db, QStringLiteral("SELECT MinutesBefore, MinutesAfter FROM QUELT_Timeshift")), QStringList{"0|0"});
+    QCOMPARE(rows(db, QStringLiteral("SELECT MinutesBefore, MinutesAfter FROM QUELT_Timeshift")),
+             QStringList{"0|0"});
     QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM ProjectName")).toInt(), 0);
     QCOMPARE(value(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
@@ -156,15 +144,21 @@ void TestSchemaUpgrade::oldHandMadeSchemaKeepsItsRowsAndColumns()
     {
         SqliteDatabase old(ConfigDatabase::path(), SqliteDatabase::Mode::Create);
         QSqlDatabase db = old.db();
-        QVERIFY(exec(db, QStringLiteral("CREATE TABLE Macros (Macro_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                        " Macro VARCHAR(50), Enabled INTEGER, Description TEXT, MacroFolder_ID INTEGER)")));
-        QVERIFY(exec(db, QStringLiteral("CREATE TABLE TreeView (TreeView_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                        " Label TEXT, ChildOf INTEGER)")));
-        QVERIFY(exec(db, QStringLiteral("CREATE TABLE Scheduler (Scheduler_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                        " Macro_ID INTEGER, StartTime TEXT, OldNotes TEXT)")));
+        QVERIFY(
+            exec(db, QStringLiteral(
+                         "CREATE TABLE Macros (Macro_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                         " Macro VARCHAR(50), Enabled INTEGER, Description TEXT, MacroFolder_ID INTEGER)")));
+        QVERIFY(
+            exec(db, QStringLiteral("CREATE TABLE TreeView (TreeView_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                    " Label TEXT, ChildOf INTEGER)")));
+        QVERIFY(
+            exec(db, QStringLiteral("CREATE TABLE Scheduler (Scheduler_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                    " Macro_ID INTEGER, StartTime TEXT, OldNotes TEXT)")));
         QVERIFY(exec(db, QStringLiteral("CREATE INDEX OldSchedulerMacro ON Scheduler (Macro_ID)")));
         QVERIFY(exec(db, QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('startup', -1)")));
-        QVERIFY(exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, StartTime, OldNotes) VALUES (1, '06:00', 'keep me')")));
+        QVERIFY(exec(
+            db, QStringLiteral(
+                    "INSERT INTO Scheduler (Macro_ID, StartTime, OldNotes) VALUES (1, '06:00', 'keep me')")));
     }
 
     QString error;
@@ -175,12 +169,15 @@ void TestSchemaUpgrade::oldHandMadeSchemaKeepsItsRowsAndColumns()
     QCOMPARE(rows(db, QStringLiteral("SELECT Scheduler_ID, StartTime, OldNotes, Disabled FROM Scheduler")),
              QStringList{"1|06:00|keep me|0"});
     QVERIFY(hasExceptionsRelation(db));
-    QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'OldSchedulerMacro'")).toInt(), 1);
+    QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'OldSchedulerMacro'"))
+                 .toInt(),
+             1);
     // The missing tables of the template are there too, and a macro name of 255 characters fits.
     QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM Comms")).toInt(), 1);
     const QString longName(255, QLatin1Char('m'));
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Macros (Macro) VALUES (?)"), {longName}));
-    QCOMPARE(value(db, QStringLiteral("SELECT Macro FROM Macros WHERE length(Macro) = 255")).toString(), longName);
+    QCOMPARE(value(db, QStringLiteral("SELECT Macro FROM Macros WHERE length(Macro) = 255")).toString(),
+             longName);
 }
 
 void TestSchemaUpgrade::nullSortOrderIsNumberedAtNextStart()
@@ -188,14 +185,16 @@ void TestSchemaUpgrade::nullSortOrderIsNumberedAtNextStart()
     makeTemplate();
     QString error;
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
-    QVERIFY(exec(ConfigDatabase::db(), QStringLiteral("INSERT INTO Macros (Macro, SortOrder) VALUES ('a', 7)")));
+    QVERIFY(
+        exec(ConfigDatabase::db(), QStringLiteral("INSERT INTO Macros (Macro, SortOrder) VALUES ('a', 7)")));
     QVERIFY(exec(ConfigDatabase::db(), QStringLiteral("INSERT INTO Macros (Macro) VALUES ('b')")));
     QVERIFY(exec(ConfigDatabase::db(), QStringLiteral("INSERT INTO TreeView (Label) VALUES ('v')")));
     ConfigDatabase::close();
 
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
-    QCOMPARE(rows(ConfigDatabase::db(), QStringLiteral("SELECT Macro, SortOrder FROM Macros ORDER BY Macro_ID")),
-             QStringList({"a|7", "b|2"}));
+    QCOMPARE(
+        rows(ConfigDatabase::db(), QStringLiteral("SELECT Macro, SortOrder FROM Macros ORDER BY Macro_ID")),
+        QStringList({"a|7", "b|2"}));
     QCOMPARE(rows(ConfigDatabase::db(), QStringLiteral("SELECT SortOrder FROM TreeView")), QStringList{"1"});
 }
 
@@ -203,8 +202,10 @@ void TestSchemaUpgrade::relationRefusedByRowsInPlace()
 {
     {
         SqliteDatabase old(makeTemplate(), SqliteDatabase::Mode::ReadWrite);
-        QVERIFY(exec(old.db(), QStringLiteral("ALTER TABLE Scheduler ADD COLUMN ExceptionsGroup_ID INTEGER")));
-        QVERIFY(exec(old.db(), QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (1, 99)")));
+        QVERIFY(
+            exec(old.db(), QStringLiteral("ALTER TABLE Scheduler ADD COLUMN ExceptionsGroup_ID INTEGER")));
+        QVERIFY(exec(old.db(),
+                     QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (1, 99)")));
     }
     QString error;
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));

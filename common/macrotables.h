@@ -29,13 +29,13 @@ public:
         QString prismelRS232;    // PrismelChannelLevels.PrismelRS232
         double delaySeconds = 0; // MacrosDetails.Delay
         QString rollCall;
-        QString wavFile;         // WAVfiles.WAVFile
+        QString wavFile; // WAVfiles.WAVFile
         QString subMacro;
         QString cancelMacro;
-        QString emailName;       // Emails.EmailName
+        QString emailName; // Emails.EmailName
         QString disableMacro;
         QString enableMacro;
-        qint64 treeViewId = 0;   // MacrosDetails.TreeView_ID
+        qint64 treeViewId = 0; // MacrosDetails.TreeView_ID
     };
 
     // The macro of that name; nothing when there is none or the query failed (then *error says

@@ -42,8 +42,8 @@ SqliteDatabase::~SqliteDatabase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool SqliteDatabase::openNamed(const QString &connectionName, const QString &path, Mode mode,
-                               QString *error, int busyTimeoutMs)
+bool SqliteDatabase::openNamed(const QString &connectionName, const QString &path, Mode mode, QString *error,
+                               int busyTimeoutMs)
 {
     closeNamed(connectionName);
     bool ok = false;

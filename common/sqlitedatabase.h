@@ -12,7 +12,8 @@ class QSqlError;
 class SqliteDatabase
 {
 public:
-    enum class Mode {
+    enum class Mode
+    {
         ReadOnly,  // the file must exist; nothing is written, not even the journal mode
         ReadWrite, // the file must exist
         Create,    // the file is created when it is missing
@@ -38,8 +39,8 @@ public:
 
     // A connection under a fixed name that outlives any one scope (the client's "MainDb").
     // An open connection of that name is closed first. On failure the name is free again.
-    static bool openNamed(const QString &connectionName, const QString &path, Mode mode,
-                          QString *error, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    static bool openNamed(const QString &connectionName, const QString &path, Mode mode, QString *error,
+                          int busyTimeoutMs = DefaultBusyTimeoutMs);
     static void closeNamed(const QString &connectionName);
 
     // SQLite's primary result code (SQLITE_BUSY = 5, SQLITE_NOTADB = 26, ...) behind a Qt error.
@@ -55,8 +56,8 @@ public:
     static constexpr int ResultNotADatabase = 26;
 
 private:
-    static bool openOn(QSqlDatabase &db, const QString &path, Mode mode, int busyTimeoutMs,
-                       QString *error, int *code);
+    static bool openOn(QSqlDatabase &db, const QString &path, Mode mode, int busyTimeoutMs, QString *error,
+                       int *code);
 
     QSqlDatabase m_db;
     QString m_connectionName;

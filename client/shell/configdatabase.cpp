@@ -31,7 +31,8 @@ bool openAndUpgrade(QString *error)
     SchemaUpgrade upgrade(ConfigSchema::definition(), ConfigSchema::LockMessage);
     if (!upgrade.run(db(), &reason)) {
         close();
-        *error = QStringLiteral("The configuration database %1 cannot be brought up to date: %2").arg(file, reason);
+        *error = QStringLiteral("The configuration database %1 cannot be brought up to date: %2")
+                     .arg(file, reason);
         return false;
     }
     lastNotices = upgrade.notices();

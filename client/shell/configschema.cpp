@@ -6,13 +6,34 @@ using Column = SchemaDefinition::Column;
 using Table = SchemaDefinition::Table;
 using Type = SchemaDefinition::Type;
 
-Column key(const QString &name) { return {name, Type::Key}; }
-Column number(const QString &name, const QString &defaultValue = {}) { return {name, Type::Long, defaultValue}; }
-Column real(const QString &name) { return {name, Type::Real}; }
-Column yesNo(const QString &name, const QString &defaultValue = QStringLiteral("0")) { return {name, Type::YesNo, defaultValue}; }
-Column dateTime(const QString &name) { return {name, Type::DateTime}; }
-Column text(const QString &name) { return {name, Type::Text}; }
-Column name(const QString &name) { return {name, Type::Name}; }
+Column key(const QString &name)
+{
+    return {name, Type::Key};
+}
+Column number(const QString &name, const QString &defaultValue = {})
+{
+    return {name, Type::Long, defaultValue};
+}
+Column real(const QString &name)
+{
+    return {name, Type::Real};
+}
+Column yesNo(const QString &name, const QString &defaultValue = QStringLiteral("0"))
+{
+    return {name, Type::YesNo, defaultValue};
+}
+Column dateTime(const QString &name)
+{
+    return {name, Type::DateTime};
+}
+Column text(const QString &name)
+{
+    return {name, Type::Text};
+}
+Column name(const QString &name)
+{
+    return {name, Type::Name};
+}
 
 // A column that only the upgrade adds to a table of the blank template.
 Column upgraded(Column column)
@@ -50,21 +71,40 @@ QList<Column> configColumns()
 {
     QList<Column> columns;
     // The menu and macro-component switches hold a check box's value, 0 or 1.
-    for (const char *switchName :
-         {"areanames", "lightlevels", "events", "scheduler", "email", "customcode", "ddeability",
-          "prismel", "rollcall", "macros", "directcontrol", "plan", "monitor", "sensorlog",
-          "macrosrunning", "macrocorvessa", "macrowavfiles", "macroemail", "macrorunmacros",
-          "macrocancelmacros", "macrocustomcodes", "macroprismel", "macrorollcall",
-          "macrocorvessachannels"})
+    for (const char *switchName : {"areanames",
+                                   "lightlevels",
+                                   "events",
+                                   "scheduler",
+                                   "email",
+                                   "customcode",
+                                   "ddeability",
+                                   "prismel",
+                                   "rollcall",
+                                   "macros",
+                                   "directcontrol",
+                                   "plan",
+                                   "monitor",
+                                   "sensorlog",
+                                   "macrosrunning",
+                                   "macrocorvessa",
+                                   "macrowavfiles",
+                                   "macroemail",
+                                   "macrorunmacros",
+                                   "macrocancelmacros",
+                                   "macrocustomcodes",
+                                   "macroprismel",
+                                   "macrorollcall",
+                                   "macrocorvessachannels"})
         columns << number(QString::fromLatin1(switchName));
     columns << number(QStringLiteral("buttonversion")) << number(QStringLiteral("editbuttons"))
             << yesNo(QStringLiteral("enablemonitorlog")) << number(QStringLiteral("MonitorLogMaxRecords"))
             << number(QStringLiteral("LoadFromMonitorLog")) << yesNo(QStringLiteral("enablesensorlog"))
             << number(QStringLiteral("SensorLogMaxRecords")) << real(QStringLiteral("Latitude"))
             << real(QStringLiteral("Longitude")) << real(QStringLiteral("Timezone"))
-            << yesNo(QStringLiteral("UserCanSaveLightingPresets")) << yesNo(QStringLiteral("UserCanSeekchannels"))
-            << yesNo(QStringLiteral("enableenergyusage")) << number(QStringLiteral("releaserate"))
-            << yesNo(QStringLiteral("DoNotallowShutDown")) << number(QStringLiteral("DayLightSaving"));
+            << yesNo(QStringLiteral("UserCanSaveLightingPresets"))
+            << yesNo(QStringLiteral("UserCanSeekchannels")) << yesNo(QStringLiteral("enableenergyusage"))
+            << number(QStringLiteral("releaserate")) << yesNo(QStringLiteral("DoNotallowShutDown"))
+            << number(QStringLiteral("DayLightSaving"));
     return columns;
 }
 
@@ -78,7 +118,7 @@ QVariantMap configDefaults(const QList<Column> &columns)
     row[QStringLiteral("MonitorLogMaxRecords")] = 100000;
     row[QStringLiteral("LoadFromMonitorLog")] = 500;
     row[QStringLiteral("SensorLogMaxRecords")] = 100000;
-    row[QStringLiteral("Latitude")] = -31.8;   // 31.8 South
+    row[QStringLiteral("Latitude")] = -31.8;    // 31.8 South
     row[QStringLiteral("Longitude")] = -115.95; // 115.95 East
     row[QStringLiteral("Timezone")] = 8;
     row[QStringLiteral("enableenergyusage")] = 0;
@@ -90,12 +130,18 @@ QVariantMap configDefaults(const QList<Column> &columns)
 
 QList<Column> schedulerColumns()
 {
-    QList<Column> columns{key(QStringLiteral("Scheduler_ID")), number(QStringLiteral("Macro_ID")),
-                          dateTime(QStringLiteral("StartDate")), text(QStringLiteral("StartTime")),
-                          text(QStringLiteral("Hours")), yesNo(QStringLiteral("Before")),
-                          yesNo(QStringLiteral("Sunset")), yesNo(QStringLiteral("RecurringDaily")),
-                          number(QStringLiteral("D1_EveryXdays")), yesNo(QStringLiteral("D2_EveryWeekDay")),
-                          yesNo(QStringLiteral("D3_EveryWeekEndDay")), yesNo(QStringLiteral("RecurringWeekly")),
+    QList<Column> columns{key(QStringLiteral("Scheduler_ID")),
+                          number(QStringLiteral("Macro_ID")),
+                          dateTime(QStringLiteral("StartDate")),
+                          text(QStringLiteral("StartTime")),
+                          text(QStringLiteral("Hours")),
+                          yesNo(QStringLiteral("Before")),
+                          yesNo(QStringLiteral("Sunset")),
+                          yesNo(QStringLiteral("RecurringDaily")),
+                          number(QStringLiteral("D1_EveryXdays")),
+                          yesNo(QStringLiteral("D2_EveryWeekDay")),
+                          yesNo(QStringLiteral("D3_EveryWeekEndDay")),
+                          yesNo(QStringLiteral("RecurringWeekly")),
                           number(QStringLiteral("W_EveryXweeks"))};
     for (const char *day : {"W_Mon", "W_Tues", "W_Wed", "W_Thurs", "W_Fri", "W_Sat", "W_Sun"})
         columns << yesNo(QString::fromLatin1(day));
@@ -103,12 +149,11 @@ QList<Column> schedulerColumns()
             << number(QStringLiteral("M1_OfEveryXmonths")) << text(QStringLiteral("M2_TheWhatDay"))
             << text(QStringLiteral("M2_OfEveryWhatDay")) << number(QStringLiteral("M2_OfEveryXmonths"))
             << yesNo(QStringLiteral("RecurringYearly")) << number(QStringLiteral("Y1_EveryWhatDay"))
-            << text(QStringLiteral("Y1_OfEveryNameofMonth")) << text(QStringLiteral("Y2_TheFirstSecondThirdFourthLast"))
+            << text(QStringLiteral("Y1_OfEveryNameofMonth"))
+            << text(QStringLiteral("Y2_TheFirstSecondThirdFourthLast"))
             << text(QStringLiteral("Y2_DayOfWeek")) << text(QStringLiteral("Y2_OfEveryNameofMonth"))
-            << yesNo(QStringLiteral("Disabled"))
-            << upgraded(number(QStringLiteral("ExceptionsGroup_ID")))
-            << upgraded(yesNo(QStringLiteral("GroupDate")))
-            << upgraded(number(QStringLiteral("Group_ID")))
+            << yesNo(QStringLiteral("Disabled")) << upgraded(number(QStringLiteral("ExceptionsGroup_ID")))
+            << upgraded(yesNo(QStringLiteral("GroupDate"))) << upgraded(number(QStringLiteral("Group_ID")))
             << upgraded(dateTime(QStringLiteral("TheDateThisScheduleWasAdded")));
     return columns;
 }
@@ -138,11 +183,20 @@ SchemaDefinition build()
                          text(QStringLiteral("parity1")), text(QStringLiteral("stopbits1")),
                          yesNo(QStringLiteral("comport1")), yesNo(QStringLiteral("comport2")),
                          yesNo(QStringLiteral("comport3")), yesNo(QStringLiteral("comport4"))});
-    comms.templateRows << row({{"useTCP", 0}, {"comport", 1}, {"hostname", QStringLiteral("")},
-                               {"secondaryhostname", QStringLiteral("")}, {"USB", 0}, {"usbdelay", 25},
-                               {"baud1", QStringLiteral("9600")}, {"databits1", QStringLiteral("8")},
-                               {"parity1", QStringLiteral("none")}, {"stopbits1", QStringLiteral("1")},
-                               {"comport1", 0}, {"comport2", 0}, {"comport3", 0}, {"comport4", 0}});
+    comms.templateRows << row({{"useTCP", 0},
+                               {"comport", 1},
+                               {"hostname", QStringLiteral("")},
+                               {"secondaryhostname", QStringLiteral("")},
+                               {"USB", 0},
+                               {"usbdelay", 25},
+                               {"baud1", QStringLiteral("9600")},
+                               {"databits1", QStringLiteral("8")},
+                               {"parity1", QStringLiteral("none")},
+                               {"stopbits1", QStringLiteral("1")},
+                               {"comport1", 0},
+                               {"comport2", 0},
+                               {"comport3", 0},
+                               {"comport4", 0}});
     comms.keepOneRow = true;
     s.tables << comms;
 
@@ -154,7 +208,8 @@ SchemaDefinition build()
 
     // Names, custom codes, triggers and buttons
     s.tables << table(QStringLiteral("AreaNames"),
-                      {key(QStringLiteral("Area_ID")), number(QStringLiteral("Area")), name(QStringLiteral("AreaName"))})
+                      {key(QStringLiteral("Area_ID")), number(QStringLiteral("Area")),
+                       name(QStringLiteral("AreaName"))})
              << table(QStringLiteral("PresetNames"),
                       {key(QStringLiteral("Preset_ID")), number(QStringLiteral("Preset")),
                        number(QStringLiteral("Area")), name(QStringLiteral("PresetName"))})
@@ -181,12 +236,13 @@ SchemaDefinition build()
     // Macros
     s.tables << table(QStringLiteral("Macros"),
                       {key(QStringLiteral("Macro_ID")), name(QStringLiteral("Macro")),
-                       yesNo(QStringLiteral("Enabled"), QStringLiteral("1")), text(QStringLiteral("Description")),
-                       number(QStringLiteral("MacroFolder_ID"), QStringLiteral("0")),
-                       sortOrder()})
+                       yesNo(QStringLiteral("Enabled"), QStringLiteral("1")),
+                       text(QStringLiteral("Description")),
+                       number(QStringLiteral("MacroFolder_ID"), QStringLiteral("0")), sortOrder()})
              << table(QStringLiteral("MacroFolders"),
                       {key(QStringLiteral("MacroFolder_ID")), name(QStringLiteral("MacroFolder")),
-                       text(QStringLiteral("Description")), number(QStringLiteral("Parent_ID"), QStringLiteral("0"))})
+                       text(QStringLiteral("Description")),
+                       number(QStringLiteral("Parent_ID"), QStringLiteral("0"))})
              << table(QStringLiteral("MacrosDetails"),
                       {key(QStringLiteral("MacroDetails_ID")), number(QStringLiteral("Macro_ID")),
                        number(QStringLiteral("Corvessa_ID")), number(QStringLiteral("WAVfile_ID")),
@@ -201,7 +257,8 @@ SchemaDefinition build()
                        number(QStringLiteral("Preset")), real(QStringLiteral("Fade")),
                        number(QStringLiteral("Channel")), real(QStringLiteral("Level")),
                        text(QStringLiteral("CorvessaRS232"))})
-             << table(QStringLiteral("WAVfiles"), {key(QStringLiteral("WAVfile_ID")), text(QStringLiteral("WAVFile"))})
+             << table(QStringLiteral("WAVfiles"),
+                      {key(QStringLiteral("WAVfile_ID")), text(QStringLiteral("WAVFile"))})
              << table(QStringLiteral("Emails"),
                       {key(QStringLiteral("Email_ID")), name(QStringLiteral("EmailName")),
                        text(QStringLiteral("Receipients")), text(QStringLiteral("Subject")),
@@ -211,9 +268,9 @@ SchemaDefinition build()
                        number(QStringLiteral("Area")), number(QStringLiteral("Channel")),
                        text(QStringLiteral("ChannelDesc"))})
              << table(QStringLiteral("PrismelChannelLevels"),
-                      {key(QStringLiteral("PrismelChannelLevel_ID")), number(QStringLiteral("PrismelLightBox_ID")),
-                       number(QStringLiteral("ChannelLevel")), text(QStringLiteral("ChannelLevelDesc")),
-                       text(QStringLiteral("PrismelRS232"))});
+                      {key(QStringLiteral("PrismelChannelLevel_ID")),
+                       number(QStringLiteral("PrismelLightBox_ID")), number(QStringLiteral("ChannelLevel")),
+                       text(QStringLiteral("ChannelLevelDesc")), text(QStringLiteral("PrismelRS232"))});
 
     // Scheduling
     Column groupName = name(QStringLiteral("ScheduleGroup"));
@@ -222,7 +279,8 @@ SchemaDefinition build()
              << table(QStringLiteral("ScheduleWorkspace"),
                       {number(QStringLiteral("Scheduler_ID")), dateTime(QStringLiteral("StartDateTime")),
                        name(QStringLiteral("Macro"))})
-             << upgradedTable(QStringLiteral("ScheduleGroups"), {key(QStringLiteral("ScheduleGroup_ID")), groupName})
+             << upgradedTable(QStringLiteral("ScheduleGroups"),
+                              {key(QStringLiteral("ScheduleGroup_ID")), groupName})
              << upgradedTable(QStringLiteral("ScheduleGroupDates"),
                               {key(QStringLiteral("ScheduleGroupDates_ID")),
                                number(QStringLiteral("ScheduleGroup_ID"), QStringLiteral("0")),
@@ -233,17 +291,19 @@ SchemaDefinition build()
     s.tables << table(QStringLiteral("TreeView"),
                       {key(QStringLiteral("TreeView_ID")), name(QStringLiteral("Label")),
                        number(QStringLiteral("ChildOf"), QStringLiteral("0")), real(QStringLiteral("Left")),
-                       real(QStringLiteral("Width")), real(QStringLiteral("Top")), real(QStringLiteral("Height")),
-                       text(QStringLiteral("WMFFile")), number(QStringLiteral("iconsize")),
-                       sortOrder()})
-             << table(QStringLiteral("WMFFiles"), {key(QStringLiteral("WMFFile_ID")), text(QStringLiteral("WMFFile"))})
+                       real(QStringLiteral("Width")), real(QStringLiteral("Top")),
+                       real(QStringLiteral("Height")), text(QStringLiteral("WMFFile")),
+                       number(QStringLiteral("iconsize")), sortOrder()})
+             << table(QStringLiteral("WMFFiles"),
+                      {key(QStringLiteral("WMFFile_ID")), text(QStringLiteral("WMFFile"))})
              << table(QStringLiteral("PlanIndicators"),
                       {key(QStringLiteral("PlanIndicator_ID")), number(QStringLiteral("WMFFile_ID")),
                        number(QStringLiteral("Index")), real(QStringLiteral("IndicatorLEFT")),
                        real(QStringLiteral("IndicatorTOP")), number(QStringLiteral("Area"))})
              << table(QStringLiteral("PlanAreaColours"),
                       {key(QStringLiteral("PlanAreaColour_ID")), number(QStringLiteral("WMFFile_ID")),
-                       number(QStringLiteral("Area")), number(QStringLiteral("DefaultColour"), QStringLiteral("0"))})
+                       number(QStringLiteral("Area")),
+                       number(QStringLiteral("DefaultColour"), QStringLiteral("0"))})
              << table(QStringLiteral("PlanPresetColours"),
                       {number(QStringLiteral("PlanAreaColour_ID")), number(QStringLiteral("Preset")),
                        number(QStringLiteral("Colour")), text(QStringLiteral("Icon"))})
@@ -256,11 +316,12 @@ SchemaDefinition build()
                               {key(QStringLiteral("Device_ID")), name(QStringLiteral("Device")),
                                text(QStringLiteral("DeviceOpCode"))});
     // Device codes the roll call asks for their version; a site adds its own device types.
-    for (const auto &[device, code] : {std::pair{"Dimmer", "10"}, {"Relay Module", "20"},
-                                       {"Wall Panel", "30"}, {"Light Sensor", "A5"}})
-        deviceTypes.templateRows << row({{"Device", QString::fromLatin1(device)},
-                                         {"DeviceOpCode", QString::fromLatin1(code)}});
-    Table sensorInterval = table(QStringLiteral("SensorInterval"), {number(QStringLiteral("SensorInterval"))});
+    for (const auto &[device, code] :
+         {std::pair{"Dimmer", "10"}, {"Relay Module", "20"}, {"Wall Panel", "30"}, {"Light Sensor", "A5"}})
+        deviceTypes.templateRows << row(
+            {{"Device", QString::fromLatin1(device)}, {"DeviceOpCode", QString::fromLatin1(code)}});
+    Table sensorInterval =
+        table(QStringLiteral("SensorInterval"), {number(QStringLiteral("SensorInterval"))});
     sensorInterval.templateRows << row({{"SensorInterval", 0}});
     sensorInterval.keepOneRow = true;
     Table timeshift = upgradedTable(QStringLiteral("QUELT_Timeshift"),
@@ -296,31 +357,57 @@ SchemaDefinition build()
                        real(QStringLiteral("Load"))})
              << table(QStringLiteral("LampInterpolations"),
                       {key(QStringLiteral("LampInterpolations_ID")), number(QStringLiteral("Lampfitting_ID")),
-                       real(QStringLiteral("InterpolatedPercentage")), real(QStringLiteral("InterpolatedLevel"))})
+                       real(QStringLiteral("InterpolatedPercentage")),
+                       real(QStringLiteral("InterpolatedLevel"))})
              << upgradedTable(QStringLiteral("QUELT_Mapping"),
                               {key(QStringLiteral("QUELT_ID")), name(QStringLiteral("RoomNumber")),
                                number(QStringLiteral("Area")), number(QStringLiteral("ChanneltoFlash"))})
              << timeshift;
 
     // Names that must be unique, and the look-ups a running system makes most often.
-    s.indexes << SchemaDefinition::Index{QStringLiteral("Macros_Macro"), QStringLiteral("Macros"),
-                                         {QStringLiteral("Macro")}, true, false}
-              << SchemaDefinition::Index{QStringLiteral("MacroFolders_MacroFolder"), QStringLiteral("MacroFolders"),
-                                         {QStringLiteral("MacroFolder")}, true, false}
-              << SchemaDefinition::Index{QStringLiteral("MacrosDetails_Macro_ID"), QStringLiteral("MacrosDetails"),
-                                         {QStringLiteral("Macro_ID")}, false, false}
-              << SchemaDefinition::Index{QStringLiteral("DateInGroup"), QStringLiteral("ScheduleGroupDates"),
-                                         {QStringLiteral("ScheduleGroup_ID"), QStringLiteral("ScheduleGroupDate")},
-                                         true, true}
-              << SchemaDefinition::Index{QStringLiteral("ScheduleGroup"), QStringLiteral("ScheduleGroups"),
-                                         {QStringLiteral("ScheduleGroup")}, true, true};
+    s.indexes << SchemaDefinition::Index{QStringLiteral("Macros_Macro"),
+                                         QStringLiteral("Macros"),
+                                         {QStringLiteral("Macro")},
+                                         true,
+                                         false}
+              << SchemaDefinition::Index{QStringLiteral("MacroFolders_MacroFolder"),
+                                         QStringLiteral("MacroFolders"),
+                                         {QStringLiteral("MacroFolder")},
+                                         true,
+                                         false}
+              << SchemaDefinition::Index{QStringLiteral("MacrosDetails_Macro_ID"),
+                                         QStringLiteral("MacrosDetails"),
+                                         {QStringLiteral("Macro_ID")},
+                                         false,
+                                         false}
+              << SchemaDefinition::Index{QStringLiteral("DateInGroup"),
+                                         QStringLiteral("ScheduleGroupDates"),
+                                         {QStringLiteral("ScheduleGroup_ID"),
+                                          QStringLiteral("ScheduleGroupDate")},
+                                         true,
+                                         true}
+              << SchemaDefinition::Index{QStringLiteral("ScheduleGroup"),
+                                         QStringLiteral("ScheduleGroups"),
+                                         {QStringLiteral("ScheduleGroup")},
+                                         true,
+                                         true};
 
-    s.relations << SchemaDefinition::Relation{QStringLiteral("GroupDatesToGroups"), QStringLiteral("ScheduleGroups"),
-                                              QStringLiteral("ScheduleGroup_ID"), QStringLiteral("ScheduleGroupDates"),
-                                              QStringLiteral("ScheduleGroup_ID"), true, true, true}
-                << SchemaDefinition::Relation{QStringLiteral("ExceptionsRelation"), QStringLiteral("ScheduleGroups"),
-                                              QStringLiteral("ScheduleGroup_ID"), QStringLiteral("Scheduler"),
-                                              QStringLiteral("ExceptionsGroup_ID"), true, true, true};
+    s.relations << SchemaDefinition::Relation{QStringLiteral("GroupDatesToGroups"),
+                                              QStringLiteral("ScheduleGroups"),
+                                              QStringLiteral("ScheduleGroup_ID"),
+                                              QStringLiteral("ScheduleGroupDates"),
+                                              QStringLiteral("ScheduleGroup_ID"),
+                                              true,
+                                              true,
+                                              true}
+                << SchemaDefinition::Relation{QStringLiteral("ExceptionsRelation"),
+                                              QStringLiteral("ScheduleGroups"),
+                                              QStringLiteral("ScheduleGroup_ID"),
+                                              QStringLiteral("Scheduler"),
+                                              QStringLiteral("ExceptionsGroup_ID"),
+                                              true,
+                                              true,
+                                              true};
     return s;
 }
 

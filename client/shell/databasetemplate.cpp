@@ -69,7 +69,8 @@ bool DatabaseTemplate::create(const SchemaDefinition &schema, const QString &pat
     return ok;
 }
 
-bool DatabaseTemplate::insertRow(QSqlDatabase &db, const QString &table, const QVariantMap &row, QString *error)
+bool DatabaseTemplate::insertRow(QSqlDatabase &db, const QString &table, const QVariantMap &row,
+                                 QString *error)
 {
     QStringList columns;
     QStringList marks;

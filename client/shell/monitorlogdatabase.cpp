@@ -24,7 +24,8 @@ bool open(QString *error)
     SchemaUpgrade upgrade(MonitorLogSchema::definition());
     if (!upgrade.run(db(), &reason)) {
         close();
-        *error = QStringLiteral("The monitor-log database %1 cannot be brought up to date: %2").arg(file, reason);
+        *error =
+            QStringLiteral("The monitor-log database %1 cannot be brought up to date: %2").arg(file, reason);
         return false;
     }
     return true;

@@ -9,7 +9,8 @@
 // template, so that a fresh site goes through the same upgrade as an old one.
 struct SchemaDefinition
 {
-    enum class Type {
+    enum class Type
+    {
         Key,      // INTEGER PRIMARY KEY AUTOINCREMENT: a deleted key is never handed out again
         Long,     // whole number
         Real,     // number with fractions

@@ -87,8 +87,8 @@ QList<SchemaDefinition::Relation> SchemaSql::relationsOf(const SchemaDefinition 
 {
     QList<SchemaDefinition::Relation> result;
     for (const SchemaDefinition::Relation &relation : schema.relations) {
-        if (relation.childTable.compare(childTable, Qt::CaseInsensitive) == 0
-            && (withUpgrade || !relation.addedByUpgrade))
+        if (relation.childTable.compare(childTable, Qt::CaseInsensitive) == 0 &&
+            (withUpgrade || !relation.addedByUpgrade))
             result << relation;
     }
     return result;

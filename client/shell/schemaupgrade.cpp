@@ -40,9 +40,9 @@ bool hasRelation(QSqlDatabase &db, const SchemaDefinition::Relation &relation)
     if (!query.exec())
         return false;
     while (query.next()) {
-        if (query.value(0).toString().compare(relation.parentTable, Qt::CaseInsensitive) == 0
-            && query.value(1).toString().compare(relation.childColumn, Qt::CaseInsensitive) == 0
-            && query.value(2).toString().compare(relation.parentColumn, Qt::CaseInsensitive) == 0)
+        if (query.value(0).toString().compare(relation.parentTable, Qt::CaseInsensitive) == 0 &&
+            query.value(1).toString().compare(relation.childColumn, Qt::CaseInsensitive) == 0 &&
+            query.value(2).toString().compare(relation.parentColumn, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -59,8 +59,7 @@ QSqlError execError(QSqlDatabase &db, const QString &sql)
 } // namespace
 
 SchemaUpgrade::SchemaUpgrade(const SchemaDefinition &schema, const QString &lockMessage)
-    : m_schema(schema)
-    , m_lockMessage(lockMessage)
+    : m_schema(schema), m_lockMessage(lockMessage)
 {
 }
 
@@ -107,15 +106,15 @@ bool SchemaUpgrade::isUpToDate(QSqlDatabase &db) const
             if (column.nullTakesKey) {
                 QSqlQuery query(db);
                 if (!query.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1")
-                                    .arg(SchemaSql::quoted(table.name), SchemaSql::quoted(column.name)))
-                    || query.next())
+                                    .arg(SchemaSql::quoted(table.name), SchemaSql::quoted(column.name))) ||
+                    query.next())
                     return false;
             }
         }
         if (table.keepOneRow) {
             QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(SchemaSql::quoted(table.name)))
-                || !query.next())
+            if (!query.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(SchemaSql::quoted(table.name))) ||
+                !query.next())
                 return false;
         }
     }
@@ -136,7 +135,8 @@ bool SchemaUpgrade::addTablesAndColumns(QSqlDatabase &db, QString *error)
         if (!schemaObjectExists(db, QStringLiteral("table"), table.name)) {
             const QSqlError failure = execError(db, SchemaSql::createTable(m_schema, table, true));
             if (failure.isValid()) {
-                *error = QStringLiteral("The table %1 could not be created: %2").arg(table.name, failure.text());
+                *error =
+                    QStringLiteral("The table %1 could not be created: %2").arg(table.name, failure.text());
                 return false;
             }
             m_changes << QStringLiteral("Created table %1").arg(table.name);
@@ -150,9 +150,9 @@ bool SchemaUpgrade::addTablesAndColumns(QSqlDatabase &db, QString *error)
             // A key can only come with the table; a column added later is a plain number.
             if (added.type == SchemaDefinition::Type::Key)
                 added.type = SchemaDefinition::Type::Long;
-            const QSqlError failure = execError(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                                        .arg(SchemaSql::quoted(table.name),
-                                                             SchemaSql::columnDefinition(added)));
+            const QSqlError failure =
+                execError(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                  .arg(SchemaSql::quoted(table.name), SchemaSql::columnDefinition(added)));
             if (failure.isValid()) {
                 *error = QStringLiteral("The column %1 of table %2 could not be added: %3")
                              .arg(column.name, table.name, failure.text());
@@ -167,13 +167,13 @@ bool SchemaUpgrade::addTablesAndColumns(QSqlDatabase &db, QString *error)
 bool SchemaUpgrade::numberNullKeys(QSqlDatabase &db, QString *error)
 {
     for (const SchemaDefinition::Table &table : m_schema.tables) {
-        const auto key = std::find_if(table.columns.cbegin(), table.columns.cend(), [](const auto &c) {
-            return c.type == SchemaDefinition::Type::Key;
-        });
+        const auto key = std::find_if(table.columns.cbegin(), table.columns.cend(),
+                                      [](const auto &c) { return c.type == SchemaDefinition::Type::Key; });
         if (key == table.columns.cend())
             continue;
         for (const SchemaDefinition::Column &column : table.columns) {
-            if (!column.nullTakesKey || !columnNames(db, table.name).contains(column.name, Qt::CaseInsensitive))
+            if (!column.nullTakesKey ||
+                !columnNames(db, table.name).contains(column.name, Qt::CaseInsensitive))
                 continue;
             QSqlQuery query(db);
             if (!query.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL")
@@ -195,8 +195,8 @@ bool SchemaUpgrade::numberNullKeys(QSqlDatabase &db, QString *error)
 void SchemaUpgrade::addIndexes(QSqlDatabase &db)
 {
     for (const SchemaDefinition::Index &index : m_schema.indexes) {
-        if (schemaObjectExists(db, QStringLiteral("index"), index.name)
-            || !schemaObjectExists(db, QStringLiteral("table"), index.table))
+        if (schemaObjectExists(db, QStringLiteral("index"), index.name) ||
+            !schemaObjectExists(db, QStringLiteral("table"), index.table))
             continue;
         const QSqlError failure = execError(db, SchemaSql::createIndex(index));
         if (failure.isValid())
@@ -209,7 +209,8 @@ void SchemaUpgrade::addIndexes(QSqlDatabase &db)
 void SchemaUpgrade::addRelations(QSqlDatabase &db)
 {
     for (const SchemaDefinition::Relation &relation : m_schema.relations) {
-        if (!schemaObjectExists(db, QStringLiteral("table"), relation.childTable) || hasRelation(db, relation))
+        if (!schemaObjectExists(db, QStringLiteral("table"), relation.childTable) ||
+            hasRelation(db, relation))
             continue;
         QString failure;
         bool locked = false;
@@ -252,8 +253,8 @@ bool SchemaUpgrade::rebuildWithRelation(QSqlDatabase &db, const SchemaDefinition
     QStringList indexSql;
     QVariant sequence;
     {
-        QSqlQuery query = step(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                               {table});
+        QSqlQuery query =
+            step(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
         if (query.next())
             tableSql = query.value(0).toString();
         query = step(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"
@@ -273,10 +274,13 @@ bool SchemaUpgrade::rebuildWithRelation(QSqlDatabase &db, const SchemaDefinition
     if (failure->isEmpty()) {
         step(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SchemaSql::quoted(copy)));
         step(QStringLiteral("CREATE TABLE %1 %2, %3)")
-                 .arg(SchemaSql::quoted(copy), tableSql.mid(open, close - open), SchemaSql::foreignKey(relation)));
-        step(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(SchemaSql::quoted(copy), SchemaSql::quoted(table)));
+                 .arg(SchemaSql::quoted(copy), tableSql.mid(open, close - open),
+                      SchemaSql::foreignKey(relation)));
+        step(QStringLiteral("INSERT INTO %1 SELECT * FROM %2")
+                 .arg(SchemaSql::quoted(copy), SchemaSql::quoted(table)));
         step(QStringLiteral("DROP TABLE %1").arg(SchemaSql::quoted(table)));
-        step(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SchemaSql::quoted(copy), SchemaSql::quoted(table)));
+        step(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                 .arg(SchemaSql::quoted(copy), SchemaSql::quoted(table)));
         for (const QString &sql : std::as_const(indexSql))
             step(sql);
         if (sequence.isValid()) {
@@ -307,12 +311,12 @@ bool SchemaUpgrade::rebuildWithRelation(QSqlDatabase &db, const SchemaDefinition
 bool SchemaUpgrade::restoreOneRowTables(QSqlDatabase &db, QString *error)
 {
     for (const SchemaDefinition::Table &table : m_schema.tables) {
-        if (!table.keepOneRow || table.templateRows.isEmpty()
-            || !schemaObjectExists(db, QStringLiteral("table"), table.name))
+        if (!table.keepOneRow || table.templateRows.isEmpty() ||
+            !schemaObjectExists(db, QStringLiteral("table"), table.name))
             continue;
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(SchemaSql::quoted(table.name))) || !query.next()
-            || query.value(0).toLongLong() > 0)
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(SchemaSql::quoted(table.name))) ||
+            !query.next() || query.value(0).toLongLong() > 0)
             continue;
         QString failure;
         if (!DatabaseTemplate::insertRow(db, table.name, table.templateRows.first(), &failure)) {
@@ -334,8 +338,9 @@ void SchemaUpgrade::noteFailure(const QString &what, const QSqlError &error)
 
 void SchemaUpgrade::noteLocked()
 {
-    const QString text = m_lockMessage.isEmpty() ? QStringLiteral("The database is locked by another program.")
-                                                 : m_lockMessage;
+    const QString text = m_lockMessage.isEmpty()
+                             ? QStringLiteral("The database is locked by another program.")
+                             : m_lockMessage;
     if (!m_notices.contains(text))
         m_notices << text;
 }

@@ -1,14 +1,19 @@
 #include "configdatabase.h"
 #include "configschema.h"
 #include "databasetemplate.h"
+#include "monitorlogdatabase.h"
 #include "sqlitedatabase.h"
+#include "sqltest.h"
 #include "tempsite.h"
 
 #include <QDir>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
+
+using SqlTest::exec;
+using SqlTest::number;
 
 namespace {
 
@@ -33,7 +38,8 @@ const QList<QPair<QString, QString>> expectedTables = {
     {"CustomCodes", "CustomCode_ID CustomCodeName CustomCode CustomCodeRS232"},
     {"Events", "EventName Area Preset Macro_ID CustomCode_ID"},
     {"Buttons", "Button_ID ButtonIndex Invisible Buttonlabel Macro_ID"},
-    {"ButtonMultiState", "ButtonMultiState_ID ButtonIndex Area Preset CustomCode_ID ButtonLabel Colour Macro_ID"},
+    {"ButtonMultiState",
+     "ButtonMultiState_ID ButtonIndex Area Preset CustomCode_ID ButtonLabel Colour Macro_ID"},
     {"Macros", "Macro_ID Macro Enabled Description MacroFolder_ID SortOrder"},
     {"MacroFolders", "MacroFolder_ID MacroFolder Description Parent_ID"},
     {"MacrosDetails", "MacroDetails_ID Macro_ID Corvessa_ID WAVfile_ID Email_ID CustomCode_ID "
@@ -43,14 +49,16 @@ const QList<QPair<QString, QString>> expectedTables = {
     {"WAVfiles", "WAVfile_ID WAVFile"},
     {"Emails", "Email_ID EmailName Receipients Subject Message"},
     {"PrismelLightBox", "PrismelLightBox_ID PrismelBoxNumber Area Channel ChannelDesc"},
-    {"PrismelChannelLevels", "PrismelChannelLevel_ID PrismelLightBox_ID ChannelLevel ChannelLevelDesc PrismelRS232"},
-    {"Scheduler", "Scheduler_ID Macro_ID StartDate StartTime Hours Before Sunset RecurringDaily D1_EveryXdays "
-                  "D2_EveryWeekDay D3_EveryWeekEndDay RecurringWeekly W_EveryXweeks W_Mon W_Tues W_Wed "
-                  "W_Thurs W_Fri W_Sat W_Sun RecurringMonthly M1_EveryWhatDay M1_OfEveryXmonths "
-                  "M2_TheWhatDay M2_OfEveryWhatDay M2_OfEveryXmonths RecurringYearly Y1_EveryWhatDay "
-                  "Y1_OfEveryNameofMonth Y2_TheFirstSecondThirdFourthLast Y2_DayOfWeek "
-                  "Y2_OfEveryNameofMonth Disabled ExceptionsGroup_ID GroupDate Group_ID "
-                  "TheDateThisScheduleWasAdded"},
+    {"PrismelChannelLevels",
+     "PrismelChannelLevel_ID PrismelLightBox_ID ChannelLevel ChannelLevelDesc PrismelRS232"},
+    {"Scheduler",
+     "Scheduler_ID Macro_ID StartDate StartTime Hours Before Sunset RecurringDaily D1_EveryXdays "
+     "D2_EveryWeekDay D3_EveryWeekEndDay RecurringWeekly W_EveryXweeks W_Mon W_Tues W_Wed "
+     "W_Thurs W_Fri W_Sat W_Sun RecurringMonthly M1_EveryWhatDay M1_OfEveryXmonths "
+     "M2_TheWhatDay M2_OfEveryWhatDay M2_OfEveryXmonths RecurringYearly Y1_EveryWhatDay "
+     "Y1_OfEveryNameofMonth Y2_TheFirstSecondThirdFourthLast Y2_DayOfWeek "
+     "Y2_OfEveryNameofMonth Disabled ExceptionsGroup_ID GroupDate Group_ID "
+     "TheDateThisScheduleWasAdded"},
     {"ScheduleWorkspace", "Scheduler_ID StartDateTime Macro"},
     {"ScheduleGroups", "ScheduleGroup_ID ScheduleGroup"},
     {"ScheduleGroupDates", "ScheduleGroupDates_ID ScheduleGroup_ID ScheduleGroupDate"},
@@ -108,8 +116,8 @@ QString dump(QSqlDatabase db)
     QStringList lines;
     QSqlQuery schema(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"), db);
     while (schema.next())
-        lines << schema.value(0).toString() + QLatin1Char(' ') + schema.value(1).toString() + QLatin1Char(' ')
-                     + schema.value(2).toString();
+        lines << schema.value(0).toString() + QLatin1Char(' ') + schema.value(1).toString() +
+                     QLatin1Char(' ') + schema.value(2).toString();
     const QStringList tables = tablesOf(db) << QStringLiteral("sqlite_sequence");
     for (const QString &table : tables) {
         QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\"").arg(table), db);
@@ -121,26 +129,6 @@ QString dump(QSqlDatabase db)
         }
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-qint64 count(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return -1;
-    return query.value(0).toLongLong();
-}
-
-bool exec(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
 }
 
 } // namespace
@@ -163,6 +151,7 @@ private slots:
     void groupRelationsCascade();
     void deletedKeyIsNeverReused();
     void missingDatabaseIsReported();
+    void monitorLogHasEventLog();
 
 private:
     void startSite();
@@ -187,7 +176,8 @@ void TestConfigSchema::startSite()
 {
     QDir().mkpath(m_site->path(QStringLiteral("master")));
     QString error;
-    QVERIFY2(DatabaseTemplate::create(ConfigSchema::definition(), ConfigDatabase::path(), &error), qPrintable(error));
+    QVERIFY2(DatabaseTemplate::create(ConfigSchema::definition(), ConfigDatabase::path(), &error),
+             qPrintable(error));
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
     QVERIFY(ConfigDatabase::upgradeNotices().isEmpty());
 }
@@ -236,8 +226,9 @@ void TestConfigSchema::freshSiteHasEveryTableAndColumn()
     QCOMPARE(relations.value(1).toString(), QStringLiteral("ExceptionsGroup_ID"));
     QCOMPARE(relations.value(3).toString(), QStringLiteral("CASCADE"));
     QCOMPARE(relations.value(4).toString(), QStringLiteral("CASCADE"));
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('ScheduleGroupDates')")), 1);
-    QCOMPARE(count(db, QStringLiteral("PRAGMA foreign_keys")), 1);
+    QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('ScheduleGroupDates')")),
+             1);
+    QCOMPARE(number(db, QStringLiteral("PRAGMA foreign_keys")), 1);
     QSqlQuery mode(QStringLiteral("PRAGMA journal_mode"), db);
     QVERIFY(mode.next());
     QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
@@ -246,7 +237,8 @@ void TestConfigSchema::freshSiteHasEveryTableAndColumn()
 void TestConfigSchema::secondStartChangesNothing()
 {
     startSite();
-    QVERIFY(exec(ConfigDatabase::db(), QStringLiteral("INSERT INTO Macros (Macro, SortOrder) VALUES ('startup', 1)")));
+    QVERIFY(exec(ConfigDatabase::db(),
+                 QStringLiteral("INSERT INTO Macros (Macro, SortOrder) VALUES ('startup', 1)")));
     const QString before = dump(ConfigDatabase::db());
     ConfigDatabase::close();
 
@@ -259,35 +251,48 @@ void TestConfigSchema::secondStartChangesNothing()
 void TestConfigSchema::oneRowTablesHoldTheirRow()
 {
     startSite();
-    QSqlDatabase db = ConfigDatabase::db();
-    for (const char *table : {"Config", "Comms", "SensorInterval", "QUELT_Timeshift"})
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))), 1);
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM DeviceTypes WHERE DeviceOpCode = 'A5'")), 1);
-    QCOMPARE(count(db, QStringLiteral("SELECT SensorInterval FROM SensorInterval")), 0);
-    QCOMPARE(count(db, QStringLiteral("SELECT buttonversion FROM Config")), 8);
+    {
+        QSqlDatabase db = ConfigDatabase::db();
+        for (const char *table : {"Config", "Comms", "SensorInterval", "QUELT_Timeshift"})
+            QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))), 1);
+        QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM DeviceTypes WHERE DeviceOpCode = 'A5'")), 1);
+        QCOMPARE(number(db, QStringLiteral("SELECT SensorInterval FROM SensorInterval")), 0);
+        QCOMPARE(number(db, QStringLiteral("SELECT buttonversion FROM Config")), 8);
 
-    // The row of an edited-in-place table comes back when it was lost.
-    QVERIFY(exec(db, QStringLiteral("DELETE FROM Comms")));
+        // The row of an edited-in-place table comes back when it was lost.
+        QVERIFY(exec(db, QStringLiteral("DELETE FROM Comms")));
+    }
     ConfigDatabase::close();
     QString error;
     QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
-    QCOMPARE(count(ConfigDatabase::db(), QStringLiteral("SELECT count(*) FROM Comms WHERE usbdelay = 25")), 1);
+    QCOMPARE(number(ConfigDatabase::db(), QStringLiteral("SELECT count(*) FROM Comms WHERE usbdelay = 25")),
+             1);
 }
 
 void TestConfigSchema::lookupByNameIgnoresCase_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
-    QTest::newRow("macro") << "Macros" << "Macro";
-    QTest::newRow("e-mail") << "Emails" << "EmailName";
-    QTest::newRow("custom code") << "CustomCodes" << "CustomCodeName";
-    QTest::newRow("trigger") << "Events" << "EventName";
-    QTest::newRow("roll call") << "RollCall" << "RollCallName";
-    QTest::newRow("macro folder") << "MacroFolders" << "MacroFolder";
-    QTest::newRow("schedule group") << "ScheduleGroups" << "ScheduleGroup";
-    QTest::newRow("plan view") << "TreeView" << "Label";
-    QTest::newRow("lamp type") << "LampFittings" << "LampDescription";
-    QTest::newRow("sub-macro line") << "MacrosDetails" << "SubMacro";
+    QTest::newRow("macro") << "Macros"
+                           << "Macro";
+    QTest::newRow("e-mail") << "Emails"
+                            << "EmailName";
+    QTest::newRow("custom code") << "CustomCodes"
+                                 << "CustomCodeName";
+    QTest::newRow("trigger") << "Events"
+                             << "EventName";
+    QTest::newRow("roll call") << "RollCall"
+                               << "RollCallName";
+    QTest::newRow("macro folder") << "MacroFolders"
+                                  << "MacroFolder";
+    QTest::newRow("schedule group") << "ScheduleGroups"
+                                    << "ScheduleGroup";
+    QTest::newRow("plan view") << "TreeView"
+                               << "Label";
+    QTest::newRow("lamp type") << "LampFittings"
+                               << "LampDescription";
+    QTest::newRow("sub-macro line") << "MacrosDetails"
+                                    << "SubMacro";
 }
 
 void TestConfigSchema::lookupByNameIgnoresCase()
@@ -296,12 +301,13 @@ void TestConfigSchema::lookupByNameIgnoresCase()
     QFETCH(QString, column);
     startSite();
     QSqlDatabase db = ConfigDatabase::db();
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(table, column), {"Front Door"}));
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column),
-                   {"fRONT dOOR"}),
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(table, column),
+                 {"Front Door"}));
+    QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column),
+                    {"fRONT dOOR"}),
              1);
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column),
-                   {"Front Doors"}),
+    QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column),
+                    {"Front Doors"}),
              0);
 }
 
@@ -310,10 +316,10 @@ void TestConfigSchema::uniqueNamesRefuseDuplicates_data()
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QVariantList>("first");
     QTest::addColumn<QVariantList>("second");
-    QTest::newRow("macro name, other case") << "INSERT INTO Macros (Macro) VALUES (?)" << QVariantList{"Lobby On"}
-                                            << QVariantList{"LOBBY ON"};
-    QTest::newRow("folder name") << "INSERT INTO MacroFolders (MacroFolder) VALUES (?)" << QVariantList{"Floor 1"}
-                                 << QVariantList{"floor 1"};
+    QTest::newRow("macro name, other case")
+        << "INSERT INTO Macros (Macro) VALUES (?)" << QVariantList{"Lobby On"} << QVariantList{"LOBBY ON"};
+    QTest::newRow("folder name") << "INSERT INTO MacroFolders (MacroFolder) VALUES (?)"
+                                 << QVariantList{"Floor 1"} << QVariantList{"floor 1"};
     QTest::newRow("group name") << "INSERT INTO ScheduleGroups (ScheduleGroup) VALUES (?)"
                                 << QVariantList{"Holidays"} << QVariantList{"holidays"};
     QTest::newRow("date in group")
@@ -340,19 +346,22 @@ void TestConfigSchema::groupRelationsCascade()
     startSite();
     QSqlDatabase db = ConfigDatabase::db();
     QVERIFY(exec(db, QStringLiteral("INSERT INTO ScheduleGroups (ScheduleGroup) VALUES ('Holidays')")));
-    const qint64 group = count(db, QStringLiteral("SELECT ScheduleGroup_ID FROM ScheduleGroups"));
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) "
-                                    "VALUES (?, '2026-12-25'), (?, '2026-12-26')"),
+    const qint64 group = number(db, QStringLiteral("SELECT ScheduleGroup_ID FROM ScheduleGroups"));
+    QVERIFY(exec(db,
+                 QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) "
+                                "VALUES (?, '2026-12-25'), (?, '2026-12-26')"),
                  {group, group}));
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (1, ?)"), {group}));
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (2, NULL)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (1, ?)"),
+                 {group}));
+    QVERIFY(
+        exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (2, NULL)")));
     // An exceptions group that names no group is refused.
     QVERIFY(!exec(db, QStringLiteral("INSERT INTO Scheduler (Macro_ID, ExceptionsGroup_ID) VALUES (3, ?)"),
                   {group + 100}));
 
     QVERIFY(exec(db, QStringLiteral("DELETE FROM ScheduleGroups WHERE ScheduleGroup_ID = ?"), {group}));
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM ScheduleGroupDates")), 0);
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM Scheduler")), 1);
+    QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM ScheduleGroupDates")), 0);
+    QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM Scheduler")), 1);
 }
 
 void TestConfigSchema::deletedKeyIsNeverReused()
@@ -360,12 +369,12 @@ void TestConfigSchema::deletedKeyIsNeverReused()
     startSite();
     QSqlDatabase db = ConfigDatabase::db();
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Macros (Macro) VALUES ('one'), ('two')")));
-    const qint64 last = count(db, QStringLiteral("SELECT max(Macro_ID) FROM Macros"));
+    const qint64 last = number(db, QStringLiteral("SELECT max(Macro_ID) FROM Macros"));
     QVERIFY(exec(db, QStringLiteral("DELETE FROM Macros WHERE Macro_ID = ?"), {last}));
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Macros (Macro) VALUES ('three')")));
-    QCOMPARE(count(db, QStringLiteral("SELECT Macro_ID FROM Macros WHERE Macro = 'three'")), last + 1);
+    QCOMPARE(number(db, QStringLiteral("SELECT Macro_ID FROM Macros WHERE Macro = 'three'")), last + 1);
     // A new macro is enabled unless the editor says otherwise.
-    QCOMPARE(count(db, QStringLiteral("SELECT Enabled FROM Macros WHERE Macro = 'three'")), 1);
+    QCOMPARE(number(db, QStringLiteral("SELECT Enabled FROM Macros WHERE Macro = 'three'")), 1);
 }
 
 void TestConfigSchema::missingDatabaseIsReported()
@@ -375,6 +384,24 @@ void TestConfigSchema::missingDatabaseIsReported()
     QVERIFY2(error.contains(ConfigDatabase::path()), qPrintable(error));
     QVERIFY(!QFile::exists(ConfigDatabase::path()));
     QVERIFY(!ConfigDatabase::db().isOpen());
+}
+
+void TestConfigSchema::monitorLogHasEventLog()
+{
+    QString error;
+    QVERIFY2(MonitorLogDatabase::open(&error), qPrintable(error));
+    QCOMPARE(
+        columnsOf(MonitorLogDatabase::db(), QStringLiteral("EventLog")),
+        QStringLiteral("ID Origin Hexstring TimeDateStamp Macro Comments Area Preset AreaName PresetName "
+                       "Channel ChannelName ChannelLevel"));
+    QVERIFY(exec(MonitorLogDatabase::db(),
+                 QStringLiteral("INSERT INTO EventLog (Origin, Comments) VALUES (?, ?)"),
+                 {"System", "it's \"quoted\""}));
+    MonitorLogDatabase::close();
+    // Opening it again keeps its rows.
+    QVERIFY2(MonitorLogDatabase::open(&error), qPrintable(error));
+    QCOMPARE(number(MonitorLogDatabase::db(), QStringLiteral("SELECT count(*) FROM EventLog")), 1);
+    MonitorLogDatabase::close();
 }
 
 QTEST_GUILESS_MAIN(TestConfigSchema)

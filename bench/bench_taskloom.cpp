@@ -57,16 +57,18 @@ struct Run
         for (const QString &name : names) {
             MacroClass *object = process.createObject();
             auto acked = std::make_shared<qint64>(-1);
-            QObject::connect(object, &MacroClass::RunningCommandnumber, object, [this, acked, &clock](int, const QString &) {
-                ++events;
-                *acked = clock.nsecsElapsed();
-            });
-            QObject::connect(object, &MacroClass::RS232command, object, [this, acked, &clock](const QByteArray &) {
-                ++events;
-                if (*acked >= 0)
-                    roundTripUs.values.append(double(clock.nsecsElapsed() - *acked) / 1000.0);
-                *acked = -1;
-            });
+            QObject::connect(object, &MacroClass::RunningCommandnumber, object,
+                             [this, acked, &clock](int, const QString &) {
+                                 ++events;
+                                 *acked = clock.nsecsElapsed();
+                             });
+            QObject::connect(
+                object, &MacroClass::RS232command, object, [this, acked, &clock](const QByteArray &) {
+                    ++events;
+                    if (*acked >= 0)
+                        roundTripUs.values.append(double(clock.nsecsElapsed() - *acked) / 1000.0);
+                    *acked = -1;
+                });
             auto finish = [&running, &loop] {
                 if (--running == 0)
                     loop.quit();
@@ -136,7 +138,7 @@ int main(int argc, char *argv[])
         fixture.addMacro(names.last(), busLines);
     }
     fixture.addMacro(QStringLiteral("Drift"), {MacroFixture::packetLine(MacroFixture::packet(1, 1), 1.0),
-                                                MacroFixture::packetLine(MacroFixture::packet(1, 2))});
+                                               MacroFixture::packetLine(MacroFixture::packet(1, 2))});
     if (!fixture.isValid()) {
         std::fprintf(stderr, "fixture database: %s\n", qPrintable(fixture.error()));
         return 1;
@@ -151,13 +153,16 @@ int main(int argc, char *argv[])
     if (!single.ok || !all.ok)
         return 1;
     std::printf("taskloom, %d macro(s) of %d bus lines, no waits\n", macros, lines);
-    std::printf("  one macro alone: %.0f events/s, %.0f ms\n", single.eventsPerSecond(), double(single.elapsedNs) / 1e6);
+    std::printf("  one macro alone: %.0f events/s, %.0f ms\n", single.eventsPerSecond(),
+                double(single.elapsedNs) / 1e6);
     std::printf("  %d side by side: %.0f events/s, %lld events in %.0f ms\n", macros, all.eventsPerSecond(),
                 static_cast<long long>(all.events), double(all.elapsedNs) / 1e6);
-    std::printf("  round trip of one acknowledged event, one macro: median %.1f us, 99th percentile %.1f us\n",
-                single.roundTripUs.percentile(0.5), single.roundTripUs.percentile(0.99));
-    std::printf("  round trip of one acknowledged event, %d macros: median %.1f us, 99th percentile %.1f us\n",
-                macros, all.roundTripUs.percentile(0.5), all.roundTripUs.percentile(0.99));
+    std::printf(
+        "  round trip of one acknowledged event, one macro: median %.1f us, 99th percentile %.1f us\n",
+        single.roundTripUs.percentile(0.5), single.roundTripUs.percentile(0.99));
+    std::printf(
+        "  round trip of one acknowledged event, %d macros: median %.1f us, 99th percentile %.1f us\n",
+        macros, all.roundTripUs.percentile(0.5), all.roundTripUs.percentile(0.99));
 
     Stats drift;
     for (int i = 0; i < driftRuns; ++i)

@@ -3,9 +3,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
-TaskloomChannel::TaskloomChannel(QObject *parent) : QObject(parent)
-{
-}
+TaskloomChannel::TaskloomChannel(QObject *parent) : QObject(parent) {}
 
 void TaskloomChannel::attach(QIODevice *device)
 {

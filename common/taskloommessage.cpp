@@ -92,7 +92,8 @@ bool TaskloomMessage::boolArgument(int index) const
 bool TaskloomMessage::isEventKind(Kind kind)
 {
     const auto value = static_cast<quint8>(kind);
-    return value >= static_cast<quint8>(Kind::RS232command) && value <= static_cast<quint8>(Kind::PlanViewNav);
+    return value >= static_cast<quint8>(Kind::RS232command) &&
+           value <= static_cast<quint8>(Kind::PlanViewNav);
 }
 
 QString TaskloomMessage::kindName(Kind kind)

@@ -22,7 +22,8 @@ public:
     static constexpr quint32 MaxBodySize = 16u * 1024u * 1024u;
     static constexpr int LengthPrefixSize = 4;
 
-    enum class Kind : quint8 {
+    enum class Kind : quint8
+    {
         // Both ways, first message of each side.
         Hello = 1,
         // Client to taskloom.

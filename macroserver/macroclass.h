@@ -27,8 +27,8 @@ class MacroClass : public QObject
 public:
     // Reads the lines of a macro by name from the configuration database at a path. Returns false
     // with a sentence in *error when the lines cannot be read.
-    using LineLoader =
-        std::function<bool(const QString &ThePath, const QString &macroname, MacroLines *lines, QString *error)>;
+    using LineLoader = std::function<bool(const QString &ThePath, const QString &macroname, MacroLines *lines,
+                                          QString *error)>;
 
     static constexpr int StartIntervalMs = 50;
 

@@ -109,7 +109,8 @@ void MacroLineEngine::runActions(const MacroLineRecord &line)
         m_events.EnableMacro(line.EnableMacro, true);
     }
     if (line.TreeView_ID != 0) {
-        m_events.RunningCommandnumber(n, QStringLiteral("Planview Navigates! ") + QString::number(line.TreeView_ID));
+        m_events.RunningCommandnumber(n, QStringLiteral("Planview Navigates! ") +
+                                             QString::number(line.TreeView_ID));
         m_events.PlanViewNav(line.TreeView_ID);
     }
 }

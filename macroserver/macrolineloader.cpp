@@ -54,7 +54,8 @@ bool load(const QString &ThePath, const QString &macroname, MacroLines *lines, Q
 {
     lines->clear();
     auto fail = [&](const QString &why) {
-        *error = QStringLiteral("The lines of macro \"%1\" could not be read from %2: %3").arg(macroname, ThePath, why);
+        *error = QStringLiteral("The lines of macro \"%1\" could not be read from %2: %3")
+                     .arg(macroname, ThePath, why);
         lines->clear();
         return false;
     };
@@ -69,7 +70,8 @@ bool load(const QString &ThePath, const QString &macroname, MacroLines *lines, Q
             return fail(why);
     }
     if (rows.size() > MaxMacroLines)
-        return fail(QStringLiteral("the macro has %1 lines, more than %2 lines").arg(rows.size()).arg(MaxMacroLines));
+        return fail(
+            QStringLiteral("the macro has %1 lines, more than %2 lines").arg(rows.size()).arg(MaxMacroLines));
     lines->reserve(rows.size());
     for (const MacroTables::Line &row : std::as_const(rows)) {
         MacroLineRecord line;

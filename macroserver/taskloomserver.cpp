@@ -16,9 +16,8 @@ TaskloomServer::TaskloomServer(int inputFd, int outputFd, Taskloom::MacroClass::
     : QObject(parent), m_inputFd(inputFd), m_writer(outputFd), m_loader(std::move(loader))
 {
     connect(&m_channel, &TaskloomChannel::messageReceived, this, &TaskloomServer::handle);
-    connect(&m_channel, &TaskloomChannel::protocolError, this, [this](const QString &sentence) {
-        stop(2, sentence);
-    });
+    connect(&m_channel, &TaskloomChannel::protocolError, this,
+            [this](const QString &sentence) { stop(2, sentence); });
 }
 
 TaskloomServer::~TaskloomServer()
@@ -47,7 +46,8 @@ void TaskloomServer::readInput()
     } else if (got == 0) {
         stop(0, {});
     } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        stop(1, QStringLiteral("Reading the client's messages failed: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        stop(1, QStringLiteral("Reading the client's messages failed: %1")
+                    .arg(QString::fromLocal8Bit(strerror(errno))));
     }
 }
 
@@ -68,7 +68,8 @@ void TaskloomServer::handle(const TaskloomMessage &message)
             const QString macroname = message.stringArgument(0);
             const QString path = message.stringArgument(1);
             QMetaObject::invokeMethod(
-                object, [object, macroname, path] { object->RunMacro(macroname, path); }, Qt::QueuedConnection);
+                object, [object, macroname, path] { object->RunMacro(macroname, path); },
+                Qt::QueuedConnection);
         }
         return;
     case Kind::CancelMe:
@@ -96,7 +97,8 @@ TaskloomServer::Hosted *TaskloomServer::find(const TaskloomMessage &message)
         return &it.value();
     // An acknowledgement or a cancel may cross the release of its object; only a start is an error.
     if (message.kind() == Kind::RunMacro)
-        report(QStringLiteral("RunMacro for object %1, which does not exist; it was ignored.").arg(message.objectId()));
+        report(QStringLiteral("RunMacro for object %1, which does not exist; it was ignored.")
+                   .arg(message.objectId()));
     return nullptr;
 }
 

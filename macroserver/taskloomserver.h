@@ -21,7 +21,8 @@ class TaskloomServer : public QObject
     Q_OBJECT
 
 public:
-    TaskloomServer(int inputFd, int outputFd, Taskloom::MacroClass::LineLoader loader, QObject *parent = nullptr);
+    TaskloomServer(int inputFd, int outputFd, Taskloom::MacroClass::LineLoader loader,
+                   QObject *parent = nullptr);
     ~TaskloomServer() override;
 
     // Says Hello and starts reading.

@@ -67,7 +67,8 @@ MacroClass *TaskloomProcess::createObject(QObject *parent)
     if (!ensureStarted(&reason)) {
         // Told later, so that the caller has stored the object before it hears of the loss.
         object->m_process = nullptr;
-        QMetaObject::invokeMethod(object, [object, reason] { object->lose(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            object, [object, reason] { object->lose(reason); }, Qt::QueuedConnection);
         return object;
     }
     m_objects.insert(id, object);
@@ -89,28 +90,31 @@ bool TaskloomProcess::ensureStarted(QString *reason)
     auto *channel = new TaskloomChannel(this);
     channel->attach(process);
 
-    connect(channel, &TaskloomChannel::messageReceived, this, [this, channel](const TaskloomMessage &message) {
-        // Bytes of a taskloom already given up are not heard any more.
-        if (channel == m_channel)
-            handle(message);
-    });
+    connect(channel, &TaskloomChannel::messageReceived, this,
+            [this, channel](const TaskloomMessage &message) {
+                // Bytes of a taskloom already given up are not heard any more.
+                if (channel == m_channel)
+                    handle(message);
+            });
     connect(channel, &TaskloomChannel::protocolError, this, [this, generation](const QString &sentence) {
         giveUp(generation, QStringLiteral("taskloom broke the protocol: ") + sentence);
     });
-    connect(process, &QProcess::finished, this,
-            [this, generation](int exitCode, QProcess::ExitStatus status) {
-                giveUpLater(generation, status == QProcess::CrashExit
-                                            ? QStringLiteral("taskloom crashed")
-                                            : QStringLiteral("taskloom ended with exit code %1").arg(exitCode));
+    connect(
+        process, &QProcess::finished, this, [this, generation](int exitCode, QProcess::ExitStatus status) {
+            giveUpLater(generation, status == QProcess::CrashExit
+                                        ? QStringLiteral("taskloom crashed")
+                                        : QStringLiteral("taskloom ended with exit code %1").arg(exitCode));
+        });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, generation, process](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart || error == QProcess::Crashed)
+                    giveUpLater(generation, QStringLiteral("taskloom failed: ") + process->errorString());
             });
-    connect(process, &QProcess::errorOccurred, this, [this, generation, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart || error == QProcess::Crashed)
-            giveUpLater(generation, QStringLiteral("taskloom failed: ") + process->errorString());
-    });
 
     process->start();
     if (!process->waitForStarted(5000)) {
-        *reason = QStringLiteral("taskloom (%1) could not be started: %2").arg(programPath(), process->errorString());
+        *reason = QStringLiteral("taskloom (%1) could not be started: %2")
+                      .arg(programPath(), process->errorString());
         process->disconnect(this);
         delete process;
         delete channel;
@@ -193,7 +197,8 @@ void TaskloomProcess::checkAnswering()
 
 void TaskloomProcess::giveUpLater(quint64 generation, const QString &reason)
 {
-    QMetaObject::invokeMethod(this, [this, generation, reason] { giveUp(generation, reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation, reason] { giveUp(generation, reason); }, Qt::QueuedConnection);
 }
 
 void TaskloomProcess::giveUp(quint64 generation, const QString &reason)

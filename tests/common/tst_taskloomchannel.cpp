@@ -26,7 +26,9 @@ Messages everyKind()
     return {
         {Kind::Hello, 0},
         {Kind::CreateObject, 7},
-        {Kind::RunMacro, 7, {QStringLiteral("Lobby 'evening'"), QStringLiteral("/srv/site/master/vantorel.db")}},
+        {Kind::RunMacro,
+         7,
+         {QStringLiteral("Lobby 'evening'"), QStringLiteral("/srv/site/master/vantorel.db")}},
         {Kind::CancelMe, 7, {true}},
         {Kind::ReleaseObject, 7},
         {Kind::EventAck, 7},
@@ -98,7 +100,8 @@ void TestTaskloomChannel::everyKindSurvivesWhateverTheReads()
     const QByteArray stream = encodeAll(sent);
     TaskloomChannel channel;
     Messages got;
-    connect(&channel, &TaskloomChannel::messageReceived, this, [&got](const TaskloomMessage &m) { got.append(m); });
+    connect(&channel, &TaskloomChannel::messageReceived, this,
+            [&got](const TaskloomMessage &m) { got.append(m); });
     QSignalSpy errors(&channel, &TaskloomChannel::protocolError);
     const qsizetype step = chunkSize > 0 ? chunkSize : stream.size();
     for (qsizetype pos = 0; pos < stream.size(); pos += step)
@@ -138,15 +141,18 @@ void TestTaskloomChannel::brokenStreamsAreRefused_data()
     qToBigEndian<quint32>(TaskloomMessage::MaxBodySize + 1, huge.data());
     QTest::newRow("frame too long") << huge << QStringLiteral("broken");
     QTest::newRow("other protocol version")
-        << frame(TaskloomMessage::ProtocolVersion + 1, quint8(Kind::Hello), {}) << QStringLiteral("version 2");
-    QTest::newRow("unknown kind") << frame(TaskloomMessage::ProtocolVersion, 200, {}) << QStringLiteral("unknown");
+        << frame(TaskloomMessage::ProtocolVersion + 1, quint8(Kind::Hello), {})
+        << QStringLiteral("version 2");
+    QTest::newRow("unknown kind") << frame(TaskloomMessage::ProtocolVersion, 200, {})
+                                  << QStringLiteral("unknown");
     QTest::newRow("argument of the wrong type")
         << frame(TaskloomMessage::ProtocolVersion, quint8(Kind::RS232command), {QStringLiteral("text")})
         << QStringLiteral("RS232command");
     QTest::newRow("argument missing")
         << frame(TaskloomMessage::ProtocolVersion, quint8(Kind::EnableMacro), {QStringLiteral("Night")})
         << QStringLiteral("EnableMacro");
-    QByteArray truncated = frame(TaskloomMessage::ProtocolVersion, quint8(Kind::WavFile), {QStringLiteral("x")});
+    QByteArray truncated =
+        frame(TaskloomMessage::ProtocolVersion, quint8(Kind::WavFile), {QStringLiteral("x")});
     truncated.chop(1);
     qToBigEndian<quint32>(quint32(truncated.size() - 4), truncated.data());
     QTest::newRow("body cut short inside its arguments") << truncated << QStringLiteral("WavFile");

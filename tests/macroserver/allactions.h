@@ -20,15 +20,24 @@ inline constexpr qint32 TreeView_ID = 42;
 // RS232command of the line's packet.
 inline QStringList events(const QString &packetEvent)
 {
-    return {"1 starts macro Hall",        "SubMacro Hall",
-            "1 executes Corvessa String", packetEvent,
-            "1 starts media /media/chime.wav", "WavFile /media/chime.wav",
-            "1 starts Rollcall Floor 2",  "RollCall Floor 2",
-            "1 cancels macro All Macros", "CancelMacro All Macros",
-            "1 raised email ",            "Email Alarm",
-            "1 disables macro Night",     "EnableMacro Night false",
-            "1 enables macro Day",        "EnableMacro Day true",
-            "1 Planview Navigates! 42",   "PlanViewNav 42"};
+    return {"1 starts macro Hall",
+            "SubMacro Hall",
+            "1 executes Corvessa String",
+            packetEvent,
+            "1 starts media /media/chime.wav",
+            "WavFile /media/chime.wav",
+            "1 starts Rollcall Floor 2",
+            "RollCall Floor 2",
+            "1 cancels macro All Macros",
+            "CancelMacro All Macros",
+            "1 raised email ",
+            "Email Alarm",
+            "1 disables macro Night",
+            "EnableMacro Night false",
+            "1 enables macro Day",
+            "EnableMacro Day true",
+            "1 Planview Navigates! 42",
+            "PlanViewNav 42"};
 }
 
 } // namespace AllActions

@@ -9,7 +9,8 @@
 #include <QUuid>
 
 MacroFixture::MacroFixture(const QString &path)
-    : m_path(path), m_connection(QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_path(path),
+      m_connection(QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QString error;
     if (!ConfigDatabase::createBlank(path, &error)) {
@@ -72,13 +73,14 @@ qint64 MacroFixture::addMacro(const QString &name, const QList<Line> &lines, boo
     QSqlDatabase database = db();
     database.transaction();
     const qint64 macroId = insert(QStringLiteral("Macros"), {{QStringLiteral("Macro"), name},
-                                                              {QStringLiteral("Enabled"), enabled ? 1 : 0}});
+                                                             {QStringLiteral("Enabled"), enabled ? 1 : 0}});
     for (const Line &line : lines) {
         if (!macroId)
             break;
         qint64 corvessa = 0, customCode = 0, prismel = 0, wav = 0, email = 0;
         if (!line.corvessaRS232.isEmpty())
-            corvessa = insert(QStringLiteral("Corvessa"), {{QStringLiteral("CorvessaRS232"), packetText(line.corvessaRS232)}});
+            corvessa = insert(QStringLiteral("Corvessa"),
+                              {{QStringLiteral("CorvessaRS232"), packetText(line.corvessaRS232)}});
         if (!line.customCodeRS232.isEmpty()) {
             customCode = insert(QStringLiteral("CustomCodes"),
                                 {{QStringLiteral("CustomCodeName"), QStringLiteral("code of ") + name},

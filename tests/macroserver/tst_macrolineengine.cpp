@@ -165,11 +165,16 @@ void TestMacroLineEngine::waitTexts_data()
     QTest::addColumn<int>("ms");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("fraction") << 1500 << "en_GB" << "waits for 1.5 seconds";
-    QTest::newRow("whole minute") << 60000 << "en_GB" << "waits for 60 seconds";
-    QTest::newRow("one millisecond") << 1 << "en_GB" << "waits for 0.001 seconds";
-    QTest::newRow("no grouping, trailing zero dropped") << 1234560 << "en_GB" << "waits for 1234.56 seconds";
-    QTest::newRow("regional decimal separator") << 1500 << "de_DE" << "waits for 1,5 seconds";
+    QTest::newRow("fraction") << 1500 << "en_GB"
+                              << "waits for 1.5 seconds";
+    QTest::newRow("whole minute") << 60000 << "en_GB"
+                                  << "waits for 60 seconds";
+    QTest::newRow("one millisecond") << 1 << "en_GB"
+                                     << "waits for 0.001 seconds";
+    QTest::newRow("no grouping, trailing zero dropped") << 1234560 << "en_GB"
+                                                        << "waits for 1234.56 seconds";
+    QTest::newRow("regional decimal separator") << 1500 << "de_DE"
+                                                << "waits for 1,5 seconds";
 }
 
 void TestMacroLineEngine::waitTexts()
@@ -192,9 +197,9 @@ void TestMacroLineEngine::waitsAreKeptAsTimerIntervals()
     // line's long wait is visited in pieces and the macro ends once a minute or less is left.
     QCOMPARE(run.armed, (QList<int>{1, 1, 1, 10, 11, 60000, 60000, 1, 60000, 60000}));
     const QStringList texts = run.events.events.filter(QStringLiteral("waits for"));
-    QCOMPARE(texts, (QStringList{"4 waits for 0.011 seconds", "5 waits for 60 seconds",
-                                 "6 waits for 60.001 seconds", "6 waits for 0.001 seconds",
-                                 "7 waits for 120 seconds", "7 waits for 60 seconds"}));
+    QCOMPARE(texts,
+             (QStringList{"4 waits for 0.011 seconds", "5 waits for 60 seconds", "6 waits for 60.001 seconds",
+                          "6 waits for 0.001 seconds", "7 waits for 120 seconds", "7 waits for 60 seconds"}));
     QCOMPARE(run.events.events.last(), QStringLiteral("processcomplete"));
 }
 
@@ -205,10 +210,11 @@ void TestMacroLineEngine::longWaitContinuesWithoutRepeatingTheLine()
     line.SubMacro = "Hall";
     line.EmailName = "Alarm";
     QVERIFY(run.go(QStringLiteral("Atrium"), {line, packetLine()}));
-    QCOMPARE(run.events.events,
-             (QStringList{"1 starts macro Hall", "SubMacro Hall", "1 executes Corvessa String", Packet,
-                          "1 raised email ", "Email Alarm", "1 waits for 150 seconds", "1 waits for 90 seconds",
-                          "1 waits for 30 seconds", "2 executes Corvessa String", Packet, "processcomplete"}));
+    QCOMPARE(
+        run.events.events,
+        (QStringList{"1 starts macro Hall", "SubMacro Hall", "1 executes Corvessa String", Packet,
+                     "1 raised email ", "Email Alarm", "1 waits for 150 seconds", "1 waits for 90 seconds",
+                     "1 waits for 30 seconds", "2 executes Corvessa String", Packet, "processcomplete"}));
 }
 
 void TestMacroLineEngine::selfCallRestartsUntilCancelled()
@@ -259,8 +265,8 @@ void TestMacroLineEngine::cancelDuringALongWaitEndsWithinProgressTick()
             run.cancelMe = true;
     };
     QVERIFY(run.go(QStringLiteral("Lobby"), {packetLine(120000), packetLine()}, 3000));
-    QCOMPARE(run.events.events,
-             (QStringList{"1 executes Corvessa String", Packet, "1 waits for 120 seconds", "processcomplete"}));
+    QCOMPARE(run.events.events, (QStringList{"1 executes Corvessa String", Packet, "1 waits for 120 seconds",
+                                             "processcomplete"}));
     QVERIFY2(run.elapsedMs < 1000, qPrintable(QString::number(run.elapsedMs)));
 }
 

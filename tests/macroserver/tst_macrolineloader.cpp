@@ -83,14 +83,15 @@ void TestMacroLineLoader::fieldsOfALine_data()
     prismelOnly.RS232String = prismel;
     QTest::newRow("light-box level alone") << prismelLine << prismelOnly;
 
-    const QList<std::pair<QVariant, int>> delays{{1.5, 1500},       {60, 60000},       {QVariant(), 0},
-                                                 {0.0005, 0},        {0.0015, 2},        {QStringLiteral("2.25"), 2250}};
+    const QList<std::pair<QVariant, int>> delays{{1.5, 1500}, {60, 60000}, {QVariant(), 0},
+                                                 {0.0005, 0}, {0.0015, 2}, {QStringLiteral("2.25"), 2250}};
     for (const auto &[seconds, ms] : delays) {
         Line line;
         line.delaySeconds = seconds;
         MacroLineRecord record;
         record.DelayMs = ms;
-        QTest::addRow("delay %s s", qPrintable(seconds.isNull() ? QStringLiteral("Null") : seconds.toString()))
+        QTest::addRow("delay %s s",
+                      qPrintable(seconds.isNull() ? QStringLiteral("Null") : seconds.toString()))
             << line << record;
     }
 

@@ -76,12 +76,16 @@ void TestTaskloom::initTestCase()
     QVERIFY(m_fixture->addMacro("Lobby", {MacroFixture::packetLine(Packet, 5)}));
     QVERIFY(m_fixture->addMacro("Everything", {all}));
     QVERIFY(m_fixture->addMacro("Bytes", {MacroFixture::packetLine(highBytes)}));
-    QVERIFY(m_fixture->addMacro("Steps", {empty, MacroFixture::packetLine(Packet, 0.011), MacroFixture::packetLine(Packet)}));
+    QVERIFY(m_fixture->addMacro(
+        "Steps", {empty, MacroFixture::packetLine(Packet, 0.011), MacroFixture::packetLine(Packet)}));
     QVERIFY(m_fixture->addMacro("Empty", {}));
     QVERIFY(m_fixture->addMacro("O'Brien's Hall", {withText({}, &Line::subMacro, "Lobby")}));
-    QVERIFY(m_fixture->addMacro("Pause", {MacroFixture::packetLine(Packet, 0.3), MacroFixture::packetLine(Packet)}));
-    QVERIFY(m_fixture->addMacro("Loop", {MacroFixture::packetLine(Packet), withText({}, &Line::subMacro, "Loop")}));
-    QVERIFY(m_fixture->addMacro("Long", {MacroFixture::packetLine(Packet, 3600), MacroFixture::packetLine(Packet)}));
+    QVERIFY(m_fixture->addMacro("Pause",
+                                {MacroFixture::packetLine(Packet, 0.3), MacroFixture::packetLine(Packet)}));
+    QVERIFY(m_fixture->addMacro("Loop",
+                                {MacroFixture::packetLine(Packet), withText({}, &Line::subMacro, "Loop")}));
+    QVERIFY(m_fixture->addMacro("Long",
+                                {MacroFixture::packetLine(Packet, 3600), MacroFixture::packetLine(Packet)}));
 
     m_process = std::make_unique<TaskloomProcess>();
 }
@@ -119,15 +123,22 @@ void TestTaskloom::macrosRaiseTheirEvents_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("packet and a 5 s wait on the last line, not kept")
-        << "Lobby" << QStringList{"1 executes Corvessa String", PacketEvent, "1 waits for 5 seconds", "processcomplete"};
+        << "Lobby"
+        << QStringList{"1 executes Corvessa String", PacketEvent, "1 waits for 5 seconds", "processcomplete"};
     QTest::newRow("all nine actions in their order")
         << "Everything" << AllActions::events(PacketEvent) + QStringList{"processcomplete"};
     QTest::newRow("packet bytes 0-255 reach the client untouched")
-        << "Bytes" << QStringList{"1 executes Corvessa String", "RS232command 5c00ff807f0d0a00", "processcomplete"};
+        << "Bytes"
+        << QStringList{"1 executes Corvessa String", "RS232command 5c00ff807f0d0a00", "processcomplete"};
     QTest::newRow("wait texts only above 10 ms, numbered by line")
         << "Steps"
-        << QStringList{"1 waits for 0.02 seconds", "2 executes Corvessa String", PacketEvent,
-                       "2 waits for 0.011 seconds", "3 executes Corvessa String", PacketEvent, "processcomplete"};
+        << QStringList{"1 waits for 0.02 seconds",
+                       "2 executes Corvessa String",
+                       PacketEvent,
+                       "2 waits for 0.011 seconds",
+                       "3 executes Corvessa String",
+                       PacketEvent,
+                       "processcomplete"};
     QTest::newRow("a macro without lines") << "Empty" << QStringList{"processcomplete"};
     QTest::newRow("no such macro") << "Nobody" << QStringList{"processcomplete"};
     QTest::newRow("name in other letter case, with quotes")
@@ -161,8 +172,9 @@ void TestTaskloom::waitsAreKept()
     };
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(recorder->hasEnded(), 5000);
-    QCOMPARE(recorder->events, (QStringList{"1 executes Corvessa String", PacketEvent, "1 waits for 0.3 seconds",
-                                            "2 executes Corvessa String", PacketEvent, "processcomplete"}));
+    QCOMPARE(recorder->events,
+             (QStringList{"1 executes Corvessa String", PacketEvent, "1 waits for 0.3 seconds",
+                          "2 executes Corvessa String", PacketEvent, "processcomplete"}));
     QVERIFY2(secondPacket - firstPacket >= 295, qPrintable(QString::number(secondPacket - firstPacket)));
 }
 

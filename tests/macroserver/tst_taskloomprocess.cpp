@@ -27,7 +27,8 @@ private slots:
 
 void TestTaskloomProcess::initTestCase()
 {
-    QVERIFY2(QFileInfo(TaskloomProcess::programPath()).isExecutable(), qPrintable(TaskloomProcess::programPath()));
+    QVERIFY2(QFileInfo(TaskloomProcess::programPath()).isExecutable(),
+             qPrintable(TaskloomProcess::programPath()));
 }
 
 void TestTaskloomProcess::unreadableDatabaseStillEndsWithProcesscomplete()

@@ -111,9 +111,12 @@ void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &H
     line.normalise();
     m_lastRow = m_model->append(line);
 
-    // The new line becomes current; it is not highlighted, so that its colours stay visible.
+    // The new line becomes current; it is not highlighted, so that its colours stay visible,
+    // and making it current does not scroll (freeze decides that below).
+    FlexGrid->setAutoScroll(false);
     FlexGrid->selectionModel()->setCurrentIndex(m_model->index(m_lastRow, MonitorModel::NumberColumn),
                                                 QItemSelectionModel::NoUpdate);
+    FlexGrid->setAutoScroll(true);
 
     m_writer.write(line);
 

@@ -47,6 +47,7 @@ int ClientMain::Main()
     // The two trigger collections are created by the event-trigger part when it comes.
 
     m_window = std::make_unique<Vantorel>(std::move(splash), kept.replacements);
+    QObject::connect(m_window.get(), &Vantorel::ended, qApp, [] { QCoreApplication::exit(0); });
     if (m_watcher) {
         QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, m_window.get(),
                          &Vantorel::requestTermination);

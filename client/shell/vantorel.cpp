@@ -426,8 +426,7 @@ QList<Step> Vantorel::shutdownSteps()
              QApplication::restoreOverrideCursor();
              letEventsRun();
              m_ended = true;
-             emit ended();
-             QCoreApplication::exit(0);
+             emit ended(); // the program's entry ends the event loop
              return true;
          }},
     };

@@ -4,6 +4,7 @@
 #include "clientsettings.h"
 #include "shutdownsequence.h"
 #include "stepsequence.h"
+#include "titleform.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 class HeartBeat;
 class MonitorListViewForm;
 class QLabel;
-class TitleForm;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.

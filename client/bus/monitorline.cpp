@@ -15,12 +15,15 @@ void MonitorLine::normalise()
         area.clear();
     if (channel.isEmpty())
         channelLevel.clear();
+    moment = timeDateStamp.trimmed().isEmpty() ? QDateTime() : DateText::parseDateTime(timeDateStamp);
 }
 
 QString MonitorLine::stampForDisplay() const
 {
-    if (timeDateStamp.trimmed().isEmpty())
-        return timeDateStamp;
-    const QDateTime moment = DateText::parseDateTime(timeDateStamp);
     return moment.isValid() ? DateText::monitorStamp(moment) : timeDateStamp;
+}
+
+QString MonitorLine::stampForLog() const
+{
+    return moment.isValid() ? DateText::iso(moment) : timeDateStamp;
 }

@@ -107,7 +107,7 @@ void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &H
                                          const QString &Area, const QString &Preset, const QString &Channel,
                                          const QString &ChannelLevel)
 {
-    MonitorLine line{Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, Channel, ChannelLevel};
+    MonitorLine line{Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, Channel, ChannelLevel, {}};
     line.normalise();
     m_lastRow = m_model->append(line);
 

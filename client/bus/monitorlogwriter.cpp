@@ -1,6 +1,5 @@
 #include "monitorlogwriter.h"
 
-#include "datetext.h"
 #include "monitorlogdatabase.h"
 
 #include <QSqlError>
@@ -23,13 +22,6 @@ QVariant numberValue(const QString &text)
     if (value == double(qint64(value)))
         return qint64(value);
     return value;
-}
-
-// The stamp as ISO 8601 so that readers can select a time range; a text that is no date is kept.
-QString stampValue(const QString &text)
-{
-    const QDateTime moment = DateText::parseDateTime(text);
-    return moment.isValid() ? DateText::iso(moment) : text;
 }
 
 QString lookup(const std::function<QString(int)> &f, const QString &a)
@@ -70,6 +62,10 @@ bool MonitorLogWriter::open()
         reportFailure(error);
         return false;
     }
+    // A log line is committed to the write-ahead log without waiting for the disk: a crash of the
+    // client loses nothing, a power cut at most the last moments, and the decoder, which logs
+    // every packet, never waits on a disk flush.
+    QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     m_insert = QSqlQuery(MonitorLogDatabase::db());
     if (!m_insert.prepare(InsertSql)) {
         reportFailure(m_insert.lastError().text());
@@ -99,7 +95,7 @@ bool MonitorLogWriter::write(const MonitorLine &line)
 
     m_insert.addBindValue(line.origin);
     m_insert.addBindValue(line.hexstring);
-    m_insert.addBindValue(stampValue(line.timeDateStamp));
+    m_insert.addBindValue(line.stampForLog());
     m_insert.addBindValue(line.macro);
     m_insert.addBindValue(line.comments);
     m_insert.addBindValue(numberValue(line.area));

@@ -34,7 +34,7 @@ private slots:
     {
         QFETCH(QStringList, given);
         QFETCH(QStringList, shown);
-        MonitorLine line{QStringLiteral("Comms"), {}, {}, {}, {}, given[0], given[1], given[2], given[3]};
+        MonitorLine line{QStringLiteral("Comms"), {}, {}, {}, {}, given[0], given[1], given[2], given[3], {}};
         line.normalise();
         QCOMPARE((QStringList{line.area, line.preset, line.channel, line.channelLevel}), shown);
     }
@@ -54,21 +54,24 @@ private slots:
     {
         QFETCH(QString, given);
         QFETCH(QString, shown);
+        MonitorLine line{QStringLiteral("System"), {}, {}, given, {}, {}, {}, {}, {}, {}};
+        line.normalise();
         MonitorModel model;
-        model.append(MonitorLine{QStringLiteral("System"), {}, {}, given, {}, {}, {}, {}, {}});
+        model.append(line);
         QCOMPARE(model.text(0, MonitorModel::DateTimeColumn), shown);
+        QCOMPARE(line.stampForLog(), line.moment.isValid() ? DateText::iso(line.moment) : given);
     }
 
     void capKeepsNewestAndCountsOn()
     {
         MonitorModel model;
         for (int i = 1; i <= 10000; ++i)
-            model.append(MonitorLine{QStringLiteral("Comms"), QString::number(i), {}, {}, {}, {}, {}, {}, {}});
+            model.append(MonitorLine{QStringLiteral("Comms"), QString::number(i), {}, {}, {}, {}, {}, {}, {}, {}});
         QCOMPARE(model.rowCount(), MonitorModel::MaxLines);
         QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("2"));
         QCOMPARE(model.text(MonitorModel::MaxLines - 1, MonitorModel::NumberColumn), QStringLiteral("10000"));
 
-        const int row = model.append(MonitorLine{QStringLiteral("Comms"), {}, {}, {}, {}, {}, {}, {}, {}});
+        const int row = model.append(MonitorLine{QStringLiteral("Comms"), {}, {}, {}, {}, {}, {}, {}, {}, {}});
         QCOMPARE(row, MonitorModel::MaxLines - 1);
         QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("3"));
         QCOMPARE(model.text(row, MonitorModel::NumberColumn), QStringLiteral("10001"));
@@ -120,7 +123,7 @@ private slots:
         QFETCH(QColor, background);
         QFETCH(QColor, text);
         MonitorModel model;
-        model.append(MonitorLine{origin, {}, {}, {}, {}, {}, {}, {}, {}});
+        model.append(MonitorLine{origin, {}, {}, {}, {}, {}, {}, {}, {}, {}});
         const QModelIndex cell = model.index(0, MonitorModel::CommandColumn);
         QCOMPARE(model.data(cell, Qt::BackgroundRole).value<QBrush>().color(), background);
         const QVariant foreground = model.data(cell, Qt::ForegroundRole);
@@ -132,7 +135,7 @@ private slots:
     void rowBackgroundOverridesOrigin()
     {
         MonitorModel model;
-        const int row = model.append(MonitorLine{QStringLiteral("System"), {}, {}, {}, {}, {}, {}, {}, {}});
+        const int row = model.append(MonitorLine{QStringLiteral("System"), {}, {}, {}, {}, {}, {}, {}, {}, {}});
         model.setRowBackground(row, QColor(255, 255, 0));
         QCOMPARE(model.colours(row).background, QColor(255, 255, 0));
         QCOMPARE(model.colours(row).text, QColor(QRgb(0xFFFFFF)));
@@ -143,7 +146,7 @@ private slots:
         MonitorModel model;
         for (const char *area : {"9", "100", "", "20", "abc"})
             model.append(MonitorLine{QStringLiteral("Comms"), {}, {}, {}, {}, QString::fromLatin1(area),
-                                     QStringLiteral("1"), {}, {}});
+                                     QStringLiteral("1"), {}, {}, {}});
         model.sort(MonitorModel::AreaColumn, Qt::DescendingOrder);
         QStringList areas;
         for (int r = 0; r < model.rowCount(); ++r)

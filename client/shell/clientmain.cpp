@@ -46,7 +46,7 @@ int ClientMain::Main()
     BusyWait::letEventsRun();
     // The two trigger collections are created by the event-trigger part when it comes.
 
-    m_window = std::make_unique<Vantorel>(std::move(splash), kept.replacements);
+    m_window = std::make_unique<Vantorel>(std::move(splash), kept.replacements + kept.notices);
     QObject::connect(m_window.get(), &Vantorel::ended, qApp, [] { QCoreApplication::exit(0); });
     if (m_watcher) {
         QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, m_window.get(),

@@ -39,9 +39,9 @@ bool letEventsRun()
 }
 } // namespace
 
-Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList replacements, QWidget *parent)
+Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
-      m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_replacements(std::move(replacements)),
+      m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
 {
     setObjectName(QStringLiteral("Vantorel"));
@@ -158,8 +158,15 @@ QList<Step> Vantorel::startupSteps()
              return true;
          }},
         {4, QStringLiteral("Open the configuration database"), {}, 0, [this] { return openConfigDatabase(); }},
-        // ConfigDatabase::openAndUpgrade (step 4) has brought the schema up to date already.
-        {5, QStringLiteral("Bring the database up to date"), {}, 0, {}},
+        // ConfigDatabase::openAndUpgrade (step 4) has brought the schema up to date; here the
+        // operator hears what it could not do (another program holding the file, for one).
+        {5, QStringLiteral("Bring the database up to date"), {}, 0,
+         [this] {
+             m_upgradeNotices = ConfigDatabase::upgradeNotices();
+             for (const QString &notice : std::as_const(m_upgradeNotices))
+                 MessageBox::critical(notice);
+             return true;
+         }},
         {6, QStringLiteral("Read the area-rights file"), {}, 0,
          [this] {
              m_areaRights.load();
@@ -200,8 +207,8 @@ QList<Step> Vantorel::startupSteps()
         {13, QStringLiteral("Log the start"), {}, 0,
          [this] {
              m_monitor->addEvent(QStringLiteral("Start"), QStringLiteral("Vantorel has started"));
-             for (const QString &replacement : std::as_const(m_replacements))
-                 m_monitor->addEvent(QStringLiteral("Warning **"), replacement);
+             for (const QString &warning : m_maintenanceWarnings + m_upgradeNotices)
+                 m_monitor->addEvent(QStringLiteral("Warning **"), warning);
              return true;
          }},
         {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait, {}},

@@ -24,8 +24,9 @@ public:
     enum class LoadResult { Loaded, Failed, Stopped };
 
     // splash: the splash window of the start-up (may be null), unloaded near the end of the load.
-    // replacements: databases the start-up maintenance had to replace, for the monitor.
-    explicit Vantorel(std::unique_ptr<TitleForm> splash = {}, QStringList replacements = {},
+    // maintenanceWarnings: what the start-up maintenance replaced or had to leave alone, for the
+    // monitor.
+    explicit Vantorel(std::unique_ptr<TitleForm> splash = {}, QStringList maintenanceWarnings = {},
                       QWidget *parent = nullptr);
     ~Vantorel() override;
 
@@ -86,7 +87,8 @@ private:
     AreaRightsFile m_areaRights;
     StepSequence m_startup;
     StepSequence m_shutdown;
-    QStringList m_replacements;
+    QStringList m_maintenanceWarnings;
+    QStringList m_upgradeNotices;
 
     QString DbPath;
     QDateTime StartedAt;

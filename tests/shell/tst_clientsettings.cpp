@@ -1,5 +1,6 @@
 #include "clientsettings.h"
 #include "configdatabase.h"
+#include "sitefolder.h"
 #include "tempsite.h"
 
 #include <QSettings>
@@ -46,6 +47,8 @@ private slots:
     {
         m_site = std::make_unique<TempSite>();
         QString error;
+        SiteFolder::masterDir();
+        QVERIFY2(ConfigDatabase::createBlank(ConfigDatabase::path(), &error), qPrintable(error));
         QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
     }
 

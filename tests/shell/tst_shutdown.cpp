@@ -3,6 +3,7 @@
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "shutdownsequence.h"
+#include "sitefolder.h"
 #include "tempsite.h"
 #include "vantorel.h"
 
@@ -35,7 +36,13 @@ class TestShutdown : public QObject
     }
 
 private slots:
-    void init() { m_site = std::make_unique<TempSite>(); }
+    void init()
+    {
+        m_site = std::make_unique<TempSite>();
+        QString error;
+        SiteFolder::masterDir();
+        QVERIFY2(ConfigDatabase::createBlank(ConfigDatabase::path(), &error), qPrintable(error));
+    }
     void cleanup()
     {
         ConfigDatabase::close();
@@ -90,11 +97,11 @@ private slots:
 
     void lockedClientStays()
     {
+        MessageBoxRecorder boxes;
         Vantorel window;
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         window.settings().doNotAllowShutdown = true;
         window.show();
-        MessageBoxRecorder boxes;
 
         window.Exit_Click();
         QVERIFY(window.close() == false);
@@ -115,12 +122,12 @@ private slots:
     {
         const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
         FakeClockGuard clock(start);
+        MessageBoxRecorder boxes;
         Vantorel window;
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         window.settings().doNotAllowShutdown = true;
         window.show();
         QSignalSpy ended(&window, &Vantorel::ended);
-        MessageBoxRecorder boxes;
 
         Clock::setFake(start.addSecs(3900 + 30));
         window.requestTermination();

@@ -6,6 +6,7 @@
 #include "monitorlistviewform.h"
 #include "programversion.h"
 #include "singleinstance.h"
+#include "sitefolder.h"
 #include "tempsite.h"
 #include "titleform.h"
 #include "vantorel.h"
@@ -25,11 +26,14 @@ class TestStartup : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempSite> m_site;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
 
     // Prepares the configuration database the way a site would have it before a start.
     static void prepareSite(int rowsToReload, const QString &projectName)
     {
         QString error;
+        SiteFolder::masterDir();
+        QVERIFY2(ConfigDatabase::createBlank(ConfigDatabase::path(), &error), qPrintable(error));
         QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
         QSqlQuery q(ConfigDatabase::db());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM Config")));
@@ -65,11 +69,17 @@ class TestStartup : public QObject
     }
 
 private slots:
-    void init() { m_site = std::make_unique<TempSite>(); }
+    void init()
+    {
+        m_site = std::make_unique<TempSite>();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+    }
+
     void cleanup()
     {
         ConfigDatabase::close();
         DebugForm::unload();
+        m_boxes.reset();
         m_site.reset();
     }
 
@@ -82,6 +92,7 @@ private slots:
         QSignalSpy steps(&window.startupSequence(), &StepSequence::stepStarted);
 
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        QVERIFY(m_boxes->shown().isEmpty());
 
         QList<int> numbers;
         for (const QList<QVariant> &step : std::as_const(steps))
@@ -150,12 +161,11 @@ private slots:
         garbage.write(QByteArray(4096, 'x'));
         garbage.close();
 
-        MessageBoxRecorder boxes;
         Vantorel window;
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Failed);
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
-        QVERIFY2(boxes.texts().first().contains(ConfigDatabase::path()), qPrintable(boxes.texts().first()));
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
+        QVERIFY2(m_boxes->texts().first().contains(ConfigDatabase::path()), qPrintable(m_boxes->texts().first()));
         QCOMPARE(window.startupSequence().lastStep(), 4);
     }
 
@@ -200,12 +210,11 @@ private slots:
         SingleInstance running;
         QVERIFY(running.tryAcquire());
 
-        MessageBoxRecorder boxes;
         ClientMain second;
         QCOMPARE(second.Main(), 1);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
-                                    "Vantorel is already running on this computer, you can not run two sessions")});
-        QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral(
+                                       "Vantorel is already running on this computer, you can not run two sessions")});
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
         QVERIFY(!second.mainWindow());
         QVERIFY(!QFile::exists(ConfigDatabase::path())); // nothing was maintained or opened
         QVERIFY(running.isHeld());

@@ -51,6 +51,8 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
         int width = qMax(ColumnTwips[c] / 15, metrics.horizontalAdvance(header) + 20);
         if (c == MonitorModel::DateTimeColumn)
             width = qMax(width, metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
+        if (c == MonitorModel::TypeColumn)
+            width = qMax(width, metrics.horizontalAdvance(QStringLiteral("Direct Control")) + 12);
         FlexGrid->setColumnWidth(c, width);
     }
     FlexGrid->setColumnHidden(MonitorModel::HiddenColumn, true);

@@ -135,6 +135,7 @@ QVariant MonitorModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the whole text of a cell too narrow for it
         return row.cells[index.column()];
     case Qt::BackgroundRole:
         return QBrush(row.colours.background);

@@ -24,7 +24,7 @@ QStringList creditLines()
             QStringLiteral("taskloom  -  macro execution server"),
             QStringLiteral("vantorelserver  -  network server"),
             QStringLiteral("beamtile  -  light panel"),
-            QStringLiteral("watchdog  -  keeps the PC alive"),
+            QStringLiteral("watchdog  -  restarts a hung PC"),
             QStringLiteral("sunrise  -  sunrise and sunset"),
             QString(),
             QStringLiteral("*Built with"),

@@ -1,7 +1,6 @@
 #include "clientsettings.h"
 #include "configdatabase.h"
-#include "sitefolder.h"
-#include "tempsite.h"
+#include "configsite.h"
 
 #include <QSettings>
 #include <QSqlError>
@@ -13,7 +12,7 @@ class TestClientSettings : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSite> m_site;
+    std::unique_ptr<ConfigSite> m_site;
 
     static void exec(const QString &sql, const QVariantList &values = {})
     {
@@ -45,10 +44,9 @@ class TestClientSettings : public QObject
 private slots:
     void init()
     {
-        m_site = std::make_unique<TempSite>();
+        m_site = std::make_unique<ConfigSite>();
+        QVERIFY2(m_site->isReady(), qPrintable(m_site->error()));
         QString error;
-        SiteFolder::masterDir();
-        QVERIFY2(ConfigDatabase::createBlank(ConfigDatabase::path(), &error), qPrintable(error));
         QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
     }
 

@@ -3,8 +3,7 @@
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "shutdownsequence.h"
-#include "sitefolder.h"
-#include "tempsite.h"
+#include "configsite.h"
 #include "vantorel.h"
 
 #include <QSettings>
@@ -19,7 +18,7 @@ class TestShutdown : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSite> m_site;
+    std::unique_ptr<ConfigSite> m_site;
 
     // A value of the per-user store's section "Client"; invalid when absent.
     static QVariant stored(const QString &key)
@@ -38,10 +37,8 @@ class TestShutdown : public QObject
 private slots:
     void init()
     {
-        m_site = std::make_unique<TempSite>();
-        QString error;
-        SiteFolder::masterDir();
-        QVERIFY2(ConfigDatabase::createBlank(ConfigDatabase::path(), &error), qPrintable(error));
+        m_site = std::make_unique<ConfigSite>();
+        QVERIFY2(m_site->isReady(), qPrintable(m_site->error()));
     }
     void cleanup()
     {

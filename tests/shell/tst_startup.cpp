@@ -6,8 +6,7 @@
 #include "monitorlistviewform.h"
 #include "programversion.h"
 #include "singleinstance.h"
-#include "sitefolder.h"
-#include "tempsite.h"
+#include "configsite.h"
 #include "titleform.h"
 #include "vantorel.h"
 
@@ -25,15 +24,13 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSite> m_site;
+    std::unique_ptr<ConfigSite> m_site;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
 
-    // Prepares the configuration database the way a site would have it before a start.
+    // Sets the site's configuration database up the way a site would have it before a start.
     static void prepareSite(int rowsToReload, const QString &projectName)
     {
         QString error;
-        SiteFolder::masterDir();
-        QVERIFY2(ConfigDatabase::createBlank(ConfigDatabase::path(), &error), qPrintable(error));
         QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
         QSqlQuery q(ConfigDatabase::db());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM Config")));
@@ -71,7 +68,7 @@ class TestStartup : public QObject
 private slots:
     void init()
     {
-        m_site = std::make_unique<TempSite>();
+        m_site = std::make_unique<ConfigSite>();
         m_boxes = std::make_unique<MessageBoxRecorder>();
     }
 
@@ -216,7 +213,7 @@ private slots:
                                        "Vantorel is already running on this computer, you can not run two sessions")});
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
         QVERIFY(!second.mainWindow());
-        QVERIFY(!QFile::exists(ConfigDatabase::path())); // nothing was maintained or opened
+        QVERIFY(!QFile::exists(m_site->path(QStringLiteral("master/monitorlog.db")))); // nothing was maintained
         QVERIFY(running.isHeld());
     }
 };

@@ -2,6 +2,7 @@
 #include "clientmain.h"
 #include "configdatabase.h"
 #include "debugform.h"
+#include "heartbeat.h"
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
@@ -148,6 +149,21 @@ private slots:
         QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("Warning **"));
         QCOMPARE(model->text(last, MonitorModel::CommandColumn),
                  QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db"));
+    }
+
+    void heartbeatReachesTheMonitor()
+    {
+        prepareSite(0, {});
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        QVERIFY(window.heartBeat()->isActive());
+        for (int minute = 1; minute <= 10; ++minute)
+            window.heartBeat()->HeartBeatTimer_Timer();
+        const MonitorModel *model = window.monitor()->model();
+        const int last = model->rowCount() - 1;
+        QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("HeartBeat"));
+        QCOMPARE(model->text(last, MonitorModel::CommandColumn), QStringLiteral("Vantorel Lives"));
+        QCOMPARE(model->text(last - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
     }
 
     void unreadableConfigDatabaseEndsStartUp()

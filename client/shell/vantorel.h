@@ -2,6 +2,7 @@
 
 #include "arearightsfile.h"
 #include "clientsettings.h"
+#include "directcontrol.h"
 #include "shutdownsequence.h"
 #include "stepsequence.h"
 #include "titleform.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class BusLink;
 class HeartBeat;
 class MonitorListViewForm;
 class QLabel;
@@ -59,6 +61,18 @@ public:
     void showMonitor();
     void showAbout();
 
+    // The bus link's services, by the names the rest of the client calls them.
+    BusLink *busLink() const { return m_busLink; }
+    const DirectControl &directControl() const { return m_directControl; }
+    void sendRS232(const QByteArray &packet);
+    void SendCustomCode(const QString &code);
+    void SendChannelAtLevel(int area, int channelByte, int level, int fade);
+    void GetCommsMethod();
+    void GetAreaPresetNames();
+    QString AreaString(int area) const;
+    QString PresetString(int area, int preset) const;
+    QString ChannelString(int area, int channel) const;
+
 signals:
     // The shutdown sequence has run to its end.
     void ended();
@@ -78,10 +92,13 @@ private:
     void appendVersionHistory();
     void unloadOtherWindows();
     void ensureSiteFolder(const QString &name, const QString &debugLine);
+    void wireBusLink();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
+    BusLink *m_busLink;
+    DirectControl m_directControl;
     QLabel *versionlabel;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;

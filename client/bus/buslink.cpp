@@ -8,7 +8,9 @@
 BusLink::BusLink(QObject *parent)
     : QObject(parent), m_decoder(m_state, m_names, m_sensors, m_sensorLog)
 {
+    // A precise tick: a coarse one may come tens of milliseconds late, and the inbox grows meanwhile.
     RS232inboxTimer.setInterval(InboxTickMs);
+    RS232inboxTimer.setTimerType(Qt::PreciseTimer);
     connect(&RS232inboxTimer, &QTimer::timeout, this, &BusLink::RS232inboxTimer_Timer);
 
     connect(&m_serial, &SerialLink::chunkReceived, this, [this](const QByteArray &, const QString &text) {
@@ -181,11 +183,15 @@ void BusLink::RS232inboxTimer_Timer()
         return;
     }
     m_decoding = true;
+    // The timer runs on, at a steady pace, until a tick finds nothing to decode.
+    if (RS232inbox.isEmpty()) {
+        RS232inboxTimer.stop();
+        m_decoding = false;
+        return;
+    }
     // Every line waiting now is decoded in this tick, so that a busy bus never builds a backlog;
     // lines that arrive meanwhile wait for the next tick.
     for (qsizetype waiting = RS232inbox.size(); waiting > 0 && !RS232inbox.isEmpty(); --waiting)
         m_decoder.decode(RS232inbox.takeFirst());
-    if (RS232inbox.isEmpty())
-        RS232inboxTimer.stop();
     m_decoding = false;
 }

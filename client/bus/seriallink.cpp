@@ -90,6 +90,10 @@ SerialLink::SerialLink(QObject *parent)
     connect(&RS232outboxTimer, &QTimer::timeout, this, &SerialLink::RS232outboxTimer_Timer);
     connect(&USBDelayTimer, &QTimer::timeout, this, &SerialLink::USBDelayTimer_Timer);
     connect(&m_quiet, &QTimer::timeout, this, [this] { readPort(true); });
+    m_storeLastMessage.setInterval(LastMessageInMs);
+    m_storeLastMessage.setSingleShot(true);
+    connect(&m_storeLastMessage, &QTimer::timeout, this,
+            [this] { m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn); });
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::Comm1_OnComm);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::portError);
 }
@@ -98,6 +102,8 @@ SerialLink::~SerialLink()
 {
     stopTimers();
     m_port.close();
+    if (m_storeLastMessage.isActive())
+        m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn);
 }
 
 SerialLink::OpenResult SerialLink::open(const SerialSettings &settings)
@@ -276,8 +282,11 @@ void SerialLink::handOn(const QByteArray &chunk)
 {
     m_outbox.retireIfEcho(chunk);
     const QString text = VelonPacket::text(chunk);
-    // For an outside observer: the last message heard, in the per-user settings store.
-    m_store.setValue(QStringLiteral("Client/LastMessageIn"), text);
+    // For an outside observer: the last message heard, in the per-user settings store. Writing
+    // the store costs a file write, so a busy bus updates it once a second, not per packet.
+    m_lastMessageIn = text;
+    if (!m_storeLastMessage.isActive())
+        m_storeLastMessage.start();
     emit chunkReceived(chunk, text);
 }
 

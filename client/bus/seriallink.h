@@ -57,6 +57,8 @@ public:
     const SerialOutbox &outbox() const { return m_outbox; }
     // The outbox pump, the USB read delay and the quiet-line timer stop.
     void stopTimers();
+    // How often, at most, the last packet heard is written to the settings store.
+    static constexpr int LastMessageInMs = 1000;
 
 signals:
     // One packet, or one chunk of bytes that are no packet, as read from the port; an echo of
@@ -88,6 +90,8 @@ private:
     QTimer USBDelayTimer;
     QTimer m_quiet;
     QSettings m_store;
+    QString m_lastMessageIn;
+    QTimer m_storeLastMessage;
     QString m_device;
     bool m_pumping = false;
     bool m_usbAdapterMode = false;

@@ -150,15 +150,18 @@ private slots:
         QCOMPARE(writes(recall), 1);
         QCOMPARE(m_bus->command(QStringLiteral("preset 3")), QStringLiteral("OK 2"));
 
-        // The area answers a question with its preset; the last packet heard is in the settings store.
+        // The area answers a question with its preset; the last packet heard reaches the settings
+        // store within a second.
         control.AskforCurrentPreset(3);
         const QString answer = "area " + framed("Foyer", 3) + " is in preset " + framed("Bright", 2);
         QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), answer));
         const QByteArray report = VelonPacket::logical(3, 1, VelonPacket::CurrentPresetReport, 0, 0);
-        QCOMPARE(QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
-                     .value(QStringLiteral("Client/LastMessageIn"))
-                     .toString(),
-                 VelonPacket::text(report));
+        const auto lastMessageIn = [] {
+            return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+                .value(QStringLiteral("Client/LastMessageIn"))
+                .toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lastMessageIn(), VelonPacket::text(report), 3000);
         const QByteArray ask = VelonPacket::logical(3, 0, VelonPacket::AskCurrentPreset, 0, 0);
         QCOMPARE(m_h->heard(), (QStringList{textOf(recall), textOf(ask), textOf(report)}));
     }

@@ -53,6 +53,8 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
             width = qMax(width, metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
         if (c == MonitorModel::TypeColumn)
             width = qMax(width, metrics.horizontalAdvance(QStringLiteral("Direct Control")) + 12);
+        if (c == MonitorModel::RS232Column)
+            width = qMax(width, metrics.horizontalAdvance(QStringLiteral("1C 00 00 00 00 00 FF 00")) + 12);
         FlexGrid->setColumnWidth(c, width);
     }
     FlexGrid->setColumnHidden(MonitorModel::HiddenColumn, true);

@@ -193,6 +193,63 @@ private slots:
         QCOMPARE(s.useWatchDog, watchdogOn);
         QCOMPARE(s.lockPlanview, planviewLocked);
     }
+    void commsRowAndPortNames_data()
+    {
+        QTest::addColumn<QVariant>("comport");
+        QTest::addColumn<QString>("names"); // the per-user SerialPortNames, "" = none
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("portNames");
+        QTest::newRow("number") << QVariant(3) << "" << "3" << QStringList{};
+        QTest::newRow("device path") << QVariant(QStringLiteral(" /tmp/velonbus ")) << "" << "/tmp/velonbus" << QStringList{};
+        QTest::newRow("number with the operator's names")
+            << QVariant(2) << "ttyUSB0, /dev/serial/by-id/adapter" << "2" << QStringList{"ttyUSB0", "/dev/serial/by-id/adapter"};
+    }
+
+    void commsRowAndPortNames()
+    {
+        QFETCH(QVariant, comport);
+        QFETCH(QString, names);
+        QFETCH(QString, port);
+        QFETCH(QStringList, portNames);
+        exec(QStringLiteral("UPDATE Comms SET comport = ?, baud1 = '19200', parity1 = 'even', databits1 = '7', "
+                            "stopbits1 = '2', USB = 1, usbdelay = 40, useTCP = 0"),
+             {comport});
+        setConfig({{"releaserate", 120}});
+        QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+        store.remove(QStringLiteral("Client/SerialPortNames"));
+        if (!names.isEmpty())
+            store.setValue(QStringLiteral("Client/SerialPortNames"), names.split(QLatin1Char(',')));
+        store.setValue(QStringLiteral("Client/MaxEchoWrites"), QStringLiteral("4"));
+        store.sync();
+
+        ClientSettings settings = loaded();
+        QString error;
+        QVERIFY2(settings.loadComms(ConfigDatabase::db(), &error), qPrintable(error));
+        QVERIFY(!settings.useTcp);
+        const SerialSettings serial = settings.serialSettings();
+        QCOMPARE(serial.comPort, port);
+        QCOMPARE(serial.portNames, portNames);
+        QCOMPARE(serial.settingsText(), QStringLiteral("19200,e,7,2"));
+        QVERIFY(serial.usbAdapter);
+        QCOMPARE(serial.usbDelayMs, 40);
+        QCOMPARE(serial.releaseRateMs, 120);
+        QCOMPARE(serial.maxEchoWrites, 4);
+    }
+
+    void commsDefaultsOfANewSite()
+    {
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")).remove(QStringLiteral("Client"));
+        ClientSettings settings = loaded();
+        QString error;
+        QVERIFY2(settings.loadComms(ConfigDatabase::db(), &error), qPrintable(error));
+        const SerialSettings serial = settings.serialSettings();
+        QCOMPARE(serial.comPort, QStringLiteral("1"));
+        QCOMPARE(serial.settingsText(), QStringLiteral("9600,n,8,1"));
+        QVERIFY(!serial.usbAdapter);
+        QCOMPARE(serial.usbDelayMs, 25);
+        QCOMPARE(serial.maxEchoWrites, 10);
+        QVERIFY(serial.portNames.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClientSettings)

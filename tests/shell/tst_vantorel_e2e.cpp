@@ -1,16 +1,11 @@
 #include "ptypair.h"
+#include "runningclient.h"
 #include "singleinstance.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 
 // The real program on a temporary site: it starts, keeps a second client of the same site
 // out, and ends cleanly on SIGTERM.
@@ -18,30 +13,10 @@ class TestVantorelEndToEnd : public QObject
 {
     Q_OBJECT
 
-    // Reads one number from a database of the running client without keeping it open.
-    static int scalar(const QString &file, const QString &sql)
-    {
-        int result = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            db.setDatabaseName(file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
-            if (QFileInfo::exists(file) && db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(sql) && q.next())
-                    result = q.value(0).toInt();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-        return result;
-    }
-
 private slots:
     void startsAndEndsCleanly()
     {
-        const QString program = qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorel");
-        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        QVERIFY2(QFileInfo(RunningClient::programPath()).isExecutable(), qPrintable(RunningClient::programPath()));
         QTemporaryDir site;
         QVERIFY(site.isValid());
         const QString configDb = site.filePath(QStringLiteral("master/vantorel.db"));
@@ -53,18 +28,12 @@ private slots:
         QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
             .setValue(QStringLiteral("Client/SerialPortNames"), bus.slavePath());
 
-        QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VANTOREL_HOME"), site.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        client.setProcessEnvironment(env);
-        client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(program, {});
-        QVERIFY(client.waitForStarted());
+        RunningClient client(site.path());
+        QVERIFY(client.isRunning());
 
         // Start-up has recorded the version that ran (one of its last steps).
-        QTRY_VERIFY_WITH_TIMEOUT(scalar(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1, 20000);
         const QString lockFile = site.filePath(QStringLiteral("vantorel.lock"));
         QVERIFY(QFileInfo::exists(lockFile));
         {
@@ -73,20 +42,17 @@ private slots:
             QVERIFY(!second.tryAcquire());
             qunsetenv("VANTOREL_HOME");
         }
-        QCOMPARE(client.state(), QProcess::Running);
+        QVERIFY(client.isRunning());
 
-        QCOMPARE(::kill(pid_t(client.processId()), SIGTERM), 0);
-        QVERIFY(client.waitForFinished(20000));
-        const QByteArray output = client.readAll();
-        QVERIFY2(client.exitStatus() == QProcess::NormalExit, output.constData());
-        QVERIFY2(client.exitCode() == 0, output.constData());
+        QVERIFY2(client.terminate(), client.output().constData());
         QVERIFY(!QFileInfo::exists(lockFile));
 
         // With monitor logging on, the run left its start and its shutdown in the monitor log.
-        const int logging = scalar(configDb, QStringLiteral("SELECT COUNT(*) FROM Config WHERE enablemonitorlog = 0"));
+        const int logging =
+            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM Config WHERE enablemonitorlog = 0"));
         if (logging == 0) {
-            QCOMPARE(scalar(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Start'")), 1);
-            QCOMPARE(scalar(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")), 1);
+            QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Start'")), 1);
+            QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")), 1);
         }
     }
 };

@@ -13,8 +13,6 @@
 #include <QSerialPort>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -236,16 +234,7 @@ private slots:
 
     void blockedAreaIsRefusedButDeviceMessagesGo()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rights"));
-            db.setDatabaseName(AreaRightsFile::path());
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE DoNotSendArea (Area INTEGER)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (5)")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("rights"));
+        QVERIFY(ConfigSite::writeAreaRights({5}));
         AreaRightsFile rights;
         rights.load();
         m_h->link.setAreaBlocked([&rights](int area) { return rights.AreaBlocked(area); });

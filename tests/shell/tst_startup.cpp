@@ -187,16 +187,7 @@ private slots:
 
     void areaRightsFile()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rights"));
-            db.setDatabaseName(AreaRightsFile::path());
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE DoNotSendArea (Area INTEGER)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (5), (7), (300), (-1)")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("rights"));
+        QVERIFY(ConfigSite::writeAreaRights({5, 7, 300, -1}));
         AreaRightsFile rights;
         rights.load();
         QVERIFY(!rights.RightsFileMissing());

@@ -1,9 +1,12 @@
 #include "configsite.h"
 
+#include "arearightsfile.h"
 #include "configdatabase.h"
 #include "sitefolder.h"
 
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 const QString PortNamesKey = QStringLiteral("Client/SerialPortNames");
@@ -20,4 +23,23 @@ ConfigSite::ConfigSite()
 ConfigSite::~ConfigSite()
 {
     QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")).remove(PortNamesKey);
+}
+
+bool ConfigSite::writeAreaRights(const QList<int> &blockedAreas)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rights"));
+        db.setDatabaseName(AreaRightsFile::path());
+        QSqlQuery q(db);
+        ok = db.open() && q.exec(QStringLiteral("CREATE TABLE DoNotSendArea (Area INTEGER)"));
+        for (int area : blockedAreas) {
+            q.prepare(QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (?)"));
+            q.addBindValue(area);
+            ok = ok && q.exec();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rights"));
+    return ok;
 }

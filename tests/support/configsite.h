@@ -18,6 +18,8 @@ public:
     bool isReady() const { return m_ready; }
     QString error() const { return m_error; }
     PtyPair &bus() { return m_bus; }
+    // Writes the area-rights file winrights.db listing these areas in DoNotSendArea.
+    static bool writeAreaRights(const QList<int> &blockedAreas);
 
 private:
     PtyPair m_bus;

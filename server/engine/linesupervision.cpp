@@ -15,6 +15,7 @@ LineSupervision::LineSupervision(ModemLines *lines, ClientSender *sender, QObjec
     connect(&m_train, &LinePulseTrain::invertRts, this, [this] { setRts(!m_rts); });
     connect(&m_train, &LinePulseTrain::finished, this, [this] {
         if (m_exiting) {
+            m_exiting = false;
             emit exitPulseFinished();
             return;
         }
@@ -90,14 +91,17 @@ void LineSupervision::CDCTSTimer_Timer()
 
 void LineSupervision::EnableWatchdogTimer_Timer()
 {
-    emit initialising(true);
     EnableWatchdogTimer.stop();
-    m_exiting = false;
+    // Closing already: the exit train runs and the start-up train has nothing left to do.
+    if (m_exiting)
+        return;
+    emit initialising(true);
     m_train.start(LinePulseTrain::startup(m_step, m_startupPause));
 }
 
 void LineSupervision::startExitPulse()
 {
     m_exiting = true;
+    EnableWatchdogTimer.stop();
     m_train.start(LinePulseTrain::exit(m_step, m_exitPause));
 }

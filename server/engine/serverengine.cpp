@@ -191,3 +191,11 @@ QString ServerEngine::uptimeText(qint64 seconds)
     const qint64 rest = seconds - 3600 * hours - 60 * minutes;
     return QStringLiteral("uptime: %1h %2m %3s").arg(hours).arg(minutes).arg(rest);
 }
+
+QString ServerEngine::versionText()
+{
+    return QStringLiteral("v%1.%2  build %3")
+        .arg(VANTOREL_VERSION_MAJOR)
+        .arg(VANTOREL_VERSION_MINOR)
+        .arg(VANTOREL_VERSION_BUILD);
+}

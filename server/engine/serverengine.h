@@ -78,6 +78,8 @@ public:
 
     // Once a minute; every tenth tick writes a heartbeat row with the uptime.
     void TenMinuteIntevalTimer_Timer();
+    // "v6.500  build 50": the version as the console and About show it.
+    static QString versionText();
     // "uptime: 26h 4m 9s"
     static QString uptimeText(qint64 seconds);
     QDateTime serverStartTime() const { return m_startTime; }

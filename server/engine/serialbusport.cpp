@@ -58,6 +58,7 @@ BusPort::OpenError SerialBusPort::open(const QString &devicePath, const QString 
 {
     close();
     m_error.clear();
+    m_path = devicePath;
     m_port.setPortName(devicePath);
     LineSettings line;
     if (!parseLineSettings(lineSettings, line)) {

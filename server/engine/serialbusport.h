@@ -15,7 +15,7 @@ public:
     OpenError open(const QString &devicePath, const QString &lineSettings) override;
     void close() override;
     bool isOpen() const override;
-    QString devicePath() const override { return m_port.portName(); }
+    QString devicePath() const override { return m_path; }
     qint64 write(const QByteArray &bytes) override;
     QByteArray readAll() override;
     qint64 bytesAvailable() const override;
@@ -37,5 +37,6 @@ private:
     void onError(QSerialPort::SerialPortError error);
 
     QSerialPort m_port;
+    QString m_path;
     QString m_error;
 };

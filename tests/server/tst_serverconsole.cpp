@@ -21,6 +21,7 @@
 #include "velonpacket.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -84,6 +85,8 @@ private slots:
     void areaSquaresFlashAndSettle();
     void floodOfFlashesIsCutBack();
     void heartbeatShowsUptime();
+    void startUpPulseThenDtr();
+    void optionsAndDiagnosticsToggle();
     void closeAsksWhileClientsAreListed();
     void exitClosesWithoutAsking();
     void diagnosticsTiles();
@@ -332,6 +335,51 @@ void TestServerConsole::heartbeatShowsUptime()
     engine->TenMinuteIntevalTimer_Timer();
     QCOMPARE(engine->monitor()->rows().last().type, MonitorLog::TypeHeartBeat);
     QCOMPARE(engine->monitor()->rows().last().origin, QStringLiteral("uptime: 0h 10m 0s"));
+}
+
+void TestServerConsole::startUpPulseThenDtr()
+{
+    LineSupervision *lines = m_server->engine->lines();
+    auto *label = child<QLabel>(m_console.get(), "CommsErrorLabel");
+    auto *dtr = child<QCheckBox>(m_console.get(), "DTRLineCheckBox");
+    m_server->lines.rtsChanges.clear();
+    QSignalSpy done(lines, &LineSupervision::startupPulseFinished);
+    lines->EnableWatchdogTimer_Timer();
+    QCOMPARE(label->text(), QStringLiteral("...initialising, please wait..."));
+    QVERIFY(!label->isHidden());
+    QVERIFY(done.wait(3000));
+    QCOMPARE(m_server->lines.rtsChanges.size(), 20);
+    QCOMPARE(m_server->lines.rtsLine, false);
+    QVERIFY(m_server->lines.dtrLine);
+    QVERIFY(dtr->isChecked());
+    QVERIFY(label->isHidden());
+    QCOMPARE(label->text(), VantorelServer::NotCommunicating);
+    QVERIFY(!lines->EnableWatchdogTimer.isActive());
+}
+
+void TestServerConsole::optionsAndDiagnosticsToggle()
+{
+    auto *frame = child<QWidget>(m_console.get(), "AreaDiagnosticsFrame");
+    auto *show = child<QAction>(m_console.get(), "ShowAreaDiagnosticsMenuItem");
+    QVERIFY(show->isChecked());
+    QVERIFY(frame->isVisible());
+    show->trigger();
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(storedValue(QStringLiteral("Options/ShowAreaDiagnostics")), QStringLiteral("False"));
+    child<QAction>(m_console.get(), "MinimiseMenuItem")->trigger();
+    QCOMPARE(storedValue(QStringLiteral("Options/MinimiseAtStartUp")), QStringLiteral("True"));
+
+    // A double click on the port label shows and hides the handshake boxes; an operator's click
+    // on the RTS box drives the line.
+    auto *comDiags = child<QWidget>(m_console.get(), "ComDiagsFrame");
+    QVERIFY(!comDiags->isVisible());
+    QTest::mouseDClick(child<QLabel>(m_console.get(), "SerialPortinUseLabel"), Qt::LeftButton);
+    QVERIFY(comDiags->isVisible());
+    QTest::mouseClick(child<QCheckBox>(m_console.get(), "RTSLineCheckBox"), Qt::LeftButton);
+    QVERIFY(m_server->lines.rtsLine);
+    QCOMPARE(child<QLabel>(m_console.get(), "IPPortsUsedLabel")->text(), QStringLiteral("1000, 1001"));
+    QCOMPARE(child<QLabel>(m_console.get(), "IPAddressLabel")->text(), ServerIp);
+    QCOMPARE(child<QLabel>(m_console.get(), "SerialPortinUseLabel")->text(), m_server->bus.slavePath());
 }
 
 void TestServerConsole::closeAsksWhileClientsAreListed()

@@ -20,25 +20,23 @@ ServerSettings::~ServerSettings()
     delete m_store;
 }
 
+namespace {
+// The stored spelling of a name, or the name itself when nothing like it is stored.
+QString spelledAsStored(const QStringList &stored, const QString &name)
+{
+    for (const QString &s : stored) {
+        if (s.compare(name, Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    return name;
+}
+} // namespace
+
 QString ServerSettings::storedName(const QString &section, const QString &key) const
 {
-    QString group = section;
-    const QStringList groups = m_store->childGroups();
-    for (const QString &g : groups) {
-        if (g.compare(section, Qt::CaseInsensitive) == 0) {
-            group = g;
-            break;
-        }
-    }
+    const QString group = spelledAsStored(m_store->childGroups(), section);
     m_store->beginGroup(group);
-    QString name = key;
-    const QStringList keys = m_store->childKeys();
-    for (const QString &k : keys) {
-        if (k.compare(key, Qt::CaseInsensitive) == 0) {
-            name = k;
-            break;
-        }
-    }
+    const QString name = spelledAsStored(m_store->childKeys(), key);
     m_store->endGroup();
     return group + QLatin1Char('/') + name;
 }

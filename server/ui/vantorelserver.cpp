@@ -80,7 +80,11 @@ VantorelServer::VantorelServer(ServerEngine *engine, QWidget *parent)
     connectEngine();
 }
 
-VantorelServer::~VantorelServer() = default;
+VantorelServer::~VantorelServer()
+{
+    // The box loses the focus while the children are destroyed; its validation must not run then.
+    releaseratetextbox->disconnect(this);
+}
 
 void VantorelServer::setPortProbe(std::unique_ptr<PortProbe> probe)
 {
@@ -531,7 +535,6 @@ void VantorelServer::showCommsForm()
         m_commsForm = new CommsForm(m_engine, m_probe.get(), false, this);
         m_commsForm->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_commsForm, &CommsForm::saved, this, &VantorelServer::OpenComms);
-        connect(m_commsForm, &QObject::destroyed, this, [this] { m_commsForm = nullptr; });
     }
     m_commsForm->show();
     m_commsForm->raise();
@@ -549,7 +552,6 @@ void VantorelServer::showAreaDiagnostics()
     if (!m_areaDiagnostics) {
         m_areaDiagnostics = new AreaDiagnositcsForm(m_engine, this);
         m_areaDiagnostics->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_areaDiagnostics, &QObject::destroyed, this, [this] { m_areaDiagnostics = nullptr; });
     }
     m_areaDiagnostics->show();
     m_areaDiagnostics->raise();

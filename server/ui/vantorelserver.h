@@ -1,13 +1,15 @@
 #pragma once
 
+#include "areadiagnositcsform.h"
+#include "commsform.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <memory>
 
-class AreaDiagnositcsForm;
 class AreaLabel;
-class CommsForm;
 class PortProbe;
 class QAction;
 class QCheckBox;
@@ -124,8 +126,8 @@ private:
     QAction *MinimiseMenuItem = nullptr;
     QAction *ShowAreaDiagnosticsMenuItem = nullptr;
 
-    CommsForm *m_commsForm = nullptr;
-    AreaDiagnositcsForm *m_areaDiagnostics = nullptr;
+    QPointer<CommsForm> m_commsForm;
+    QPointer<AreaDiagnositcsForm> m_areaDiagnostics;
 
     bool m_displayFrozen = false;
     int m_sortOrder = 0;

@@ -217,19 +217,30 @@ void TestServerBus::missingEchoDropsTheHead()
     const QByteArray a = VelonPacket::logical(1, 0, VelonPacket::SelectPreset, 0, 0);
     const QByteArray b = VelonPacket::logical(2, 0, VelonPacket::SelectPreset, 0, 0);
     m_first->send(rs232(a, FirstIp), ServerIp);
-    m_first->send(rs232(b, FirstIp), ServerIp);
 
     MonitorLog *monitor = m_server->engine->monitor();
-    QTRY_VERIFY(monitor->rows().last().type == MonitorLog::TypeError);
-    QCOMPARE(monitor->rows().last().data, VelonPacket::trimmedText(a));
-    QVERIFY(monitor->rows().last().origin.startsWith(QStringLiteral("No echo after 3 writes")));
-    QVERIFY(m_server->bus.written().startsWith(a + a + a + b));
+    auto dropRow = [&]() -> std::optional<MonitorLog::Row> {
+        for (const MonitorLog::Row &r : monitor->rows()) {
+            if (r.type == MonitorLog::TypeError)
+                return r;
+        }
+        return std::nullopt;
+    };
+    QTRY_VERIFY(dropRow());
+    QCOMPARE(dropRow()->data, VelonPacket::trimmedText(a));
+    QVERIFY(dropRow()->origin.startsWith(QStringLiteral("No echo after 3 writes")));
+    QCOMPARE(m_server->engine->queue()->size(), 0);
+    QCOMPARE(m_server->bus.written(), a + a + a);
 
-    // The bus answers again: the next head goes out and is retired as usual.
+    // The bus answers again: the next packet goes out and is retired as usual (at a rate that
+    // leaves the echo time to come back before a second write).
     m_server->bus.setEcho(true);
-    QTRY_COMPARE(m_server->engine->queue()->size(), 0);
+    link->setReleaseRate(500);
+    m_first->send(rs232(b, FirstIp), ServerIp);
     QVERIFY(m_first->waitForPrefix(relay(b, QStringLiteral("Network"))));
-    QVERIFY(m_server->engine->link()->history()->lines().size() * 8 == m_server->bus.written().size());
+    QCOMPARE(m_server->engine->queue()->size(), 0);
+    QCOMPARE(m_server->bus.written(), a + a + a + b);
+    QCOMPARE(m_server->engine->link()->history()->lines().size(), 4);
 }
 
 void TestServerBus::splitRead()

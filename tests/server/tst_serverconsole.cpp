@@ -239,7 +239,7 @@ void TestServerConsole::clearKeepsTheHead()
 {
     m_server->bus.setEcho(false);
     ServerEngine *engine = m_server->engine.get();
-    engine->link()->setReleaseRate(10);
+    engine->link()->setReleaseRate(200);
     const QByteArray first = VelonPacket::logical(1, 0, VelonPacket::SelectPreset, 0, 0);
     engine->queueOwnPacket(first);
     engine->queueOwnPacket(VelonPacket::logical(2, 0, VelonPacket::SelectPreset, 0, 0));

@@ -38,6 +38,16 @@ std::optional<int> hexGroup(QStringView group)
     }
     return value;
 }
+
+// Seven bytes in frame order plus their checksum.
+QByteArray frame(quint8 b1, quint8 b2, quint8 b3, quint8 b4, quint8 b5, quint8 b6, quint8 b7)
+{
+    const char bytes[7] = {static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3),
+                           static_cast<char>(b4), static_cast<char>(b5), static_cast<char>(b6),
+                           static_cast<char>(b7)};
+    return VelonPacket::withChecksum(QByteArray(bytes, 7));
+}
+
 } // namespace
 
 quint8 VelonPacket::checksum(const QByteArray &firstSeven)
@@ -63,11 +73,13 @@ QByteArray VelonPacket::withChecksum(const QByteArray &firstSeven)
 QByteArray VelonPacket::logical(quint8 area, quint8 data1, quint8 opcode, quint8 data2, quint8 data3,
                                 quint8 join)
 {
-    const char bytes[7] = {static_cast<char>(LogicalStart), static_cast<char>(area),
-                           static_cast<char>(data1),        static_cast<char>(opcode),
-                           static_cast<char>(data2),        static_cast<char>(data3),
-                           static_cast<char>(join)};
-    return withChecksum(QByteArray(bytes, 7));
+    return frame(LogicalStart, area, data1, opcode, data2, data3, join);
+}
+
+QByteArray VelonPacket::physical(quint8 device, quint8 box, quint8 opcode, quint8 data1, quint8 data2,
+                                 quint8 data3)
+{
+    return frame(PhysicalStart, device, box, opcode, data1, data2, data3);
 }
 
 std::optional<quint8> VelonPacket::recallOpcode(int preset)

@@ -46,6 +46,9 @@ public:
     static QByteArray withChecksum(const QByteArray &firstSeven);
     static QByteArray logical(quint8 area, quint8 data1, quint8 opcode, quint8 data2, quint8 data3,
                               quint8 join = Join);
+    // A device message: start byte 0x5C, device code, box, opcode, three data bytes, checksum.
+    static QByteArray physical(quint8 device, quint8 box, quint8 opcode, quint8 data1, quint8 data2,
+                               quint8 data3);
 
     // Preset p (1..96) <-> recall opcode and bank. Returns nullopt for presets out of range
     // and for opcodes that are not recall opcodes.

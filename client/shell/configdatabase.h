@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The client's one open configuration database (the connection named "MainDb").
 namespace ConfigDatabase {
@@ -15,9 +16,17 @@ QString path();
 // On failure returns false and sets *error to a sentence naming the file and the reason.
 bool openAndUpgrade(QString *error);
 
+// Texts for the operator from the last upgrade (the lock message when another program held the
+// database, an index or relation the rows did not allow); empty on a normal start.
+QStringList upgradeNotices();
+
 // The open MainDb connection (invalid before openAndUpgrade succeeded).
 QSqlDatabase db();
 
 void close();
+
+// Writes a complete, up-to-date configuration database to a new file at path (the blank
+// template brought up to date), for a new site or a test; the file is left closed.
+bool createBlank(const QString &path, QString *error);
 
 } // namespace ConfigDatabase

@@ -12,19 +12,52 @@ class DatabaseMaintenance
 public:
     using DebugSink = std::function<void(const QString &line)>;
 
+    enum class Database
+    {
+        Configuration,
+        MonitorLog
+    };
+    // Writes the blank template of a database as a new file at path; true when it did.
+    using TemplateMaker = std::function<bool(Database database, const QString &path)>;
+
     struct Result
     {
         bool fatal = false;       // neither a backup nor the template could be put in place
         QString fatalMessage;     // the text of the critical message box when fatal
         QStringList replacements; // one text per live file replaced by a backup or the template,
                                   // for a "Warning **" monitor line once the monitor exists
+        QStringList notices;      // one text per live file left alone because another program
+                                  // holds it (not compacted, not backed up), for a "Warning **" line
     };
 
     explicit DatabaseMaintenance(DebugSink debug);
 
+    // Replaces the maker of the blank templates (by default made from the schemas in code).
+    void setTemplateMaker(TemplateMaker maker);
+
     // Both databases, configuration first. Stops after the configuration pass when it is fatal.
     Result CompactAndBackupDatabases();
 
+    // The weekday name a backup of that date bears: "Sun" to "Sat", whatever the language.
+    static QString weekdayName(const class QDate &date);
+
 private:
+    struct Pass;
+
+    void prepare();
+    // Returns false when the pass is fatal.
+    bool maintain(const Pass &pass, Result *result);
+    void compactPresent(const Pass &pass, Result *result);
+    void replaceDamaged(const Pass &pass, Result *result);
+    bool restoreMissing(const Pass &pass, Result *result);
+    // The first usable backup, trying yesterday's weekday name back to today's: 1..7 days back,
+    // or 8 (the name of yesterday again) when none is usable; *failure is the last failure.
+    int findBackup(const Pass &pass, int *failure) const;
+    int copyTemplate(const Pass &pass);
+    QString backupPath(const Pass &pass, int daysBack) const;
+    void line(const QString &text);
+    static void letEventsRun();
+
     DebugSink m_debug;
+    TemplateMaker m_templateMaker;
 };

@@ -15,6 +15,7 @@ private slots:
     void fromText_data();
     void fromText();
     void checksumOfMultipleOf256IsZero();
+    void physicalPacket();
     void recallRoundTrip();
     void fadeEncoding_data();
     void fadeEncoding();
@@ -101,6 +102,14 @@ void TestVelonPacket::checksumOfMultipleOf256IsZero()
 {
     const QByteArray seven = QByteArray::fromHex("80800000000000");
     QCOMPARE(VelonPacket::checksum(seven), quint8(0));
+}
+
+void TestVelonPacket::physicalPacket()
+{
+    QCOMPARE(VelonPacket::trimmedText(VelonPacket::physical(0x10, 3, 0x00, 2, 5, 0)),
+             QStringLiteral("5C 10 03 00 02 05 00 8A"));
+    QCOMPARE(VelonPacket::trimmedText(VelonPacket::physical(0xA5, 7, 0x0A, 0, 1, 0x2C)),
+             QStringLiteral("5C A5 07 0A 00 01 2C C1"));
 }
 
 void TestVelonPacket::recallRoundTrip()

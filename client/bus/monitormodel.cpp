@@ -1,0 +1,182 @@
+#include "monitormodel.h"
+
+#include <QBrush>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const char *const Headers[MonitorModel::ColumnCount] = {
+    "", "#", "Type", "RS232", "Date/Time", "Macro", "Command", "Area", "Preset", "Channel", "Channel Lvl%"};
+
+// A cell read as a number when the whole text is one, as the grid's generic sort does.
+bool asNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+int compareCells(const QString &a, const QString &b)
+{
+    double x = 0;
+    double y = 0;
+    if (asNumber(a, &x) && asNumber(b, &y))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+MonitorModel::Colours MonitorModel::coloursFor(const QString &origin)
+{
+    static const QColor white(0xFF, 0xFF, 0xFF);
+    static const QColor black(0, 0, 0);
+    static const QHash<QString, Colours> table = {
+        {QStringLiteral("System"), {QColor(0x00, 0x00, 0xFF), white}},
+        {QStringLiteral("ERROR ***"), {QColor(0xFF, 0x00, 0x00), white}},
+        {QStringLiteral("Warning **"), {QColor(0xFF, 0xFF, 0x00), QColor()}},
+        {QStringLiteral("Scheduler"), {QColor(0x00, 0xFF, 0x00), QColor()}},
+        {QStringLiteral("WatchDog"), {QColor(0xFF, 0x00, 0xFF), QColor()}},
+        {QStringLiteral("HeartBeat"), {QColor(0xFF, 0x00, 0xFF), QColor()}},
+        {QStringLiteral("Outlook"), {QColor(0x00, 0xFF, 0xFF), QColor()}},
+        {QStringLiteral("Direct Control"), {QColor(0x01, 0x00, 0x00), white}},
+        {QStringLiteral("Event"), {QColor(0x00, 0xFF, 0xFF), black}},
+        {QStringLiteral("Planview"), {QColor(0xC0, 0xC0, 0x00), QColor()}},
+        {QStringLiteral("Start"), {QColor(0x00, 0x80, 0x00), white}},
+        {QStringLiteral("Shutdown"), {QColor(0x80, 0x00, 0x00), white}},
+        {QStringLiteral("ButtonPress"), {QColor(0xC0, 0xC0, 0xFF), white}},
+        {QStringLiteral("ButtonHold"), {QColor(0xC0, 0xC0, 0xFF), QColor(0xFF, 0x00, 0x00)}},
+        {QStringLiteral("ButtonRelease"), {QColor(0x80, 0x80, 0xFF), white}},
+        {QStringLiteral("LED Update"), {QColor(0xC0, 0xFF, 0xC0), black}},
+    };
+    const auto found = table.constFind(origin);
+    if (found != table.constEnd())
+        return *found;
+    return {QColor(0xFF, 0xFF, 0xC0), black}; // decoded packets and anything else
+}
+
+MonitorModel::MonitorModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int MonitorModel::append(const MonitorLine &line)
+{
+    ++m_lineNumber;
+    Row row;
+    row.number = m_lineNumber;
+    row.cells[NumberColumn] = QString::number(m_lineNumber);
+    row.cells[TypeColumn] = line.origin;
+    row.cells[RS232Column] = line.hexstring;
+    row.cells[DateTimeColumn] = line.stampForDisplay();
+    row.cells[MacroColumn] = line.macro;
+    row.cells[CommandColumn] = line.comments;
+    row.cells[AreaColumn] = line.area;
+    row.cells[PresetColumn] = line.preset;
+    row.cells[ChannelColumn] = line.channel;
+    row.cells[ChannelLevelColumn] = line.channelLevel;
+    row.colours = coloursFor(line.origin);
+
+    const int at = int(m_rows.size());
+    beginInsertRows({}, at, at);
+    m_rows.append(std::move(row));
+    endInsertRows();
+
+    if (m_rows.size() > MaxLines) {
+        beginRemoveRows({}, 0, 0);
+        m_rows.removeFirst();
+        endRemoveRows();
+    }
+    return int(m_rows.size()) - 1;
+}
+
+void MonitorModel::setRowBackground(int row, const QColor &colour)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].colours.background = colour;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::BackgroundRole});
+}
+
+void MonitorModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_lineNumber = 0;
+    endResetModel();
+}
+
+QString MonitorModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return {};
+    return m_rows.at(row).cells[column];
+}
+
+MonitorModel::Colours MonitorModel::colours(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).colours;
+}
+
+int MonitorModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int MonitorModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant MonitorModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the whole text of a cell too narrow for it
+        return row.cells[index.column()];
+    case Qt::BackgroundRole:
+        return QBrush(row.colours.background);
+    case Qt::ForegroundRole:
+        return row.colours.text.isValid() ? QVariant(QBrush(row.colours.text)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant MonitorModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromLatin1(Headers[section]);
+}
+
+void MonitorModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rowsBefore;
+    rowsBefore.reserve(before.size());
+    for (const QModelIndex &i : before)
+        rowsBefore.append(m_rows.at(i.row()).number);
+
+    std::stable_sort(m_rows.begin(), m_rows.end(), [column, order](const Row &a, const Row &b) {
+        const int c = compareCells(a.cells[column], b.cells[column]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+
+    // Persistent indexes (the current line of a view) follow their line.
+    QHash<int, int> rowOfNumber;
+    for (int r = 0; r < m_rows.size(); ++r)
+        rowOfNumber.insert(m_rows.at(r).number, r);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        after.append(index(rowOfNumber.value(rowsBefore.at(i)), before.at(i).column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -1,0 +1,17 @@
+#include "clientmain.h"
+#include "terminationwatcher.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
+    // The client ends through its shutdown sequence only, never because a window was hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TerminationWatcher watcher;
+    ClientMain client(&watcher);
+    return client.Main();
+}

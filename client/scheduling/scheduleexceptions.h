@@ -1,0 +1,22 @@
+#pragma once
+
+#include "schedulecandidates.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+
+#include <optional>
+
+// The exception dates of schedule groups, read from the configuration database (tables
+// ScheduleGroups and ScheduleGroupDates).
+namespace ScheduleExceptions {
+
+// Whether the group lists the calendar date of `day` (its time of day does not count). A group of
+// 0, or a number that names no group, lists no dates. No answer when the query fails.
+std::optional<bool> CheckIsThisDateAnException(const QSqlDatabase &db, int group, const QDateTime &day);
+
+// The lookup for the schedule calculator, asking `db` (which must stay open while it is used).
+ExceptionLookup lookup(const QSqlDatabase &db);
+
+} // namespace ScheduleExceptions

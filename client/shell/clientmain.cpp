@@ -1,0 +1,70 @@
+#include "clientmain.h"
+
+#include "busywait.h"
+#include "databasemaintenance.h"
+#include "debugform.h"
+#include "messagebox.h"
+#include "terminationwatcher.h"
+#include "titleform.h"
+#include "vantorel.h"
+
+#include <QApplication>
+
+ClientMain::ClientMain(TerminationWatcher *watcher) : m_watcher(watcher) {}
+
+ClientMain::~ClientMain() = default;
+
+bool ClientMain::terminationRequested() const
+{
+    return m_watcher && m_watcher->requested();
+}
+
+int ClientMain::Main()
+{
+    auto splash = std::make_unique<TitleForm>();
+    splash->show();
+    splash->repaint();
+    BusyWait::letEventsRun();
+
+    if (!m_instance.tryAcquire()) {
+        MessageBox::critical(SingleInstance::Refusal);
+        return 1;
+    }
+
+    splash->setProgressText(QStringLiteral("compacting Vantorel.MDB"));
+    BusyWait::letEventsRun();
+    DatabaseMaintenance maintenance(&DebugForm::AddDebug);
+    const DatabaseMaintenance::Result kept = maintenance.CompactAndBackupDatabases();
+    if (kept.fatal) {
+        MessageBox::critical(kept.fatalMessage);
+        return 1;
+    }
+    if (terminationRequested())
+        return 0;
+
+    splash->setProgressText(QStringLiteral("Loading..."));
+    BusyWait::letEventsRun();
+    // The two trigger collections are created by the event-trigger part when it comes.
+
+    m_window = std::make_unique<Vantorel>(std::move(splash), kept.replacements + kept.notices);
+    QObject::connect(m_window.get(), &Vantorel::ended, qApp, [] { QCoreApplication::exit(0); });
+    if (m_watcher) {
+        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, m_window.get(),
+                         &Vantorel::requestTermination);
+        if (m_watcher->requested())
+            m_window->requestTermination();
+    }
+    switch (m_window->Form_Load()) {
+    case Vantorel::LoadResult::Failed:
+        return 1;
+    case Vantorel::LoadResult::Stopped:
+        m_window->closeFor(ShutdownSequence::CloseReason::SystemEnding);
+        return 0;
+    case Vantorel::LoadResult::Loaded:
+        break;
+    }
+    m_window->show();
+    if (m_window->hasEnded())
+        return 0;
+    return QApplication::exec();
+}

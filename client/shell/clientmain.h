@@ -1,0 +1,28 @@
+#pragma once
+
+#include "singleinstance.h"
+
+#include <memory>
+
+class TerminationWatcher;
+class Vantorel;
+
+// The client's entry: the splash, the single-instance rule, the database maintenance, then the
+// main window. Returns the program's exit code; runs the event loop when start-up succeeded.
+class ClientMain
+{
+public:
+    explicit ClientMain(TerminationWatcher *watcher = nullptr);
+    ~ClientMain();
+
+    int Main();
+
+    Vantorel *mainWindow() const { return m_window.get(); }
+
+private:
+    bool terminationRequested() const;
+
+    TerminationWatcher *m_watcher;
+    SingleInstance m_instance;
+    std::unique_ptr<Vantorel> m_window;
+};

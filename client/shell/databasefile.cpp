@@ -1,0 +1,144 @@
+#include "databasefile.h"
+
+#include "sqlitedatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <filesystem>
+
+namespace {
+
+// Long enough to ride out another program's short write, short enough not to stall start-up.
+constexpr int LockWaitMs = 250;
+
+bool passesCheck(QSqlDatabase db, QSqlError *error)
+{
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+        *error = check.lastError();
+        return false;
+    }
+    if (check.value(0).toString() != QLatin1String("ok"))
+        return false;
+    QSqlQuery tables(db);
+    return tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
+           tables.next() && tables.value(0).toLongLong() > 0;
+}
+
+DatabaseFile::Health healthOf(const QSqlError &error)
+{
+    return SqliteDatabase::isLockError(error) ? DatabaseFile::Health::Locked : DatabaseFile::Health::Damaged;
+}
+
+} // namespace
+
+DatabaseFile::Compaction DatabaseFile::compact(const QString &path, const QString &target)
+{
+    Compaction result;
+    {
+        SqliteDatabase file(path, SqliteDatabase::Mode::Exclusive, LockWaitMs);
+        if (!file.isOpen()) {
+            const int code = file.resultCode();
+            const bool locked = code == SqliteDatabase::ResultBusy || code == SqliteDatabase::ResultLocked;
+            return {locked ? Health::Locked : Health::Damaged, locked ? InUse : NotADatabase};
+        }
+        QSqlError error;
+        if (!passesCheck(file.db(), &error)) {
+            result.health = error.isValid() ? healthOf(error) : Health::Damaged;
+            result.failure = result.health == Health::Locked ? InUse : NotADatabase;
+            return result;
+        }
+        if (QFileInfo::exists(target))
+            return {Health::Sound, FileExists};
+        QSqlQuery vacuum(file.db());
+        vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+        vacuum.addBindValue(target);
+        if (!vacuum.exec()) {
+            const int code = SqliteDatabase::resultCode(vacuum.lastError());
+            if (code == SqliteDatabase::ResultCorrupt || code == SqliteDatabase::ResultNotADatabase)
+                result = {Health::Damaged, NotADatabase};
+            else if (SqliteDatabase::isLockError(vacuum.lastError()))
+                result = {Health::Locked, InUse};
+            else
+                result = {Health::Sound, PathAccess};
+        }
+    }
+    // Closing the only connection folds the write-ahead log into the file and removes it; a log
+    // that is still there belongs to a connection this program does not know of.
+    if (result.failure == None && QFileInfo::exists(path + QStringLiteral("-wal")))
+        result = {Health::Locked, InUse};
+    if (result.failure != None && result.failure != FileExists)
+        QFile::remove(target);
+    return result;
+}
+
+int DatabaseFile::checkUsable(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return FileNotFound;
+    SqliteDatabase file(path, SqliteDatabase::Mode::ReadOnly, LockWaitMs);
+    if (!file.isOpen())
+        return NotADatabase;
+    QSqlError error;
+    if (passesCheck(file.db(), &error))
+        return None;
+    return SqliteDatabase::isLockError(error) ? InUse : NotADatabase;
+}
+
+int DatabaseFile::replaceWithCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.exists() ? PathAccess : FileNotFound;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return PermissionDenied;
+    constexpr qint64 chunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray bytes = in.read(chunk);
+        if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return PathAccess;
+        }
+        if (out.write(bytes) != bytes.size()) {
+            out.cancelWriting();
+            return PathAccess;
+        }
+    }
+    // The old file's log must not be replayed into its replacement.
+    removeLogFiles(target);
+    return out.commit() ? None : PathAccess;
+}
+
+int DatabaseFile::renameOver(const QString &source, const QString &target)
+{
+    if (!QFileInfo::exists(source))
+        return FileNotFound;
+    removeLogFiles(target);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), error);
+    return error ? PathAccess : None;
+}
+
+int DatabaseFile::remove(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return FileNotFound;
+    return QFile::remove(path) ? None : PermissionDenied;
+}
+
+bool DatabaseFile::folderWritable(const QString &path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+void DatabaseFile::removeLogFiles(const QString &path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}

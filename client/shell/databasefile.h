@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+// The file operations of the start-up maintenance on a database file. Each answers a failure
+// number in the style of the maintenance's debug lines, 0 for success.
+class DatabaseFile
+{
+public:
+    enum Failure : int
+    {
+        None = 0,
+        FileNotFound = 53,
+        FileExists = 58,
+        PermissionDenied = 70,
+        PathAccess = 75,    // a copy or rename that the file system refused
+        InUse = 3045,       // another program holds the database
+        NotADatabase = 3049 // no database, or one that fails its check
+    };
+
+    enum class Health
+    {
+        Sound,   // opens with exclusive access and passes its check
+        Locked,  // another connection holds it: it must be left alone
+        Damaged, // cannot be opened, or fails its check
+    };
+
+    struct Compaction
+    {
+        Health health = Health::Sound;
+        int failure = None; // None when the compacted copy was written
+    };
+
+    // Writes a compacted copy of the database at path to target (which must not exist), after
+    // making sure that no other connection holds it and that it passes PRAGMA quick_check.
+    // The database itself is not changed.
+    static Compaction compact(const QString &path, const QString &target);
+
+    // None when the database opens read-only, passes PRAGMA quick_check and holds a table.
+    static int checkUsable(const QString &path);
+
+    // Replaces target by a copy of source in one step (a new file renamed over it), dropping the
+    // write-ahead log files left by the file it replaces.
+    static int replaceWithCopy(const QString &source, const QString &target);
+    // Renames source over target in one step.
+    static int renameOver(const QString &source, const QString &target);
+    static int remove(const QString &path);
+    // Whether the folder of path lets files be created and removed.
+    static bool folderWritable(const QString &path);
+
+private:
+    static void removeLogFiles(const QString &path);
+};

@@ -1,0 +1,326 @@
+#include "databasemaintenance.h"
+
+#include "clock.h"
+#include "configschema.h"
+#include "databasefile.h"
+#include "databasetemplate.h"
+#include "monitorlogschema.h"
+#include "sitefolder.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+// The names and debug lines of one database's pass. %1 stands for a weekday name or a failure
+// number, %2 for a failure number after a weekday name.
+struct DatabaseMaintenance::Pass
+{
+    Database database;
+    QString liveName;
+    QString compactName;
+    QString backupStem;
+    QString templateName;
+    QString title; // how the operator's warnings name the file
+
+    QString exists;
+    QString compacted;
+    QString deletedLive;
+    QString backupNotFound;
+    QString backupDeleted;
+    QString renamed;
+    QString copied;
+    QString compactErrors;
+    QString deletedBad;
+    QString couldNotDeleteBad;
+    QString restoredBackup;
+    QString couldNotRestore;
+    QString anotherError;
+    QString missing;
+    QString blankFailed;
+    QString fatalFirstLine;
+    QString locked;
+    QString kept;
+};
+
+namespace {
+
+const QString RolledBack = QStringLiteral("Successfully Rolled back to a previous backup!");
+const QString BackupsNoGood =
+    QStringLiteral("#### #### Previous backups no good. Copying a blank template database... ");
+const QString BlankCopied = QStringLiteral("Blank Database successfully copied... ");
+const QString FatalSecondLine =
+    QStringLiteral("Unfortunately Vantorel can not continue loading. You will need to "
+                   "check if Vantorel has been properly installed?");
+
+DatabaseMaintenance::TemplateMaker schemaTemplates()
+{
+    return [](DatabaseMaintenance::Database database, const QString &path) {
+        QString error;
+        return DatabaseTemplate::create(database == DatabaseMaintenance::Database::Configuration
+                                            ? ConfigSchema::definition()
+                                            : MonitorLogSchema::definition(),
+                                        path, &error);
+    };
+}
+
+} // namespace
+
+DatabaseMaintenance::DatabaseMaintenance(DebugSink debug)
+    : m_debug(std::move(debug)), m_templateMaker(schemaTemplates())
+{
+}
+
+void DatabaseMaintenance::setTemplateMaker(TemplateMaker maker)
+{
+    m_templateMaker = maker ? std::move(maker) : schemaTemplates();
+}
+
+DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
+{
+    static const Pass configuration{
+        Database::Configuration,
+        QStringLiteral("vantorel.db"),
+        QStringLiteral("Compact_Vantorel.db"),
+        QStringLiteral("Backup_Vantorel"),
+        QStringLiteral("Newvantorel.db"),
+        QStringLiteral("The configuration database Vantorel.db"),
+        QStringLiteral("Vantorel.db exists "),
+        QStringLiteral("Vantorel.db was compacted successfully to Compact_Vantorel.db "),
+        QStringLiteral("Deleted Vantorel.db "),
+        QStringLiteral("### Could not delete Backup_vantorel%1.db   it was not found"),
+        QStringLiteral("Deleted Backup_Vantorel%1.db"),
+        QStringLiteral("Compact_Vantorel.db was renamed as Vantorel.db "),
+        QStringLiteral("Vantorel.db was copied to Backup_Vantorel%1.db"),
+        QStringLiteral("#### There were errors during compaction of vantorel.db "),
+        QStringLiteral("Deleted bad copy of vantorel.db "),
+        QStringLiteral("#### Could not delete bad copy of vantorel.db   error %1"),
+        QStringLiteral("Successfully copied Backup_vantorel%1.db back to vantorel.db "),
+        QStringLiteral("#### Could not copy Backup_vantorel%1.db back to vantorel.db error %2"),
+        QStringLiteral("#### #### Another error %1 has occurred! Copy a Newvantorel.db instead... "),
+        QStringLiteral("#### #### No Vantorel.db was found! Reverting to a previous backup instead... "),
+        QStringLiteral(
+            "#### #### Could not copy in a blank database. Vantorel will not start successfully... "),
+        QStringLiteral(
+            "Vantorel could not locate the Master Database, backup databases or the blank template "
+            "database with which to open."),
+        QStringLiteral(
+            "#### Vantorel.db is held by another program. It was left as it is: not compacted, not "
+            "backed up "),
+        QStringLiteral("#### Vantorel.db passed its check and was kept as it is. No backup was made "),
+    };
+    static const Pass monitorLog{
+        Database::MonitorLog,
+        QStringLiteral("monitorlog.db"),
+        QStringLiteral("Compact_MonitorLog.db"),
+        QStringLiteral("Backup_MonitorLog"),
+        QStringLiteral("NewMonitorLog.db"),
+        QStringLiteral("The monitor-log database MonitorLog.db"),
+        QStringLiteral("MonitorLog.db exists "),
+        QStringLiteral("MonitorLog.db was compacted successfully to Compact_MonitorLog.db "),
+        QStringLiteral("Deleted MonitorLog.db "),
+        QStringLiteral("### Could not delete Backup_MonitorLog%1.db   it was not found"),
+        QStringLiteral("Deleted Backup_MonitorLog%1.db"),
+        QStringLiteral("Compact_MonitorLog.db was renamed as MonitorLog.db "),
+        QStringLiteral("MonitorLog.db was copied to Backup_MonitorLog%1.db"),
+        QStringLiteral("#### There were errors during compaction of MonitorLog.db "),
+        QStringLiteral("Deleted bad copy of MonitorLog.db "),
+        QStringLiteral("#### Could not delete bad copy of MonitorLog.db   error %1"),
+        QStringLiteral("Successfully copied Backup_MonitorLog%1.db back to MonitorLog.db "),
+        QStringLiteral("#### Could not copy Backup_MonitorLog%1.db back to MonitorLog.db error %2"),
+        QStringLiteral("#### #### Another error %1 has occurred! Copy a NewMonitorLog.db instead... "),
+        QStringLiteral("#### #### No MonitorLog.db was found! Reverting to a previous backup instead... "),
+        QStringLiteral("#### #### Could not copy in a blank Logging database. Vantorel will not start "
+                       "successfully... "),
+        QStringLiteral("Vantorel could not locate the Master Logging Database, backup databases or the blank "
+                       "template database with which to open."),
+        QStringLiteral(
+            "#### MonitorLog.db is held by another program. It was left as it is: not compacted, not "
+            "backed up "),
+        QStringLiteral("#### MonitorLog.db passed its check and was kept as it is. No backup was made "),
+    };
+
+    Result result;
+    prepare();
+    if (!maintain(configuration, &result))
+        return result;
+    line(QStringLiteral(" "));
+    line(QStringLiteral("...now do same for MonitorLog.db"));
+    letEventsRun();
+    maintain(monitorLog, &result);
+    letEventsRun();
+    return result;
+}
+
+QString DatabaseMaintenance::weekdayName(const QDate &date)
+{
+    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return QString::fromLatin1(names[(date.dayOfWeek() + 6) % 7]);
+}
+
+void DatabaseMaintenance::prepare()
+{
+    letEventsRun();
+    line(QStringLiteral("Compact And Repair Routine Starts -->"));
+    const QString master = SiteFolder::path(QStringLiteral("master"));
+    if (!QFileInfo::exists(master) && QDir().mkpath(master))
+        line(QStringLiteral("Create \\Master Folder"));
+
+    int code = DatabaseFile::remove(SiteFolder::path(QStringLiteral("master/Compact_Vantorel.db")));
+    line(code == DatabaseFile::None || code == DatabaseFile::FileNotFound
+             ? QStringLiteral("Deleted Compact_vantorel (or it did not exist)")
+             : QStringLiteral("### Failed to delete Compact_vantorel  Error%1").arg(code));
+    code = DatabaseFile::remove(SiteFolder::path(QStringLiteral("master/Compact_MonitorLog.db")));
+    line(code == DatabaseFile::None || code == DatabaseFile::FileNotFound
+             ? QStringLiteral("Deleted Compact_Monitorlog (or it did not exist)")
+             : QStringLiteral("### Failed to delete Compact_Monitorlog  Error%1").arg(code));
+    letEventsRun();
+}
+
+bool DatabaseMaintenance::maintain(const Pass &pass, Result *result)
+{
+    if (QFileInfo::exists(SiteFolder::path(QStringLiteral("master/") + pass.liveName))) {
+        compactPresent(pass, result);
+        return true;
+    }
+    // A database that had to be restored is neither compacted nor backed up during this start.
+    return restoreMissing(pass, result);
+}
+
+void DatabaseMaintenance::compactPresent(const Pass &pass, Result *result)
+{
+    const QString live = SiteFolder::path(QStringLiteral("master/") + pass.liveName);
+    const QString compact = SiteFolder::path(QStringLiteral("master/") + pass.compactName);
+    line(pass.exists);
+    const DatabaseFile::Compaction compaction = DatabaseFile::compact(live, compact);
+
+    if (compaction.failure == DatabaseFile::None) {
+        const QString today = weekdayName(Clock::today());
+        const QString backup = backupPath(pass, 0);
+        line(pass.compacted);
+        line(pass.deletedLive);
+        // Today's backup is replaced in one step by the copy below rather than deleted first,
+        // so that a failed copy leaves the earlier backup of the day in place.
+        line((QFileInfo::exists(backup) ? pass.backupDeleted : pass.backupNotFound).arg(today));
+        DatabaseFile::renameOver(compact, live);
+        line(pass.renamed);
+        SiteFolder::backupDir();
+        DatabaseFile::replaceWithCopy(live, backup);
+        line(pass.copied.arg(today));
+        return;
+    }
+    switch (compaction.health) {
+    case DatabaseFile::Health::Locked:
+        // Another program has the file open: copying a backup over it would pull the file from
+        // under that program. It is reported and left for the next start.
+        line(pass.locked);
+        result->notices << QStringLiteral("%1 is held by another program: it was neither compacted nor "
+                                          "backed up at this start.")
+                               .arg(pass.title);
+        return;
+    case DatabaseFile::Health::Damaged:
+        replaceDamaged(pass, result);
+        return;
+    case DatabaseFile::Health::Sound:
+        // The file is sound; only the compaction could not be written. It stays in place.
+        line(pass.compactErrors);
+        line(pass.kept);
+        return;
+    }
+}
+
+void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
+{
+    const QString live = SiteFolder::path(QStringLiteral("master/") + pass.liveName);
+    line(pass.compactErrors);
+    // The damaged file goes when its replacement is renamed over it, never before.
+    int code = DatabaseFile::folderWritable(live) ? DatabaseFile::None : DatabaseFile::PermissionDenied;
+    line(code == DatabaseFile::None ? pass.deletedBad : pass.couldNotDeleteBad.arg(code));
+
+    const int daysBack = findBackup(pass, &code);
+    const QString day = weekdayName(Clock::today().addDays(-daysBack));
+    if (daysBack <= 7)
+        code = DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live);
+    if (code == DatabaseFile::None) {
+        line(pass.restoredBackup.arg(day));
+        result->replacements << QStringLiteral("%1 could not be used and was replaced by its backup %2%3.db.")
+                                    .arg(pass.title, pass.backupStem, day);
+        return;
+    }
+    line(pass.couldNotRestore.arg(day).arg(code));
+    const int templateCode = copyTemplate(pass);
+    line(pass.anotherError.arg(templateCode != DatabaseFile::None ? templateCode : code));
+    if (templateCode == DatabaseFile::None)
+        result->replacements << QStringLiteral(
+                                    "%1 could not be used and no backup could be; it was replaced by "
+                                    "a blank database.")
+                                    .arg(pass.title);
+}
+
+bool DatabaseMaintenance::restoreMissing(const Pass &pass, Result *result)
+{
+    const QString live = SiteFolder::path(QStringLiteral("master/") + pass.liveName);
+    line(pass.missing);
+    int failure = DatabaseFile::None;
+    const int daysBack = findBackup(pass, &failure);
+    // A backup that cannot be copied in counts as no backup: the template is tried next.
+    if (daysBack <= 7 &&
+        DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live) == DatabaseFile::None) {
+        line(RolledBack);
+        result->replacements << QStringLiteral("%1 was missing and was restored from its backup %2%3.db.")
+                                    .arg(pass.title, pass.backupStem,
+                                         weekdayName(Clock::today().addDays(-daysBack)));
+        return true;
+    }
+    line(BackupsNoGood);
+    if (copyTemplate(pass) == DatabaseFile::None) {
+        line(BlankCopied);
+        result->replacements << QStringLiteral("%1 was missing and no backup could be used; a blank database "
+                                               "was put in its place.")
+                                    .arg(pass.title);
+        return true;
+    }
+    line(pass.blankFailed);
+    result->fatal = true;
+    result->fatalMessage = pass.fatalFirstLine + QStringLiteral("\r\n") + FatalSecondLine;
+    return false;
+}
+
+int DatabaseMaintenance::findBackup(const Pass &pass, int *failure) const
+{
+    int daysBack = 1;
+    for (; daysBack <= 7; ++daysBack) {
+        *failure = DatabaseFile::checkUsable(backupPath(pass, daysBack));
+        if (*failure == DatabaseFile::None)
+            break;
+    }
+    return daysBack;
+}
+
+int DatabaseMaintenance::copyTemplate(const Pass &pass)
+{
+    QTemporaryDir folder;
+    const QString made = folder.filePath(pass.templateName);
+    if (!folder.isValid() || !m_templateMaker(pass.database, made) || !QFileInfo::exists(made))
+        return DatabaseFile::FileNotFound;
+    return DatabaseFile::replaceWithCopy(made, SiteFolder::path(QStringLiteral("master/") + pass.liveName));
+}
+
+QString DatabaseMaintenance::backupPath(const Pass &pass, int daysBack) const
+{
+    return SiteFolder::path(QStringLiteral("SystemBackup/%1%2.db")
+                                .arg(pass.backupStem, weekdayName(Clock::today().addDays(-daysBack))));
+}
+
+void DatabaseMaintenance::line(const QString &text)
+{
+    if (m_debug)
+        m_debug(text);
+}
+
+void DatabaseMaintenance::letEventsRun()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}

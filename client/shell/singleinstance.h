@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+// One running client per site folder: a lock file in the site folder, held while the client
+// runs and released when it ends (also when a crashed client left it behind).
+class SingleInstance
+{
+public:
+    static const QString Refusal; // the message shown to the second start
+
+    SingleInstance();
+
+    // Takes the lock; false when another client of this site folder holds it.
+    bool tryAcquire();
+    void release();
+    bool isHeld() const { return m_lock.isLocked(); }
+
+    static QString lockPath();
+
+private:
+    QLockFile m_lock;
+};

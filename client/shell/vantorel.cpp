@@ -1,0 +1,453 @@
+#include "vantorel.h"
+
+#include "aboutform.h"
+#include "busywait.h"
+#include "clock.h"
+#include "configdatabase.h"
+#include "datetext.h"
+#include "debugform.h"
+#include "drawnpictures.h"
+#include "heartbeat.h"
+#include "messagebox.h"
+#include "monitorhistory.h"
+#include "monitorlistviewform.h"
+#include "programversion.h"
+#include "sitefolder.h"
+#include "titleform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+using ShutdownSequence::CloseReason;
+using Step = StepSequence::Step;
+
+namespace {
+const QString Caption = QStringLiteral("Vantorel");
+
+bool letEventsRun()
+{
+    BusyWait::letEventsRun();
+    return true;
+}
+} // namespace
+
+Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
+    : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
+      m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
+      StartedAt(Clock::now())
+{
+    setObjectName(QStringLiteral("Vantorel"));
+    setWindowTitle(Caption);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(DrawnPictures::splash(QSize(480, 210)));
+    picture->setAlignment(Qt::AlignCenter);
+    setCentralWidget(picture);
+
+    versionlabel->setObjectName(QStringLiteral("versionlabel"));
+    statusBar()->addPermanentWidget(versionlabel);
+    buildMenus();
+    resize(720, 480);
+
+    connect(m_heartBeat, &HeartBeat::lives, this, [this] {
+        m_monitor->addEvent(QStringLiteral("HeartBeat"), QStringLiteral("Vantorel Lives"));
+    });
+    m_heartBeat->start();
+
+    // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
+
+    m_startup.setSteps(startupSteps());
+    m_startup.setSplash([this](const QString &text) { setSplashText(text); });
+    m_startup.setWait([this](int ms) { Waitfor(ms); });
+    m_startup.setStopCheck([this] { return m_stopRequested; });
+    m_shutdown.setSteps(shutdownSteps());
+    m_shutdown.setWait([this](int ms) { Waitfor(ms); });
+}
+
+Vantorel::~Vantorel()
+{
+    if (!m_ended)
+        ConfigDatabase::close();
+}
+
+void Vantorel::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("Exit"));
+    connect(exit, &QAction::triggered, this, &Vantorel::Exit_Click);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
+    QAction *monitor = view->addAction(QStringLiteral("Monitor"));
+    monitor->setObjectName(QStringLiteral("Monitor"));
+    connect(monitor, &QAction::triggered, this, &Vantorel::showMonitor);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QAction *about = help->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("About"));
+    connect(about, &QAction::triggered, this, &Vantorel::showAbout);
+}
+
+void Vantorel::showMonitor()
+{
+    m_monitor->show();
+    m_monitor->raise();
+    m_monitor->activateWindow();
+}
+
+void Vantorel::showAbout()
+{
+    // Modal without a nested event loop, so that a shutdown can take it down at any time.
+    auto *about = new AboutForm(this);
+    about->setWindowModality(Qt::ApplicationModal);
+    about->show();
+}
+
+void Vantorel::Waitfor(int ms)
+{
+    BusyWait::Waitfor(ms);
+}
+
+void Vantorel::setSplashText(const QString &text)
+{
+    if (m_splash)
+        m_splash->setProgressText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+Vantorel::LoadResult Vantorel::Form_Load()
+{
+    m_loading = true;
+    const StepSequence::Outcome outcome = m_startup.run();
+    m_loading = false;
+    switch (outcome) {
+    case StepSequence::Outcome::Completed:
+        return LoadResult::Loaded;
+    case StepSequence::Outcome::Stopped:
+        return LoadResult::Stopped;
+    case StepSequence::Outcome::Failed:
+        break;
+    }
+    return LoadResult::Failed;
+}
+
+QList<Step> Vantorel::startupSteps()
+{
+    const int wait = 20;
+    // Steps without an action belong to parts of the client that are not built yet; each keeps
+    // its place, splash text and wait so that its part can fill it in here.
+    return {
+        {1, QStringLiteral("Build the toolbar"), {}, 0, {}},
+        {2, QStringLiteral("Load the right-click catchers of the main buttons"), {}, 0, {}},
+        {3, QStringLiteral("Set DbPath"), {}, 0,
+         [this] {
+             DbPath = ConfigDatabase::path();
+             return true;
+         }},
+        {4, QStringLiteral("Open the configuration database"), {}, 0, [this] { return openConfigDatabase(); }},
+        // ConfigDatabase::openAndUpgrade (step 4) has brought the schema up to date; here the
+        // operator hears what it could not do (another program holding the file, for one).
+        {5, QStringLiteral("Bring the database up to date"), {}, 0,
+         [this] {
+             m_upgradeNotices = ConfigDatabase::upgradeNotices();
+             for (const QString &notice : std::as_const(m_upgradeNotices))
+                 MessageBox::critical(notice);
+             return true;
+         }},
+        {6, QStringLiteral("Read the area-rights file"), {}, 0,
+         [this] {
+             m_areaRights.load();
+             return true;
+         }},
+        {7, QStringLiteral("Repaint the splash window"), {}, 0,
+         [this] {
+             if (m_splash)
+                 m_splash->repaint();
+             return letEventsRun();
+         }},
+        {8, QStringLiteral("Show the version"), {}, 0,
+         [this] {
+             versionlabel->setText(ProgramVersion::text());
+             return true;
+         }},
+        // The channel levels start as "no level heard" with the receive decoder's state tables.
+        {9, QStringLiteral("Set every channel level to no level heard"), {}, 0, letEventsRun},
+        {10, QStringLiteral("Load the mini-panel menu items"), {}, 0, {}},
+        {11, QStringLiteral("Load the settings"), {}, 0,
+         [this] {
+             loadSettings();
+             setSplashText(QStringLiteral("Loading...MonitorLog (") + m_settings.loadFromMonitorLog +
+                           QStringLiteral(" max rec)"));
+             return true;
+         }},
+        {12, QStringLiteral("LoadMonitorHistory"), {}, 0,
+         [this] {
+             MonitorHistory::Progress progress;
+             if (m_splash) {
+                 QProgressBar *bar = m_splash->LoadMonitorLogProgressBar;
+                 progress.show = [bar](bool visible) { bar->setVisible(visible); };
+                 progress.set = [bar](int percent) { bar->setValue(percent); };
+             }
+             MonitorHistory::LoadMonitorHistory(*m_monitor, m_settings.monitorRowsReloaded(), progress);
+             return true;
+         }},
+        {13, QStringLiteral("Log the start"), {}, 0,
+         [this] {
+             m_monitor->addEvent(QStringLiteral("Start"), QStringLiteral("Vantorel has started"));
+             for (const QString &warning : m_maintenanceWarnings + m_upgradeNotices)
+                 m_monitor->addEvent(QStringLiteral("Warning **"), warning);
+             return true;
+         }},
+        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait, {}},
+        {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait, {}},
+        // The name tables come with their own part; letting events run once is this step's own.
+        {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
+         letEventsRun},
+        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
+        {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
+        {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
+        {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
+         QStringLiteral("Loading...Indicator Changes"), wait, {}},
+        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
+        {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait, {}},
+        {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait, {}},
+        {24, QStringLiteral("Create the drawings folder"), {}, 0,
+         [this] {
+             ensureSiteFolder(QStringLiteral("Planview Drawings"),
+                              QStringLiteral("Create \\Planview Drawings Folder"));
+             return true;
+         }},
+        {25, QStringLiteral("Unload the splash window"), {}, 0,
+         [this] {
+             m_splash.reset();
+             return true;
+         }},
+        {26, QStringLiteral("Hook the calendar reminders"), {}, 0, {}},
+        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
+        {28, QStringLiteral("Record the version that ran"), {}, 0,
+         [this] {
+             appendVersionHistory();
+             return true;
+         }},
+        {29, QStringLiteral("Create the import folder"), {}, 0,
+         [this] {
+             ensureSiteFolder(QStringLiteral("Arcache"), {});
+             return true;
+         }},
+        {30, QStringLiteral("Count the client as started"), {}, 0,
+         [this] {
+             StartedAt = Clock::now();
+             return true;
+         }},
+        {31, QStringLiteral("Create the watchdog object when switched on"), {}, 0, {}},
+        {32, QStringLiteral("Show the project name in the caption"), {}, 0,
+         [this] {
+             setWindowTitle(m_settings.projectName.isEmpty() ? Caption
+                                                             : Caption + QStringLiteral(" - ") +
+                                                                   m_settings.projectName);
+             return true;
+         }},
+        {33, QStringLiteral("Start the line watchdog"), {}, 0, {}},
+    };
+}
+
+bool Vantorel::openConfigDatabase()
+{
+    QString error;
+    if (ConfigDatabase::openAndUpgrade(&error))
+        return true;
+    MessageBox::critical(error + QStringLiteral("\r\nVantorel can not continue loading."));
+    return false;
+}
+
+void Vantorel::loadSettings()
+{
+    QString error;
+    const bool loaded = m_settings.load(ConfigDatabase::db(), &error);
+    m_settings.loadUserSwitches();
+    m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn());
+    if (!loaded) {
+        m_monitor->addEvent(QStringLiteral("ERROR ***"),
+                            error + QStringLiteral(" - the client runs with the initial settings"));
+    }
+}
+
+void Vantorel::appendVersionHistory()
+{
+    QSqlQuery insert(ConfigDatabase::db());
+    insert.prepare(QStringLiteral("INSERT INTO VersionHistory (Version, Date) VALUES (?, ?)"));
+    insert.addBindValue(ProgramVersion::text());
+    insert.addBindValue(DateText::iso(Clock::now()));
+    if (!insert.exec()) {
+        m_monitor->addEvent(QStringLiteral("ERROR ***"),
+                            QStringLiteral("The version that ran could not be recorded in VersionHistory: ") +
+                                insert.lastError().text());
+    }
+}
+
+void Vantorel::ensureSiteFolder(const QString &name, const QString &debugLine)
+{
+    const QString path = SiteFolder::path(name);
+    if (QDir(path).exists())
+        return;
+    if (QDir().mkpath(path) && !debugLine.isEmpty())
+        DebugForm::AddDebug(debugLine);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shutdown
+
+void Vantorel::Exit_Click()
+{
+    if (m_settings.doNotAllowShutdown) {
+        MessageBox::information(ShutdownSequence::LockedMessage, this);
+        return;
+    }
+    closeFor(CloseReason::ProgramCode);
+}
+
+void Vantorel::closeFor(CloseReason reason)
+{
+    if (m_unloading || m_ended)
+        return;
+    m_pendingReason = reason;
+    close();
+    m_pendingReason = CloseReason::UserClose;
+}
+
+void Vantorel::requestTermination()
+{
+    if (m_loading) {
+        m_stopRequested = true;
+        return;
+    }
+    closeFor(CloseReason::SystemEnding);
+}
+
+void Vantorel::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading || m_ended) {
+        event->accept();
+        return;
+    }
+    const CloseReason reason = m_sessionEnding ? CloseReason::SystemEnding : m_pendingReason;
+    if (!Form_QueryUnload(reason)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Form_Unload();
+}
+
+bool Vantorel::Form_QueryUnload(CloseReason reason)
+{
+    if (!ShutdownSequence::closeAllowed(m_closeAllowed, m_settings.doNotAllowShutdown, reason)) {
+        MessageBox::information(ShutdownSequence::LockedMessage, this);
+        return false;
+    }
+    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    store.beginGroup(QStringLiteral("Client"));
+    const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    store.setValue(QStringLiteral("VantorelTop"), QString::number(pos().y() * 15));
+    store.setValue(QStringLiteral("VantorelLeft"), QString::number(pos().x() * 15));
+    store.setValue(QStringLiteral("VantorelWindowState"), QString::number(state));
+    return true;
+}
+
+void Vantorel::Form_Unload()
+{
+    m_unloading = true;
+    m_shutdown.run();
+}
+
+QList<Step> Vantorel::shutdownSteps()
+{
+    // Steps without an action belong to parts of the client that are not built yet.
+    return {
+        {1, QStringLiteral("Show the hourglass"), {}, 0,
+         [] {
+             QApplication::setOverrideCursor(Qt::WaitCursor);
+             return letEventsRun();
+         }},
+        {2, QStringLiteral("Caption"), {}, 0,
+         [this] {
+             setWindowTitle(QStringLiteral("--- please wait, closing ---"));
+             return true;
+         }},
+        {3, QStringLiteral("Release the watchdog object"), {}, 0, {}},
+        {4, QStringLiteral("Log the shutdown"), {}, 0,
+         [this] {
+             m_monitor->addEvent(QStringLiteral("Shutdown"),
+                                 ShutdownSequence::upTimeComment(StartedAt, Clock::now()));
+             return true;
+         }},
+        {5, QStringLiteral("Cancel all macros"), {}, 0, {}},
+        // The notice goes out on the bus with the send path; this client knows its own tag.
+        {6, QStringLiteral("Announce the shutdown"), {}, 0,
+         [this] {
+             SessionTag = ShutdownSequence::shutdownNotice(Clock::now().time());
+             return letEventsRun();
+         }},
+        {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
+         [this] {
+             m_heartBeat->stop();
+             return true;
+         }},
+        {8, QStringLiteral("Let the notice go out"), {}, 1000, {}},
+        {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0, {}},
+        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0, {}},
+        {11, QStringLiteral("Stop the timers once more"), {}, 0,
+         [this] {
+             m_heartBeat->stop();
+             return true;
+         }},
+        // The tray icon comes with the main window's tray; letting events run is this step's own.
+        {12, QStringLiteral("Take the tray icon away"), {}, 0, letEventsRun},
+        {13, QStringLiteral("Cancel all macros again"), {}, 0, {}},
+        {14, QStringLiteral("Wait for the macro objects"), {}, 0, {}},
+        {15, QStringLiteral("Close the configuration database"), {}, 0,
+         [] {
+             ConfigDatabase::close();
+             return true;
+         }},
+        {16, QStringLiteral("Unload every window"), {}, 0,
+         [this] {
+             unloadOtherWindows();
+             return true;
+         }},
+        {17, QStringLiteral("End the program"), {}, 0,
+         [this] {
+             QApplication::restoreOverrideCursor();
+             letEventsRun();
+             m_ended = true;
+             emit ended(); // the program's entry ends the event loop
+             return true;
+         }},
+    };
+}
+
+void Vantorel::unloadOtherWindows()
+{
+    m_splash.reset();
+    DebugForm::unload();
+    m_monitor->unload();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window == this || window == m_monitor.get() || !window->isVisible())
+            continue;
+        window->close(); // owned windows go with their owners, the rest delete themselves on close
+    }
+}

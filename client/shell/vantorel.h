@@ -1,0 +1,103 @@
+#pragma once
+
+#include "arearightsfile.h"
+#include "clientsettings.h"
+#include "shutdownsequence.h"
+#include "stepsequence.h"
+#include "titleform.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class HeartBeat;
+class MonitorListViewForm;
+class QLabel;
+
+// The client's main window and composition root: it owns the subsystems, wires them together,
+// brings them up in the start-up order and takes them down in the shutdown order.
+class Vantorel : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum class LoadResult { Loaded, Failed, Stopped };
+
+    // splash: the splash window of the start-up (may be null), unloaded near the end of the load.
+    // maintenanceWarnings: what the start-up maintenance replaced or had to leave alone, for the
+    // monitor.
+    explicit Vantorel(std::unique_ptr<TitleForm> splash = {}, QStringList maintenanceWarnings = {},
+                      QWidget *parent = nullptr);
+    ~Vantorel() override;
+
+    // Brings the client to its working state, step by step. Failed: a message box has told
+    // why and the program must end. Stopped: a termination request arrived meanwhile.
+    LoadResult Form_Load();
+
+    // The busy wait every part of the client uses.
+    void Waitfor(int ms);
+
+    // The menu item Exit: refused while the shutdown lock is on.
+    void Exit_Click();
+    // Closes the client for a reason: the close guard, then the shutdown sequence.
+    void closeFor(ShutdownSequence::CloseReason reason);
+    // SIGTERM or the session ending: stops a start-up in progress, else closes the client.
+    void requestTermination();
+    // The configuration dialog and "System Restart" close the client despite the shutdown lock.
+    void setCloseAllowed(bool allowed) { m_closeAllowed = allowed; }
+    bool hasEnded() const { return m_ended; }
+
+    MonitorListViewForm *monitor() const { return m_monitor.get(); }
+    ClientSettings &settings() { return m_settings; }
+    const AreaRightsFile &areaRights() const { return m_areaRights; }
+    HeartBeat *heartBeat() const { return m_heartBeat; }
+    StepSequence &startupSequence() { return m_startup; }
+    QString dbPath() const { return DbPath; }
+    QDateTime startedAt() const { return StartedAt; }
+    QString sessionTag() const { return SessionTag; }
+
+    void showMonitor();
+    void showAbout();
+
+signals:
+    // The shutdown sequence has run to its end.
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QList<StepSequence::Step> startupSteps();
+    QList<StepSequence::Step> shutdownSteps();
+    bool Form_QueryUnload(ShutdownSequence::CloseReason reason);
+    void Form_Unload();
+    void buildMenus();
+    void setSplashText(const QString &text);
+    bool openConfigDatabase();
+    void loadSettings();
+    void appendVersionHistory();
+    void unloadOtherWindows();
+    void ensureSiteFolder(const QString &name, const QString &debugLine);
+
+    std::unique_ptr<TitleForm> m_splash;
+    std::unique_ptr<MonitorListViewForm> m_monitor;
+    HeartBeat *m_heartBeat;
+    QLabel *versionlabel;
+    ClientSettings m_settings;
+    AreaRightsFile m_areaRights;
+    StepSequence m_startup;
+    StepSequence m_shutdown;
+    QStringList m_maintenanceWarnings;
+    QStringList m_upgradeNotices;
+
+    QString DbPath;
+    QDateTime StartedAt;
+    QString SessionTag;
+    bool m_closeAllowed = false;
+    bool m_loading = false;
+    bool m_stopRequested = false;
+    bool m_sessionEnding = false;
+    bool m_unloading = false;
+    bool m_ended = false;
+    ShutdownSequence::CloseReason m_pendingReason = ShutdownSequence::CloseReason::UserClose;
+};

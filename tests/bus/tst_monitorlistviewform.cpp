@@ -1,0 +1,206 @@
+#include "clock.h"
+#include "datetext.h"
+#include "monitorlistviewform.h"
+#include "monitorlogdatabase.h"
+#include "tempsite.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+// The monitor window: the EventLog write, its failure path, freeze, close and clear.
+class TestMonitorListViewForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSite> m_site;
+
+    static int count(const QString &sql)
+    {
+        QSqlQuery q(MonitorLogDatabase::db());
+        if (!q.exec(sql) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+
+    static bool lineVisible(const MonitorListViewForm &form, int row)
+    {
+        const QRect cell = form.grid()->visualRect(form.model()->index(row, MonitorModel::NumberColumn));
+        return form.grid()->viewport()->rect().intersects(cell);
+    }
+
+    static void add(MonitorListViewForm &form, const QString &comment)
+    {
+        form.MonitorAdditem(QStringLiteral("System"), {}, {}, {}, comment, {}, {}, {}, {});
+    }
+
+private slots:
+    void initTestCase() { DateText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    void init() { m_site = std::make_unique<TempSite>(); }
+    void cleanup()
+    {
+        MonitorLogDatabase::close();
+        m_site.reset();
+    }
+
+    void storesEveryTextAsItIs()
+    {
+        MonitorListViewForm form;
+        form.writer().setNameLookup({[](int area) { return QStringLiteral("Hall %1").arg(area); },
+                                     [](int, int preset) { return QStringLiteral("Scene %1").arg(preset); },
+                                     [](int, int channel) { return QStringLiteral("Lamp %1").arg(channel); }});
+        form.setLoggingEnabled(true);
+        const QString awkward = QStringLiteral("O'Brien said \"off\"'); DROP TABLE EventLog; --");
+        form.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 0C 00 ' \" 00"), awkward,
+                            QStringLiteral("13/12/2026 14:05:09"), awkward, QStringLiteral("12"),
+                            QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("50"));
+        form.MonitorAdditem(QStringLiteral("Comms"), {}, {}, {}, {}, QStringLiteral("12"), {},
+                            QStringLiteral("4"), QStringLiteral("37.5"));
+
+        QSqlQuery q(MonitorLogDatabase::db());
+        QVERIFY(q.exec(QStringLiteral("SELECT Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, "
+                                      "AreaName, PresetName, Channel, ChannelName, ChannelLevel FROM EventLog "
+                                      "ORDER BY ID")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("1C 0C 00 ' \" 00"));
+        QCOMPARE(q.value(2).toString(), awkward);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("2026-12-13T14:05:09"));
+        QCOMPARE(q.value(4).toString(), awkward);
+        QCOMPARE(q.value(5).toInt(), 12);
+        QCOMPARE(q.value(6).toInt(), 3);
+        QCOMPARE(q.value(7).toString(), QStringLiteral("Hall 12"));
+        QCOMPARE(q.value(8).toString(), QStringLiteral("Scene 3"));
+        QVERIFY(q.value(9).isNull()); // channel 0 is no channel
+        QCOMPARE(q.value(10).toString(), QString());
+        QVERIFY(q.value(11).isNull()); // and takes its level with it
+        QVERIFY(q.next());
+        QVERIFY(q.value(6).isNull());
+        QCOMPARE(q.value(9).toInt(), 4);
+        QCOMPARE(q.value(10).toString(), QStringLiteral("Lamp 4"));
+        QCOMPARE(q.value(11).toDouble(), 37.5);
+    }
+
+    void databaseOpenOnlyWhileLogging()
+    {
+        MonitorListViewForm form;
+        add(form, QStringLiteral("not stored"));
+        QVERIFY(!MonitorLogDatabase::db().isOpen());
+        QVERIFY(!QFileInfo::exists(MonitorLogDatabase::path()));
+
+        form.setLoggingEnabled(true);
+        add(form, QStringLiteral("one"));
+        add(form, QStringLiteral("two"));
+        QVERIFY(form.writer().isOpen());
+        QVERIFY(MonitorLogDatabase::db().isOpen());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 2);
+
+        form.setLoggingEnabled(false);
+        QVERIFY(!MonitorLogDatabase::db().isOpen());
+    }
+
+    void failedWriteIsReportedOnce()
+    {
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
+
+        for (int i = 0; i < 3; ++i)
+            add(form, QStringLiteral("line %1").arg(i));
+        // Every line is in the grid, and one line says what went wrong.
+        QStringList errors;
+        for (int r = 0; r < form.model()->rowCount(); ++r) {
+            if (form.model()->text(r, MonitorModel::TypeColumn) == QLatin1String("ERROR ***"))
+                errors << form.model()->text(r, MonitorModel::CommandColumn);
+        }
+        QCOMPARE(form.model()->rowCount(), 4);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(MonitorLogDatabase::path()), qPrintable(errors.first()));
+
+        // Once lines are stored again, a new failure is reported again.
+        QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
+        add(form, QStringLiteral("stored"));
+        QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
+        add(form, QStringLiteral("lost"));
+        QCOMPARE(form.model()->rowCount(), 7);
+        QCOMPARE(form.model()->text(6, MonitorModel::TypeColumn), QStringLiteral("ERROR ***"));
+    }
+
+    void freezeKeepsTheViewWhereItIs()
+    {
+        MonitorListViewForm form;
+        form.resize(900, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 100; ++i)
+            add(form, QString::number(i));
+        QVERIFY(lineVisible(form, 99));
+
+        QTest::mouseClick(form.freezeCheck(), Qt::LeftButton);
+        QVERIFY(form.freezeCheck()->isChecked());
+        form.grid()->scrollToTop();
+        for (int i = 0; i < 20; ++i)
+            add(form, QString::number(i));
+        QCOMPARE(form.grid()->verticalScrollBar()->value(), 0);
+        QVERIFY(!lineVisible(form, 119));
+
+        // A resize brings the newest line into view, frozen or not.
+        form.resize(900, 320);
+        QTRY_VERIFY(lineVisible(form, 119));
+    }
+
+    void closeBoxOnlyHides()
+    {
+        MonitorListViewForm form;
+        form.show();
+        add(form, QStringLiteral("kept"));
+        QVERIFY(form.close() == false);
+        QVERIFY(form.isHidden());
+        QCOMPARE(form.model()->rowCount(), 1);
+
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("exitbutton")), Qt::LeftButton);
+        QVERIFY(form.isHidden());
+
+        form.show();
+        form.unload();
+        QVERIFY(form.isHidden());
+    }
+
+    void clearAndSort()
+    {
+        MonitorListViewForm form;
+        for (const char *area : {"5", "40", "7"})
+            form.MonitorAdditem(QStringLiteral("Comms"), {}, {}, {}, {}, QString::fromLatin1(area),
+                                QStringLiteral("1"), {}, {});
+        QHeaderView *header = form.grid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(MonitorModel::AreaColumn) + 5, 5));
+        QCOMPARE(form.model()->text(0, MonitorModel::AreaColumn), QStringLiteral("40")); // descending first
+        QCOMPARE(form.grid()->currentIndex().row(), 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(MonitorModel::AreaColumn) + 5, 5));
+        QCOMPARE(form.model()->text(0, MonitorModel::AreaColumn), QStringLiteral("5"));
+
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("clearbutton")), Qt::LeftButton);
+        QCOMPARE(form.model()->rowCount(), 0);
+        add(form, QStringLiteral("after clear"));
+        QCOMPARE(form.model()->text(0, MonitorModel::NumberColumn), QStringLiteral("1"));
+    }
+
+    void captionShowsTheTime()
+    {
+        FakeClockGuard clock(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+        MonitorListViewForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("System Message Monitor"));
+        form.Timer1_Timer();
+        QCOMPARE(form.windowTitle(), QStringLiteral("System Message Monitor  14:05:09"));
+    }
+};
+
+QTEST_MAIN(TestMonitorListViewForm)
+#include "tst_monitorlistviewform.moc"

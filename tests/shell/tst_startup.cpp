@@ -1,0 +1,238 @@
+#include "arearightsfile.h"
+#include "clientmain.h"
+#include "configdatabase.h"
+#include "debugform.h"
+#include "heartbeat.h"
+#include "messageboxrecorder.h"
+#include "monitorlistviewform.h"
+#include "programversion.h"
+#include "singleinstance.h"
+#include "configsite.h"
+#include "titleform.h"
+#include "vantorel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+// The client's start-up: the order of its steps, what the splash says, what each built step
+// leaves behind, and how start-up ends when it cannot go on.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ConfigSite> m_site;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+
+    // Sets the site's configuration database up the way a site would have it before a start.
+    static void prepareSite(int rowsToReload, const QString &projectName)
+    {
+        QString error;
+        QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
+        QSqlQuery q(ConfigDatabase::db());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM Config")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Config DEFAULT VALUES")));
+        QVERIFY(q.prepare(QStringLiteral("UPDATE Config SET LoadFromMonitorLog = ?")));
+        q.addBindValue(rowsToReload);
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM ProjectName")));
+        if (!projectName.isEmpty()) {
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO ProjectName (ProjectName) VALUES (?)")));
+            q.addBindValue(projectName);
+            QVERIFY(q.exec());
+        }
+        ConfigDatabase::close();
+    }
+
+    static QStringList versionRows()
+    {
+        QSqlQuery q(ConfigDatabase::db());
+        q.exec(QStringLiteral("SELECT Version FROM VersionHistory"));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    static QStringList origins(const MonitorListViewForm &monitor)
+    {
+        QStringList out;
+        for (int r = 0; r < monitor.model()->rowCount(); ++r)
+            out << monitor.model()->text(r, MonitorModel::TypeColumn);
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_site = std::make_unique<ConfigSite>();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+    }
+
+    void cleanup()
+    {
+        ConfigDatabase::close();
+        DebugForm::unload();
+        m_boxes.reset();
+        m_site.reset();
+    }
+
+    void stepsRunInOrderWithTheirSplashTexts()
+    {
+        prepareSite(25, QStringLiteral("Town Hall"));
+        auto *splash = new TitleForm;
+        QSignalSpy texts(splash, &TitleForm::progressTextChanged);
+        Vantorel window{std::unique_ptr<TitleForm>(splash)};
+        QSignalSpy steps(&window.startupSequence(), &StepSequence::stepStarted);
+
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        QVERIFY(m_boxes->shown().isEmpty());
+
+        QList<int> numbers;
+        for (const QList<QVariant> &step : std::as_const(steps))
+            numbers << step.at(0).toInt();
+        QList<int> all;
+        for (int n = 1; n <= 33; ++n)
+            all << n;
+        QCOMPARE(numbers, all);
+
+        QStringList shown;
+        for (const QList<QVariant> &text : std::as_const(texts))
+            shown << text.at(0).toString();
+        QCOMPARE(shown, (QStringList{"Loading...MonitorLog (25 max rec)", "Loading...Comms", "Loading...Taskloom",
+                                     "Loading...Area and Preset Names", "Loading...Permissions",
+                                     "Loading...Button Labels", "Loading...Button Changes",
+                                     "Loading...Indicator Changes", "Loading...Sensor Log",
+                                     "Loading...Area/Preset Events", "Loading...Custom Code Events"}));
+
+        // What the built steps leave behind.
+        QCOMPARE(window.dbPath(), ConfigDatabase::path());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel - Town Hall"));
+        QCOMPARE(versionRows(), QStringList{ProgramVersion::text()});
+        QVERIFY(QDir(m_site->path(QStringLiteral("Planview Drawings"))).exists());
+        QVERIFY(QDir(m_site->path(QStringLiteral("Arcache"))).exists());
+        QVERIFY(DebugForm::instance());
+        QVERIFY(DebugForm::instance()->lines().contains(QStringLiteral("Create \\Planview Drawings Folder")));
+        QVERIFY(window.areaRights().RightsFileMissing());
+        QVERIFY(!window.areaRights().AreaBlocked(5));
+        // The reloaded history's boundary, then the start line.
+        const QStringList lines = origins(*window.monitor());
+        QCOMPARE(lines.last(), QStringLiteral("Start"));
+        QCOMPARE(window.monitor()->model()->text(int(lines.size()) - 3, MonitorModel::CommandColumn),
+                 QStringLiteral("Data above is from previous session(s)"));
+        QVERIFY(window.startedAt().isValid());
+    }
+
+    void everyStartRecordsItsVersionAndCaptionWithoutProject()
+    {
+        prepareSite(0, {});
+        for (int start = 1; start <= 2; ++start) {
+            Vantorel window;
+            QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+            QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel"));
+            QCOMPARE(versionRows().size(), start);
+            ConfigDatabase::close();
+        }
+    }
+
+    void replacedDatabasesAreWarnedOf()
+    {
+        prepareSite(0, {});
+        Vantorel window({}, {QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db")});
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        const MonitorModel *model = window.monitor()->model();
+        const int last = model->rowCount() - 1;
+        QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("Warning **"));
+        QCOMPARE(model->text(last, MonitorModel::CommandColumn),
+                 QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db"));
+    }
+
+    void heartbeatReachesTheMonitor()
+    {
+        prepareSite(0, {});
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        QVERIFY(window.heartBeat()->isActive());
+        for (int minute = 1; minute <= 10; ++minute)
+            window.heartBeat()->HeartBeatTimer_Timer();
+        const MonitorModel *model = window.monitor()->model();
+        const int last = model->rowCount() - 1;
+        QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("HeartBeat"));
+        QCOMPARE(model->text(last, MonitorModel::CommandColumn), QStringLiteral("Vantorel Lives"));
+        QCOMPARE(model->text(last - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
+    }
+
+    void unreadableConfigDatabaseEndsStartUp()
+    {
+        QDir().mkpath(m_site->path(QStringLiteral("master")));
+        QFile garbage(ConfigDatabase::path());
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+        garbage.close();
+
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Failed);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
+        QVERIFY2(m_boxes->texts().first().contains(ConfigDatabase::path()), qPrintable(m_boxes->texts().first()));
+        QCOMPARE(window.startupSequence().lastStep(), 4);
+    }
+
+    void areaRightsFile()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rights"));
+            db.setDatabaseName(AreaRightsFile::path());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE DoNotSendArea (Area INTEGER)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (5), (7), (300), (-1)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rights"));
+        AreaRightsFile rights;
+        rights.load();
+        QVERIFY(!rights.RightsFileMissing());
+        QList<int> blocked;
+        for (int area = 0; area <= 255; ++area) {
+            if (rights.AreaBlocked(area))
+                blocked << area;
+        }
+        QCOMPARE(blocked, (QList<int>{5, 7}));
+    }
+
+    void terminationStopsStartUp()
+    {
+        prepareSite(0, {});
+        Vantorel window;
+        QSignalSpy ended(&window, &Vantorel::ended);
+        // Arrives during one of the short waits between the loading steps.
+        QTimer::singleShot(5, &window, [&window] { window.requestTermination(); });
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Stopped);
+        window.closeFor(ShutdownSequence::CloseReason::SystemEnding);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(origins(*window.monitor()).last(), QStringLiteral("Shutdown"));
+    }
+
+    void secondInstanceIsRefused()
+    {
+        SingleInstance running;
+        QVERIFY(running.tryAcquire());
+
+        ClientMain second;
+        QCOMPARE(second.Main(), 1);
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral(
+                                       "Vantorel is already running on this computer, you can not run two sessions")});
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
+        QVERIFY(!second.mainWindow());
+        QVERIFY(!QFile::exists(m_site->path(QStringLiteral("master/monitorlog.db")))); // nothing was maintained
+        QVERIFY(running.isHeld());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

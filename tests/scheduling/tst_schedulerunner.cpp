@@ -31,6 +31,7 @@ private slots:
     void repeatedLoadInTheMinuteStartsNothingTwice();
     void acrossDaylightSavingChange_data();
     void acrossDaylightSavingChange();
+    void exceptionDatesAreSkipped();
     void failingRulesAreSkippedWithAWarning();
     void databaseFailureKeepsTheLastLoad();
 
@@ -359,6 +360,24 @@ void TestScheduleRunner::acrossDaylightSavingChange()
     QCOMPARE(m_started.size(), 2);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(ScheduleMinuteTick::minuteOf(m_started.at(i).at), expected.at(i));
+}
+
+void TestScheduleRunner::exceptionDatesAreSkipped()
+{
+    exec(QStringLiteral("INSERT INTO ScheduleGroups (ScheduleGroup_ID, ScheduleGroup) VALUES (4, 'Holidays')"));
+    exec(QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (4, '2024-05-24'),"
+                        " (4, '2024-05-25')"));
+    const int lights = addMacro(QStringLiteral("Lights On"));
+    const int holiday = addRule(lights, at(2024, 5, 1, 9, 0));
+    addRule(lights, at(2024, 5, 1, 10, 0));
+    exec(QStringLiteral("UPDATE Scheduler SET ExceptionsGroup_ID = 4 WHERE Scheduler_ID = %1").arg(holiday));
+
+    setClock(at(2024, 5, 24, 8, 0, 30));
+    m_runner->start();
+    QCOMPARE(workspaceMinutes(), (QList<QDateTime>{at(2024, 5, 24, 10, 0), at(2024, 5, 26, 9, 0)}));
+    tickUntil(at(2024, 5, 24, 10, 1, 0));
+    QCOMPARE(m_started.size(), 1);
+    QCOMPARE(m_started.at(0).at, at(2024, 5, 24, 10, 0, 10));
 }
 
 void TestScheduleRunner::failingRulesAreSkippedWithAWarning()

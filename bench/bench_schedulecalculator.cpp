@@ -5,11 +5,11 @@
 #include "clock.h"
 #include "configdatabase.h"
 #include "datetext.h"
-#include "schedulerunner.h"
-#include "sqlitedatabase.h"
 #include "daylightsavingsmodule.h"
 #include "schedulecalculator.h"
 #include "schedulenames.h"
+#include "schedulerunner.h"
+#include "sqlitedatabase.h"
 #include "sunrisesunset.h"
 #include "wallclock.h"
 
@@ -88,7 +88,8 @@ ScheduleRule mixedRule(int i)
 
 QVariant timeText(const QTime &time)
 {
-    return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm"))) : QVariant(QMetaType::fromType<QString>());
+    return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm")))
+                          : QVariant(QMetaType::fromType<QString>());
 }
 
 QVariant textOrNull(const std::optional<QString> &text)
@@ -103,29 +104,53 @@ bool fillDatabase(const QSqlDatabase &db, const QList<ScheduleRule> &rules, cons
     QSqlQuery q(db);
     writer.transaction();
     bool ok = q.exec(QStringLiteral("INSERT INTO Macros (Macro_ID, Macro) VALUES (1, 'Lights On')")) &&
-              q.exec(QStringLiteral("INSERT INTO ScheduleGroups (ScheduleGroup_ID, ScheduleGroup) VALUES (1, 'Holidays')"));
+              q.exec(QStringLiteral(
+                  "INSERT INTO ScheduleGroups (ScheduleGroup_ID, ScheduleGroup) VALUES (1, 'Holidays')"));
     for (const QDate &date : holidays) {
-        q.prepare(QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (1, ?)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (1, ?)"));
         q.addBindValue(date.toString(Qt::ISODate));
         ok = ok && q.exec();
     }
     q.prepare(QStringLiteral(
-        "INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, StartTime, Hours, Before, Sunset, RecurringDaily,"
+        "INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, StartTime, Hours, Before, Sunset, "
+        "RecurringDaily,"
         " D1_EveryXdays, D2_EveryWeekDay, D3_EveryWeekEndDay, RecurringWeekly, W_EveryXweeks, W_Mon, W_Thurs,"
-        " RecurringMonthly, M1_EveryWhatDay, M1_OfEveryXmonths, M2_TheWhatDay, M2_OfEveryWhatDay, M2_OfEveryXmonths,"
-        " RecurringYearly, Y1_EveryWhatDay, Y1_OfEveryNameofMonth, Y2_TheFirstSecondThirdFourthLast, Y2_DayOfWeek,"
+        " RecurringMonthly, M1_EveryWhatDay, M1_OfEveryXmonths, M2_TheWhatDay, M2_OfEveryWhatDay, "
+        "M2_OfEveryXmonths,"
+        " RecurringYearly, Y1_EveryWhatDay, Y1_OfEveryNameofMonth, Y2_TheFirstSecondThirdFourthLast, "
+        "Y2_DayOfWeek,"
         " Y2_OfEveryNameofMonth, ExceptionsGroup_ID)"
         " VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const ScheduleRule &r : rules) {
-        const QVariantList values{r.Scheduler_ID, DateText::iso(r.StartDate), timeText(r.StartTime),
-                                  timeText(r.Hours), r.Before, r.Sunset, r.RecurringDaily, r.D1_EveryXDays,
-                                  r.D2_EveryWeekDay, r.D3_EveryWeekEndDay, r.RecurringWeekly, r.W_EveryXWeeks,
-                                  r.W_Mon, r.W_Thurs, r.RecurringMonthly, r.M1_EveryWhatDay, r.M1_OfEveryXMonths,
-                                  textOrNull(r.M2_TheWhatDay), r.M2_OfEveryWhatDay, r.M2_OfEveryXMonths,
-                                  r.RecurringYearly, r.Y1_EveryWhatDay, r.Y1_OfEveryNameofMonth,
-                                  textOrNull(r.Y2_TheFirstSecondThirdFourthLast), r.Y2_DayofWeek,
+        const QVariantList values{r.Scheduler_ID,
+                                  DateText::iso(r.StartDate),
+                                  timeText(r.StartTime),
+                                  timeText(r.Hours),
+                                  r.Before,
+                                  r.Sunset,
+                                  r.RecurringDaily,
+                                  r.D1_EveryXDays,
+                                  r.D2_EveryWeekDay,
+                                  r.D3_EveryWeekEndDay,
+                                  r.RecurringWeekly,
+                                  r.W_EveryXWeeks,
+                                  r.W_Mon,
+                                  r.W_Thurs,
+                                  r.RecurringMonthly,
+                                  r.M1_EveryWhatDay,
+                                  r.M1_OfEveryXMonths,
+                                  textOrNull(r.M2_TheWhatDay),
+                                  r.M2_OfEveryWhatDay,
+                                  r.M2_OfEveryXMonths,
+                                  r.RecurringYearly,
+                                  r.Y1_EveryWhatDay,
+                                  r.Y1_OfEveryNameofMonth,
+                                  textOrNull(r.Y2_TheFirstSecondThirdFourthLast),
+                                  r.Y2_DayofWeek,
                                   r.Y2_OfEveryNameofMonth,
-                                  r.ExceptionsGroup_ID ? QVariant(r.ExceptionsGroup_ID) : QVariant(QMetaType::fromType<int>())};
+                                  r.ExceptionsGroup_ID ? QVariant(r.ExceptionsGroup_ID)
+                                                       : QVariant(QMetaType::fromType<int>())};
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
         if (ok && !q.exec()) {
@@ -165,9 +190,9 @@ int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays,
     QSqlQuery count(db.db());
     count.exec(QStringLiteral("SELECT count(*) FROM ScheduleWorkspace"));
     count.next();
-    QTextStream(stdout) << "daily load over the database: " << rules.size() << " rules, " << count.value(0).toInt()
-                        << " occurrences, " << warnings << " monitor lines, " << QString::number(best / 1e6, 'f', 1)
-                        << " ms (best of " << rounds << "), "
+    QTextStream(stdout) << "daily load over the database: " << rules.size() << " rules, "
+                        << count.value(0).toInt() << " occurrences, " << warnings << " monitor lines, "
+                        << QString::number(best / 1e6, 'f', 1) << " ms (best of " << rounds << "), "
                         << QString::number(best / 1e3 / double(rules.size()), 'f', 2) << " us per rule\n";
     return 0;
 }

@@ -32,7 +32,8 @@ QList<ScheduleGroups::Group> ScheduleGroups::groups() const
 {
     QList<Group> result;
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT ScheduleGroup, ScheduleGroup_ID FROM ScheduleGroups ORDER BY ScheduleGroup_ID"))) {
+    if (!query.exec(QStringLiteral(
+            "SELECT ScheduleGroup, ScheduleGroup_ID FROM ScheduleGroups ORDER BY ScheduleGroup_ID"))) {
         m_lastError = query.lastError().text();
         return result;
     }
@@ -43,16 +44,9 @@ QList<ScheduleGroups::Group> ScheduleGroups::groups() const
 
 std::optional<QString> ScheduleGroups::groupName(int group) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT ScheduleGroup FROM ScheduleGroups WHERE ScheduleGroup_ID = ?"));
-    query.addBindValue(group);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    const auto name =
+        valueOf(QStringLiteral("SELECT ScheduleGroup FROM ScheduleGroups WHERE ScheduleGroup_ID = ?"), group);
+    return name ? std::optional<QString>(name->toString()) : std::nullopt;
 }
 
 QList<ScheduleGroups::GroupDate> ScheduleGroups::dates(int group) const
@@ -73,16 +67,24 @@ QList<ScheduleGroups::GroupDate> ScheduleGroups::dates(int group) const
 
 std::optional<QDate> ScheduleGroups::date(int groupDate) const
 {
+    const auto date = valueOf(
+        QStringLiteral("SELECT ScheduleGroupDate FROM ScheduleGroupDates WHERE ScheduleGroupDates_ID = ?"),
+        groupDate);
+    return date ? std::optional<QDate>(dateOf(*date)) : std::nullopt;
+}
+
+std::optional<QVariant> ScheduleGroups::valueOf(const QString &sql, int id) const
+{
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT ScheduleGroupDate FROM ScheduleGroupDates WHERE ScheduleGroupDates_ID = ?"));
-    query.addBindValue(groupDate);
+    query.prepare(sql);
+    query.addBindValue(id);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
         return std::nullopt;
     }
     if (!query.next())
         return std::nullopt;
-    return dateOf(query.value(0));
+    return query.value(0);
 }
 
 ScheduleGroups::Write ScheduleGroups::addGroup(const QString &name)
@@ -136,7 +138,8 @@ bool ScheduleGroups::deleteGroup(int group)
 ScheduleGroups::Write ScheduleGroups::addDate(int group, const QDate &date)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (?, ?)"));
     query.addBindValue(group);
     query.addBindValue(dateText(date));
     return write(query);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -55,6 +56,8 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    // The first column of the one row `sql` selects for an identifier; nothing when there is none.
+    std::optional<QVariant> valueOf(const QString &sql, int id) const;
     Write write(QSqlQuery &query);
     bool execute(QSqlQuery &query);
 

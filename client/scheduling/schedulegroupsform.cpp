@@ -52,7 +52,8 @@ ScheduleGroupsForm::ScheduleGroupsForm(const QSqlDatabase &db, QWidget *parent)
       ScheduleGroupList(new QListWidget(this)),
       RenameGroupButton(button(QStringLiteral("Rename"), QStringLiteral("RenameGroupButton"), this)),
       DeleteGroupbutton(button(QStringLiteral("Delete"), QStringLiteral("DeleteGroupbutton"), this)),
-      DatesinthisGroupLabel(label(QStringLiteral("Dates in this Group"), this)), DatePicker(new QDateEdit(this)),
+      DatesinthisGroupLabel(label(QStringLiteral("Dates in this Group"), this)),
+      DatePicker(new QDateEdit(this)),
       AddDateButton(button(QStringLiteral("Add"), QStringLiteral("AddDateButton"), this)),
       DatesinGroupList(new QListWidget(this)),
       RemoveDateButton(button(QStringLiteral("Remove"), QStringLiteral("RemoveDateButton"), this)),
@@ -107,14 +108,17 @@ ScheduleGroupsForm::ScheduleGroupsForm(const QSqlDatabase &db, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
-    layout->addWidget(label(QStringLiteral("e.g. Name a group 'Public Holidays' in the left hand list"), this));
-    layout->addWidget(label(QStringLiteral("then add each date that is a public holiday in the right hand list"), this));
+    layout->addWidget(
+        label(QStringLiteral("e.g. Name a group 'Public Holidays' in the left hand list"), this));
+    layout->addWidget(
+        label(QStringLiteral("then add each date that is a public holiday in the right hand list"), this));
     layout->addSpacing(8);
     layout->addLayout(lists);
     layout->addLayout(close);
     resize(560, 420);
 
-    connect(GroupNameTextBox, &QLineEdit::returnPressed, this, &ScheduleGroupsForm::AddNewScheduleGroup_Click);
+    connect(GroupNameTextBox, &QLineEdit::returnPressed, this,
+            &ScheduleGroupsForm::AddNewScheduleGroup_Click);
     connect(AddNewScheduleGroup, &QPushButton::clicked, this, &ScheduleGroupsForm::AddNewScheduleGroup_Click);
     connect(RenameGroupButton, &QPushButton::clicked, this, &ScheduleGroupsForm::RenameGroupButton_Click);
     connect(DeleteGroupbutton, &QPushButton::clicked, this, &ScheduleGroupsForm::DeleteGroupbutton_Click);
@@ -169,7 +173,7 @@ void ScheduleGroupsForm::EnableDisableDatesinGroupList()
 {
     const bool groupSelected = selectedGroup() != 0;
     for (QWidget *w : std::initializer_list<QWidget *>{DatesinthisGroupLabel, DatePicker, AddDateButton,
-                                                        DatesinGroupList, RemoveDateButton})
+                                                       DatesinGroupList, RemoveDateButton})
         w->setEnabled(groupSelected);
 }
 
@@ -182,18 +186,10 @@ void ScheduleGroupsForm::AddNewScheduleGroup_Click()
             QStringLiteral("You need to enter a Name for the Group before adding it to the list"), this);
         return;
     }
-    switch (m_groups.addGroup(name)) {
-    case ScheduleGroups::Write::Done:
-        break;
-    case ScheduleGroups::Write::Duplicate:
-        MessageBox::information(QStringLiteral("That Group Name already exists, please select another, or "
-                                               "rename the existing one first"),
-                                this);
-        break;
-    case ScheduleGroups::Write::Failed:
-        tellFailure(QStringLiteral("The Group could not be added"));
-        break;
-    }
+    tell(m_groups.addGroup(name),
+         QStringLiteral(
+             "That Group Name already exists, please select another, or rename the existing one first"),
+         QStringLiteral("The Group could not be added"));
     RefreshScheduleGroupList();
 }
 
@@ -201,8 +197,8 @@ void ScheduleGroupsForm::RenameGroupButton_Click()
 {
     const int group = selectedGroup();
     if (group == 0) {
-        MessageBox::information(QStringLiteral("You need to select a Group from the List in order to Rename a Group"),
-                                this);
+        MessageBox::information(
+            QStringLiteral("You need to select a Group from the List in order to Rename a Group"), this);
         return;
     }
     if (!m_groups.groupName(group))
@@ -224,15 +220,17 @@ void ScheduleGroupsForm::DeleteGroupbutton_Click()
 {
     const int group = selectedGroup();
     if (group == 0) {
-        MessageBox::information(QStringLiteral("You need to select a Group from the List in order to delete a Group"),
-                                this);
+        MessageBox::information(
+            QStringLiteral("You need to select a Group from the List in order to delete a Group"), this);
         return;
     }
     if (const auto name = m_groups.groupName(group)) {
         const QString question =
             QStringLiteral("Are you sure you wish to delete the Group:  ") + *name + QStringLiteral("?") +
-            LineBreak + LineBreak + QStringLiteral("Any Schedules that refer to this Group will be deleted.") +
-            LineBreak + QStringLiteral("Any Schedules that refer to this Group in Exceptions, will no longer have these Exceptions");
+            LineBreak + LineBreak +
+            QStringLiteral("Any Schedules that refer to this Group will be deleted.") + LineBreak +
+            QStringLiteral(
+                "Any Schedules that refer to this Group in Exceptions, will no longer have these Exceptions");
         if (confirmed(question, this)) {
             if (!m_groups.deleteGroup(group))
                 tellFailure(QStringLiteral("The Group could not be deleted"));
@@ -247,16 +245,9 @@ void ScheduleGroupsForm::AddDateButton_Click()
     const int group = selectedGroup();
     if (group == 0)
         return; // the date side is about to be disabled
-    switch (m_groups.addDate(group, DatePicker->date())) {
-    case ScheduleGroups::Write::Done:
-        break;
-    case ScheduleGroups::Write::Duplicate:
-        MessageBox::information(QStringLiteral("That date already exists in this Schedule Group"), this);
-        break;
-    case ScheduleGroups::Write::Failed:
-        tellFailure(QStringLiteral("The date could not be added"));
-        break;
-    }
+    tell(m_groups.addDate(group, DatePicker->date()),
+         QStringLiteral("That date already exists in this Schedule Group"),
+         QStringLiteral("The date could not be added"));
     RefreshDatesinGroupList();
 }
 
@@ -264,8 +255,8 @@ void ScheduleGroupsForm::RemoveDateButton_Click()
 {
     const int groupDate = itemId(DatesinGroupList->currentItem());
     if (groupDate == 0 || !DatesinGroupList->currentItem()->isSelected()) {
-        MessageBox::information(QStringLiteral("You need to select a Date that you wish to remove from the list"),
-                                this);
+        MessageBox::information(
+            QStringLiteral("You need to select a Date that you wish to remove from the list"), this);
         return;
     }
     const int position = ScheduleGroupList->currentRow();
@@ -285,6 +276,14 @@ int ScheduleGroupsForm::selectedGroup() const
 {
     const QListWidgetItem *item = ScheduleGroupList->currentItem();
     return item && item->isSelected() ? itemId(item) : 0;
+}
+
+void ScheduleGroupsForm::tell(ScheduleGroups::Write result, const QString &duplicate, const QString &failure)
+{
+    if (result == ScheduleGroups::Write::Duplicate)
+        MessageBox::information(duplicate, this);
+    else if (result == ScheduleGroups::Write::Failed)
+        tellFailure(failure);
 }
 
 void ScheduleGroupsForm::tellFailure(const QString &what)

@@ -59,6 +59,9 @@ public:
 private:
     // The identifier of the selected group, 0 when none.
     int selectedGroup() const;
+    // The message for a write that was refused: the duplicate's own text, or `failure` with the
+    // database's reason.
+    void tell(ScheduleGroups::Write result, const QString &duplicate, const QString &failure);
     // A write the database refused for another reason than a duplicate.
     void tellFailure(const QString &what);
 

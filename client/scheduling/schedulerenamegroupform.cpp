@@ -71,10 +71,12 @@ void ScheduleRenameGroupForm::OkButton_Click()
         close();
         return;
     case ScheduleGroups::Write::Duplicate:
-        MessageBox::information(QStringLiteral("That Group Name already exists, please select another"), this);
+        MessageBox::information(QStringLiteral("That Group Name already exists, please select another"),
+                                this);
         return;
     case ScheduleGroups::Write::Failed:
-        MessageBox::information(QStringLiteral("The Group could not be renamed: ") + m_groups.lastError(), this);
+        MessageBox::information(QStringLiteral("The Group could not be renamed: ") + m_groups.lastError(),
+                                this);
         return;
     }
 }

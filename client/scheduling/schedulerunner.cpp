@@ -82,30 +82,31 @@ bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day)
 
 void ScheduleRunner::LoadTodaysSchedule()
 {
-    loadDay(WallClock::now().date());
+    const QDateTime now = WallClock::now();
+    loadDay(now.date());
+    startDueOccurrences(m_tick.dueMinutes(now, true));
+    m_tick.forgetOld(now);
 }
 
 void ScheduleRunner::loadDay(const QDate &date)
 {
     setUpEngine();
-    if (CalcNextDateTimeforThisSchedule(WallClock::of(date))) {
-        QString reason;
-        if (const auto rows = ScheduleWorkspace(m_db).enabledOccurrences(&reason)) {
-            m_occurrences = *rows;
-            m_loadedDate = date;
-            for (const ScheduleWorkspace::DueOccurrence &occurrence : std::as_const(m_occurrences))
-                m_tick.addKey(occurrence.StartDateTime);
-        } else {
-            error(QStringLiteral("The schedule workspace could not be read"), reason);
-        }
+    if (!CalcNextDateTimeforThisSchedule(WallClock::of(date)))
+        return;
+    QString reason;
+    const auto rows = ScheduleWorkspace(m_db).enabledOccurrences(&reason);
+    if (!rows) {
+        error(QStringLiteral("The schedule workspace could not be read"), reason);
+        return;
     }
-    startDueOccurrences();
+    m_occurrences = *rows;
+    m_loadedDate = date;
+    for (const ScheduleWorkspace::DueOccurrence &occurrence : std::as_const(m_occurrences))
+        m_tick.addKey(occurrence.StartDateTime);
 }
 
-void ScheduleRunner::startDueOccurrences()
+void ScheduleRunner::startDueOccurrences(const QList<QDateTime> &due)
 {
-    const QDateTime now = WallClock::now();
-    const QList<QDateTime> due = m_tick.dueMinutes(now, true);
     for (const ScheduleWorkspace::DueOccurrence &occurrence : std::as_const(m_occurrences)) {
         const QDateTime minute = ScheduleMinuteTick::minuteOf(occurrence.StartDateTime);
         if (!due.contains(minute) || !m_tick.markStarted(occurrence.Scheduler_ID, minute))
@@ -114,7 +115,6 @@ void ScheduleRunner::startDueOccurrences()
             m_runMacro(occurrence.Macro);
     }
     m_tick.markChecked(due);
-    m_tick.forgetOld(now);
 }
 
 void ScheduleRunner::CheckforEventsTimer_Timer()
@@ -135,6 +135,7 @@ void ScheduleRunner::CheckforEventsTimer_Timer()
         if (m_loadedDate.isValid() && m_tick.anyKey(missed)) {
             emit monitorLine(Scheduler, QStringLiteral("Scheduled Event started!"));
             loadDay(missed.first().date());
+            startDueOccurrences(missed);
         }
         LoadTodaysSchedule();
         return;
@@ -156,7 +157,8 @@ void ScheduleRunner::warnOnce(const ScheduleWarning &warning)
         m_warned.clear();
         m_warnedDate = today;
     }
-    const QString comment = QStringLiteral("Schedule %1 is skipped: %2").arg(warning.Scheduler_ID).arg(warning.reason);
+    const QString comment =
+        QStringLiteral("Schedule %1 is skipped: %2").arg(warning.Scheduler_ID).arg(warning.reason);
     if (m_warned.contains(comment))
         return;
     m_warned.insert(comment);

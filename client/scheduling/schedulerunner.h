@@ -71,9 +71,11 @@ signals:
     void monitorLine(const QString &origin, const QString &comment);
 
 private:
-    // The daily load for one date; the due occurrences are started whether the load worked or not.
+    // Rebuilds the workspace for one date and takes its occurrences and start keys; when the
+    // database fails, the occurrences of the last load that worked are kept.
     void loadDay(const QDate &date);
-    void startDueOccurrences();
+    // Hands over the occurrences of those minutes not handed over yet; the minutes are checked.
+    void startDueOccurrences(const QList<QDateTime> &due);
     void warnOnce(const ScheduleWarning &warning);
     void error(const QString &what, const QString &reason);
 

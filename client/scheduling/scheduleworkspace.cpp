@@ -35,7 +35,8 @@ std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *er
         if (const auto rule = ScheduleRule::fromRecord(record, &reason))
             result.rules << *rule;
         else
-            result.unreadable << ScheduleWarning{record.value(QStringLiteral("Scheduler_ID")).toInt(), reason};
+            result.unreadable << ScheduleWarning{record.value(QStringLiteral("Scheduler_ID")).toInt(),
+                                                 reason};
     }
     return result;
 }
@@ -51,7 +52,8 @@ bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QS
     QSqlQuery query(db);
     bool ok = query.exec(QStringLiteral("DELETE FROM ScheduleWorkspace"));
     if (ok) {
-        ok = query.prepare(QStringLiteral("INSERT INTO ScheduleWorkspace (Scheduler_ID, StartDateTime) VALUES (?, ?)"));
+        ok = query.prepare(
+            QStringLiteral("INSERT INTO ScheduleWorkspace (Scheduler_ID, StartDateTime) VALUES (?, ?)"));
         for (const ScheduleOccurrence &occurrence : occurrences) {
             if (!ok)
                 break;
@@ -72,13 +74,15 @@ bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QS
     return true;
 }
 
-std::optional<QList<ScheduleWorkspace::DueOccurrence>> ScheduleWorkspace::enabledOccurrences(QString *error) const
+std::optional<QList<ScheduleWorkspace::DueOccurrence>>
+ScheduleWorkspace::enabledOccurrences(QString *error) const
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT ScheduleWorkspace.Scheduler_ID, ScheduleWorkspace.StartDateTime, Macros.Macro"
-            " FROM (ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = Scheduler.Scheduler_ID)"
+            " FROM (ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = "
+            "Scheduler.Scheduler_ID)"
             " INNER JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
             " WHERE coalesce(Scheduler.Disabled, 0) = 0"
             " ORDER BY ScheduleWorkspace.StartDateTime, ScheduleWorkspace.rowid"))) {

@@ -91,7 +91,7 @@ private:
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
-    ScheduleRunner *m_scheduleRunner;
+    ScheduleRunner *m_scheduleRunner = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     ClientSettings m_settings;

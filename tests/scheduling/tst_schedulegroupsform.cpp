@@ -97,7 +97,8 @@ int TestScheduleGroupsForm::addGroupRow(const QString &name)
 void TestScheduleGroupsForm::addDateRow(int group, const QDate &date)
 {
     QSqlQuery q(m_db->db());
-    q.prepare(QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (?, ?)"));
     q.addBindValue(group);
     q.addBindValue(date.toString(Qt::ISODate));
     if (!q.exec())
@@ -130,11 +131,16 @@ void TestScheduleGroupsForm::addGroup_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cleaned") << "Public Holidays 2024!" << "Public Holidays 2024" << "";
-    QTest::newRow("only punctuation") << "!?-" << ""
-                                      << "You need to enter a Name for the Group before adding it to the list";
+    QTest::newRow("cleaned") << "Public Holidays 2024!"
+                             << "Public Holidays 2024"
+                             << "";
+    QTest::newRow("only punctuation")
+        << "!?-"
+        << ""
+        << "You need to enter a Name for the Group before adding it to the list";
     QTest::newRow("existing name")
-        << "shutdown  " << ""
+        << "shutdown  "
+        << ""
         << "That Group Name already exists, please select another, or rename the existing one first";
 }
 
@@ -175,7 +181,8 @@ void TestScheduleGroupsForm::datesInDateOrderOncePerGroup()
     addDate(QDate(2024, 12, 25));
     addDate(QDate(2024, 1, 1));
     addDate(QDate(2024, 12, 25));
-    QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("That date already exists in this Schedule Group")});
+    QCOMPARE(m_boxes->texts(),
+             QStringList{QStringLiteral("That date already exists in this Schedule Group")});
     QCOMPARE(texts(m_form->DatesinGroupList), (QStringList{"01/01/2024", "25/12/2024"}));
 
     // The same date in another group is its own.
@@ -184,8 +191,9 @@ void TestScheduleGroupsForm::datesInDateOrderOncePerGroup()
     addDate(QDate(2024, 12, 25));
     QCOMPARE(texts(m_form->DatesinGroupList), QStringList{"25/12/2024"});
     QCOMPARE(m_boxes->shown().size(), 1);
-    QCOMPARE(value(QStringLiteral("SELECT ScheduleGroupDate FROM ScheduleGroupDates WHERE ScheduleGroup_ID = 2")),
-             QVariant(QStringLiteral("2024-12-25")));
+    QCOMPARE(
+        value(QStringLiteral("SELECT ScheduleGroupDate FROM ScheduleGroupDates WHERE ScheduleGroup_ID = 2")),
+        QVariant(QStringLiteral("2024-12-25")));
 }
 
 void TestScheduleGroupsForm::removeDate()
@@ -204,7 +212,8 @@ void TestScheduleGroupsForm::removeDate()
     m_boxes->clear();
     m_form->DatesinGroupList->setCurrentRow(1);
     QTest::mouseClick(m_form->RemoveDateButton, Qt::LeftButton);
-    QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Are you sure you wish to remove the Date:  27/12/2024?\r\n\r\n")});
+    QCOMPARE(m_boxes->texts(),
+             QStringList{QStringLiteral("Are you sure you wish to remove the Date:  27/12/2024?\r\n\r\n")});
     QCOMPARE(m_boxes->shown().at(0).buttons, QMessageBox::Yes | QMessageBox::No);
     // The group stays selected with its remaining date.
     QCOMPARE(m_form->ScheduleGroupList->currentRow(), 1);
@@ -218,8 +227,8 @@ void TestScheduleGroupsForm::renameGroup()
     m_form->RefreshScheduleGroupList();
 
     QTest::mouseClick(m_form->RenameGroupButton, Qt::LeftButton);
-    QCOMPARE(m_boxes->texts(),
-             QStringList{QStringLiteral("You need to select a Group from the List in order to Rename a Group")});
+    QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral(
+                                   "You need to select a Group from the List in order to Rename a Group")});
     QVERIFY(!m_form->renameDialog());
 
     m_boxes->clear();
@@ -256,15 +265,18 @@ void TestScheduleGroupsForm::deleteGroupFreesItsRules()
     addDateRow(kept, QDate(2024, 12, 25));
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO Macros (Macro) VALUES ('Lights On')")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, ExceptionsGroup_ID) "
-                                  "VALUES (1, 1, '2024-05-01T08:00:00', %1)")
-                       .arg(group)));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, GroupDate, Group_ID) "
-                                  "VALUES (2, 1, '2024-05-01T08:00:00', 1, %1)")
-                       .arg(group)));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, ExceptionsGroup_ID) "
-                                  "VALUES (3, 1, '2024-05-01T08:00:00', %1)")
-                       .arg(kept)));
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, ExceptionsGroup_ID) "
+                              "VALUES (1, 1, '2024-05-01T08:00:00', %1)")
+                   .arg(group)));
+    QVERIFY(q.exec(
+        QStringLiteral("INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, GroupDate, Group_ID) "
+                       "VALUES (2, 1, '2024-05-01T08:00:00', 1, %1)")
+            .arg(group)));
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, ExceptionsGroup_ID) "
+                              "VALUES (3, 1, '2024-05-01T08:00:00', %1)")
+                   .arg(kept)));
     m_form->RefreshScheduleGroupList();
     m_form->SelectGroup(1);
 
@@ -273,9 +285,10 @@ void TestScheduleGroupsForm::deleteGroupFreesItsRules()
     m_boxes = std::make_unique<MessageBoxRecorder>(QMessageBox::No);
     QTest::mouseClick(m_form->DeleteGroupbutton, Qt::LeftButton);
     QCOMPARE(m_boxes->texts(),
-             QStringList{QStringLiteral("Are you sure you wish to delete the Group:  Shutdown?\r\n\r\nAny Schedules "
-                                        "that refer to this Group will be deleted.\r\nAny Schedules that refer to "
-                                        "this Group in Exceptions, will no longer have these Exceptions")});
+             QStringList{
+                 QStringLiteral("Are you sure you wish to delete the Group:  Shutdown?\r\n\r\nAny Schedules "
+                                "that refer to this Group will be deleted.\r\nAny Schedules that refer to "
+                                "this Group in Exceptions, will no longer have these Exceptions")});
     QCOMPARE(value(QStringLiteral("SELECT count(*) FROM ScheduleGroups")).toInt(), 2);
     QVERIFY(texts(m_form->DatesinGroupList).isEmpty());
 
@@ -284,15 +297,17 @@ void TestScheduleGroupsForm::deleteGroupFreesItsRules()
     m_form->SelectGroup(1);
     QTest::mouseClick(m_form->DeleteGroupbutton, Qt::LeftButton);
     QCOMPARE(texts(m_form->ScheduleGroupList), QStringList{"Holidays"});
-    QVERIFY(value(QStringLiteral("SELECT ExceptionsGroup_ID FROM Scheduler WHERE Scheduler_ID = 1")).isNull());
+    QVERIFY(
+        value(QStringLiteral("SELECT ExceptionsGroup_ID FROM Scheduler WHERE Scheduler_ID = 1")).isNull());
     QCOMPARE(value(QStringLiteral("SELECT count(*) FROM Scheduler WHERE Scheduler_ID = 2")).toInt(), 0);
-    QCOMPARE(value(QStringLiteral("SELECT ExceptionsGroup_ID FROM Scheduler WHERE Scheduler_ID = 3")).toInt(), kept);
+    QCOMPARE(value(QStringLiteral("SELECT ExceptionsGroup_ID FROM Scheduler WHERE Scheduler_ID = 3")).toInt(),
+             kept);
     QCOMPARE(value(QStringLiteral("SELECT count(*) FROM ScheduleGroupDates")).toInt(), 1);
 
     m_boxes->clear();
     QTest::mouseClick(m_form->DeleteGroupbutton, Qt::LeftButton);
-    QCOMPARE(m_boxes->texts(),
-             QStringList{QStringLiteral("You need to select a Group from the List in order to delete a Group")});
+    QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral(
+                                   "You need to select a Group from the List in order to delete a Group")});
 }
 
 void TestScheduleGroupsForm::selectGroupByPosition()

@@ -83,7 +83,9 @@ void TestScheduleRunner::init()
     m_runner->setDatabase(m_db->db());
     m_runner->setRunMacro([this](const QString &name) { m_started.append({name, WallClock::now()}); });
     connect(m_runner.get(), &ScheduleRunner::monitorLine, this,
-            [this](const QString &origin, const QString &comment) { m_lines.append({origin, comment}); });
+            [this](const QString &origin, const QString &comment) {
+                m_lines.append({origin, comment});
+            });
     m_started.clear();
     m_lines.clear();
 }
@@ -243,29 +245,30 @@ void TestScheduleRunner::dayIsRebuiltWithoutATickAtMidnight()
 {
     const int early = addMacro(QStringLiteral("Midnight"));
     const int morning = addMacro(QStringLiteral("Morning"));
+    const int late = addMacro(QStringLiteral("Late"));
     addRule(early, at(2024, 5, 1, 0, 0));
     addRule(morning, at(2024, 5, 1, 7, 0));
+    addRule(late, at(2024, 5, 1, 23, 59));
 
     setClock(at(2024, 5, 24, 23, 58, 30));
     m_runner->start();
-    tickUntil(at(2024, 5, 24, 23, 59, 30));
+    tickUntil(at(2024, 5, 24, 23, 58, 40));
     QCOMPARE(m_runner->loadedDate(), QDate(2024, 5, 24));
 
-    // Busy over midnight: the next tick comes at 00:01:40, and no tick falls on 00:00.
+    // Busy over midnight: the next tick comes at 00:01:40, after the ticks of 23:59 and 00:00.
     tickAt(at(2024, 5, 25, 0, 1, 40));
     QCOMPARE(m_runner->loadedDate(), QDate(2024, 5, 25));
-    QCOMPARE(workspaceMinutes(), (QList<QDateTime>{at(2024, 5, 25, 0, 0), at(2024, 5, 25, 7, 0)}));
+    QCOMPARE(workspaceMinutes(),
+             (QList<QDateTime>{at(2024, 5, 25, 0, 0), at(2024, 5, 25, 7, 0), at(2024, 5, 25, 23, 59)}));
     QVERIFY(m_runner->ScheduleStartKeys().contains(QStringLiteral("2405250700")));
-    // The new day's 00:00 was missed by under five minutes: it starts from the rebuild, without
-    // a "Scheduled Event started!" line (the midnight load writes none).
-    QCOMPARE(m_started.size(), 1);
-    QCOMPARE(m_started.at(0).macro, QStringLiteral("Midnight"));
-    QVERIFY(linesOf(QStringLiteral("Scheduler")).isEmpty());
+    // Both missed minutes start, each once: the old day's 23:59 from that day's rebuild (its key
+    // gives the line), the new day's 00:00 from the new day's (the midnight load writes no line).
+    QCOMPARE(startedMacros(), (QStringList{"Late", "Midnight"}));
+    QCOMPARE(linesOf(QStringLiteral("Scheduler")), QStringList{QStringLiteral("Scheduled Event started!")});
 
     tickUntil(at(2024, 5, 25, 7, 1, 0));
-    QCOMPARE(m_started.size(), 2);
-    QCOMPARE(m_started.at(1).macro, QStringLiteral("Morning"));
-    QCOMPARE(m_started.at(1).at, at(2024, 5, 25, 7, 0, 10));
+    QCOMPARE(startedMacros(), (QStringList{"Late", "Midnight", "Morning"}));
+    QCOMPARE(m_started.at(2).at, at(2024, 5, 25, 7, 0, 10));
 }
 
 void TestScheduleRunner::missedMinuteIsCaughtUpOnce_data()
@@ -364,9 +367,11 @@ void TestScheduleRunner::acrossDaylightSavingChange()
 
 void TestScheduleRunner::exceptionDatesAreSkipped()
 {
-    exec(QStringLiteral("INSERT INTO ScheduleGroups (ScheduleGroup_ID, ScheduleGroup) VALUES (4, 'Holidays')"));
-    exec(QStringLiteral("INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (4, '2024-05-24'),"
-                        " (4, '2024-05-25')"));
+    exec(QStringLiteral(
+        "INSERT INTO ScheduleGroups (ScheduleGroup_ID, ScheduleGroup) VALUES (4, 'Holidays')"));
+    exec(QStringLiteral(
+        "INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (4, '2024-05-24'),"
+        " (4, '2024-05-25')"));
     const int lights = addMacro(QStringLiteral("Lights On"));
     const int holiday = addRule(lights, at(2024, 5, 1, 9, 0));
     addRule(lights, at(2024, 5, 1, 10, 0));
@@ -389,15 +394,18 @@ void TestScheduleRunner::failingRulesAreSkippedWithAWarning()
     const int unreadable = addRule(lights, at(2024, 6, 1, 9, 0));
     exec(QStringLiteral("UPDATE Scheduler SET StartDate = 'soon' WHERE Scheduler_ID = %1").arg(unreadable));
     const int polar = addRule(lights, at(2024, 6, 1, 0, 0));
-    exec(QStringLiteral("UPDATE Scheduler SET StartTime = NULL, Sunset = 1 WHERE Scheduler_ID = %1").arg(polar));
+    exec(QStringLiteral("UPDATE Scheduler SET StartTime = NULL, Sunset = 1 WHERE Scheduler_ID = %1")
+             .arg(polar));
 
     setClock(at(2024, 6, 21, 8, 0, 30));
     m_runner->start();
     QCOMPARE(m_runner->sun().latitude(), 78.2f);
     const QStringList warnings = linesOf(QStringLiteral("Warning **"));
     QCOMPARE(warnings.size(), 2);
-    QVERIFY2(warnings.at(0).startsWith(QStringLiteral("Schedule %1 ").arg(unreadable)), qPrintable(warnings.at(0)));
-    QVERIFY2(warnings.at(1).startsWith(QStringLiteral("Schedule %1 ").arg(polar)), qPrintable(warnings.at(1)));
+    QVERIFY2(warnings.at(0).startsWith(QStringLiteral("Schedule %1 ").arg(unreadable)),
+             qPrintable(warnings.at(0)));
+    QVERIFY2(warnings.at(1).startsWith(QStringLiteral("Schedule %1 ").arg(polar)),
+             qPrintable(warnings.at(1)));
     QVERIFY(warnings.at(1).contains(QStringLiteral("polar")));
     QCOMPARE(workspaceMinutes(), QList<QDateTime>{at(2024, 6, 21, 9, 0)});
 
@@ -416,7 +424,9 @@ void TestScheduleRunner::databaseFailureKeepsTheLastLoad()
     exec(QStringLiteral("DROP TABLE ScheduleWorkspace"));
     tickUntil(at(2024, 5, 24, 8, 3, 0));
     QCOMPARE(linesOf(QStringLiteral("ERROR ***")).size(), 1);
-    QVERIFY(linesOf(QStringLiteral("ERROR ***")).at(0).startsWith(QStringLiteral("The schedule workspace could not be rebuilt")));
+    QVERIFY(linesOf(QStringLiteral("ERROR ***"))
+                .at(0)
+                .startsWith(QStringLiteral("The schedule workspace could not be rebuilt")));
     QCOMPARE(m_started.size(), 1);
     QCOMPARE(m_started.at(0).macro, QStringLiteral("Lights On"));
 }

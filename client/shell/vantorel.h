@@ -8,12 +8,15 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
 class HeartBeat;
 class MonitorListViewForm;
 class QLabel;
+class ScheduleGroupsForm;
+class ScheduleRunner;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.
@@ -58,6 +61,12 @@ public:
 
     void showMonitor();
     void showAbout();
+    void showScheduleGroups();
+
+    // Queues a macro by name: every part of the client starts macros only through here.
+    void RunMacro(const QString &name);
+
+    ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -82,6 +91,8 @@ private:
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
+    ScheduleRunner *m_scheduleRunner = nullptr;
+    QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;

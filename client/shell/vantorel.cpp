@@ -13,6 +13,8 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "schedulegroupsform.h"
+#include "schedulerunner.h"
 #include "sitefolder.h"
 #include "titleform.h"
 
@@ -66,6 +68,10 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_heartBeat->start();
     wireBusLink();
 
+    m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
+    connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
+    m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
@@ -95,6 +101,11 @@ void Vantorel::buildMenus()
     QAction *monitor = view->addAction(QStringLiteral("Monitor"));
     monitor->setObjectName(QStringLiteral("Monitor"));
     connect(monitor, &QAction::triggered, this, &Vantorel::showMonitor);
+
+    QMenu *scheduler = menuBar()->addMenu(QStringLiteral("Scheduler"));
+    QAction *groups = scheduler->addAction(QStringLiteral("Schedule Groups"));
+    groups->setObjectName(QStringLiteral("ScheduleGroups"));
+    connect(groups, &QAction::triggered, this, &Vantorel::showScheduleGroups);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     QAction *about = help->addAction(QStringLiteral("About"));
@@ -187,6 +198,24 @@ void Vantorel::showAbout()
     auto *about = new AboutForm(this);
     about->setWindowModality(Qt::ApplicationModal);
     about->show();
+}
+
+void Vantorel::showScheduleGroups()
+{
+    if (!m_scheduleGroups) {
+        m_scheduleGroups = new ScheduleGroupsForm(ConfigDatabase::db(), this);
+        m_scheduleGroups->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_scheduleGroups->show();
+    m_scheduleGroups->raise();
+    m_scheduleGroups->activateWindow();
+}
+
+void Vantorel::RunMacro(const QString &name)
+{
+    // The macro queue comes with the macro runtime; until it is part of the client a due macro
+    // goes nowhere.
+    Q_UNUSED(name);
 }
 
 void Vantorel::Waitfor(int ms)
@@ -304,7 +333,13 @@ QList<Step> Vantorel::startupSteps()
         {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
         {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
         {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
-         QStringLiteral("Loading...Indicator Changes"), wait, {}},
+         QStringLiteral("Loading...Indicator Changes"), wait,
+         [this] {
+             // LoadTodaysSchedule, then the minute tick.
+             m_scheduleRunner->setDatabase(ConfigDatabase::db());
+             m_scheduleRunner->start();
+             return true;
+         }},
         {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait, {}},
         {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait, {}},
@@ -508,6 +543,7 @@ QList<Step> Vantorel::shutdownSteps()
          [this] {
              m_busLink->stopTimers();
              m_heartBeat->stop();
+             m_scheduleRunner->stop();
              return true;
          }},
         // The tray icon comes with the main window's tray; letting events run is this step's own.

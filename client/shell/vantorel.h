@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -16,6 +17,8 @@ class BusLink;
 class HeartBeat;
 class MonitorListViewForm;
 class QLabel;
+class ScheduleGroupsForm;
+class ScheduleRunner;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.
@@ -60,6 +63,12 @@ public:
 
     void showMonitor();
     void showAbout();
+    void showScheduleGroups();
+
+    // Queues a macro by name: every part of the client starts macros only through here.
+    void RunMacro(const QString &name);
+
+    ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -99,6 +108,8 @@ private:
     HeartBeat *m_heartBeat;
     BusLink *m_busLink;
     DirectControl m_directControl;
+    ScheduleRunner *m_scheduleRunner = nullptr;
+    QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;

@@ -109,7 +109,7 @@ Result run(BusLink &link, int fd, int packets, double perSecond)
             loop.quit();
     });
     QElapsedTimer clock; // from the first packet heard
-    const auto backlog = QObject::connect(&link.serial(), &SerialLink::chunkReceived,
+    const auto backlog = QObject::connect(&link.serial(), &SerialPortLink::chunkReceived,
                                           [&](const QByteArray &, const QString &) {
                                               if (!clock.isValid())
                                                   clock.start();

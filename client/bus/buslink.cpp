@@ -13,22 +13,22 @@ BusLink::BusLink(QObject *parent)
     RS232inboxTimer.setTimerType(Qt::PreciseTimer);
     connect(&RS232inboxTimer, &QTimer::timeout, this, &BusLink::RS232inboxTimer_Timer);
 
-    connect(&m_serial, &SerialLink::chunkReceived, this, [this](const QByteArray &, const QString &text) {
+    connect(&m_serial, &SerialPortLink::chunkReceived, this, [this](const QByteArray &, const QString &text) {
         appendInboxLine(InboxLine::make(text, Clock::now(), InboxLine::OriginComms));
     });
-    connect(&m_serial, &SerialLink::outboxOverflowed, this, [this](int dropped) {
+    connect(&m_serial, &SerialPortLink::outboxOverflowed, this, [this](int dropped) {
         addEvent(QStringLiteral("ERROR ***"),
                  QStringLiteral("%1 packets waiting for the bus were deleted: %2").arg(dropped).arg(OverflowMessage));
         critical(OverflowMessage);
     });
-    connect(&m_serial, &SerialLink::headGivenUp, this, [this](const QByteArray &packet, int writes) {
+    connect(&m_serial, &SerialPortLink::headGivenUp, this, [this](const QByteArray &packet, int writes) {
         addEvent(QStringLiteral("ERROR ***"),
                  QStringLiteral("The bus did not echo %1 after %2 writes: the packet is dropped")
                      .arg(VelonPacket::trimmedText(packet))
                      .arg(writes),
                  VelonPacket::trimmedText(packet));
     });
-    connect(&m_serial, &SerialLink::portFailed, this, [this](const QString &reason) {
+    connect(&m_serial, &SerialPortLink::portFailed, this, [this](const QString &reason) {
         addEvent(QStringLiteral("ERROR ***"), QStringLiteral("The serial port failed and is closed: ") + reason);
     });
     connect(&m_sensorLog, &SensorLogWriter::failed, this,
@@ -126,15 +126,15 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
         m_serial.close();
         wait(800);
         letEventsRun();
-        const SerialLink::OpenResult result = m_serial.open(settings);
+        const SerialPortLink::OpenResult result = m_serial.open(settings);
         letEventsRun();
-        if (result.error == SerialLink::OpenError::None) {
+        if (result.error == SerialPortLink::OpenError::None) {
             addEvent(QStringLiteral("System"), QStringLiteral("Initialise Comms %1 COM:%2")
                                                    .arg(m_serial.settingsText(), settings.comPort));
             wait(800);
             return;
         }
-        if (result.error == SerialLink::OpenError::InUse && attempt < OpenAttempts) {
+        if (result.error == SerialPortLink::OpenError::InUse && attempt < OpenAttempts) {
             if (m_beep)
                 m_beep();
             continue;
@@ -142,10 +142,10 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
 
         QString message;
         switch (result.error) {
-        case SerialLink::OpenError::InUse:
+        case SerialPortLink::OpenError::InUse:
             message = InUseMessage;
             break;
-        case SerialLink::OpenError::NoSuchPort:
+        case SerialPortLink::OpenError::NoSuchPort:
             message = QStringLiteral("There is some problem with that port number ") + settings.comPort;
             break;
         default:

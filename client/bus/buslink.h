@@ -6,7 +6,7 @@
 #include "receivedecoder.h"
 #include "sensorlogwriter.h"
 #include "sensortable.h"
-#include "seriallink.h"
+#include "serialportlink.h"
 #include "serialsettings.h"
 
 #include <QByteArray>
@@ -74,7 +74,7 @@ public:
     NameTables &names() { return m_names; }
     SensorTable &sensors() { return m_sensors; }
     ReceiveDecoder &decoder() { return m_decoder; }
-    SerialLink &serial() { return m_serial; }
+    SerialPortLink &serial() { return m_serial; }
 
 private:
     void RS232inboxTimer_Timer();
@@ -88,7 +88,7 @@ private:
     SensorTable m_sensors;
     SensorLogWriter m_sensorLog;
     ReceiveDecoder m_decoder;
-    SerialLink m_serial;
+    SerialPortLink m_serial;
     QStringList RS232inbox;
     QTimer RS232inboxTimer;
     bool m_decoding = false;

@@ -128,7 +128,7 @@ void Vantorel::wireBusLink()
     m_busLink->decoder().setSensorLogging([this] { return m_settings.enableSensorLog; });
     m_monitor->setInboxCounter([this] { return m_busLink->inboxCount(); });
     QLabel *outboxLabel = m_monitor->numberOfMessagesLabel();
-    connect(&m_busLink->serial(), &SerialLink::outboxLengthShown, outboxLabel,
+    connect(&m_busLink->serial(), &SerialPortLink::outboxLengthShown, outboxLabel,
             [outboxLabel](int length) { outboxLabel->setText(QString::number(length)); });
     const NameTables &names = m_busLink->names();
     m_monitor->writer().setNameLookup({[&names](int a) { return names.areaName(a); },

@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(m_h->lines.last().origin, QStringLiteral("ERROR ***"));
 
         // Packets wait in the outbox of a closed port; nothing is given up.
-        QSignalSpy ticks(&m_h->link.serial(), &SerialLink::outboxLengthShown);
+        QSignalSpy ticks(&m_h->link.serial(), &SerialPortLink::outboxLengthShown);
         m_h->link.sendRS232(VantorelModule::PresetPacket(1, 2));
         QTRY_VERIFY(ticks.count() > s.maxEchoWrites + 1);
         QCOMPARE(m_h->link.serial().outbox().size(), 1);

@@ -15,7 +15,7 @@
 // quiet); each chunk is checked against the outbox head and handed on. In USB-adapter mode the
 // port is read only once the line has been quiet for the USB delay, as adapters deliver a
 // packet in bursts.
-class SerialLink : public QObject
+class SerialPortLink : public QObject
 {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ public:
         QString detail;      // why, in the serial layer's words
     };
 
-    explicit SerialLink(QObject *parent = nullptr);
-    ~SerialLink() override;
+    explicit SerialPortLink(QObject *parent = nullptr);
+    ~SerialPortLink() override;
 
     // Opens the port the settings name, with their speed and framing. The port is closed first.
     OpenResult open(const SerialSettings &settings);

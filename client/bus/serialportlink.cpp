@@ -1,4 +1,4 @@
-#include "seriallink.h"
+#include "serialportlink.h"
 
 #include "numbertext.h"
 #include "serialportpath.h"
@@ -78,7 +78,7 @@ bool accessible(const QString &device)
 }
 } // namespace
 
-SerialLink::SerialLink(QObject *parent)
+SerialPortLink::SerialPortLink(QObject *parent)
     : QObject(parent), m_store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
 {
     RS232outboxTimer.setInterval(InitialPumpMs);
@@ -87,18 +87,18 @@ SerialLink::SerialLink(QObject *parent)
     USBDelayTimer.setTimerType(Qt::PreciseTimer);
     m_quiet.setInterval(QuietMs);
     m_quiet.setSingleShot(true);
-    connect(&RS232outboxTimer, &QTimer::timeout, this, &SerialLink::RS232outboxTimer_Timer);
-    connect(&USBDelayTimer, &QTimer::timeout, this, &SerialLink::USBDelayTimer_Timer);
+    connect(&RS232outboxTimer, &QTimer::timeout, this, &SerialPortLink::RS232outboxTimer_Timer);
+    connect(&USBDelayTimer, &QTimer::timeout, this, &SerialPortLink::USBDelayTimer_Timer);
     connect(&m_quiet, &QTimer::timeout, this, [this] { readPort(true); });
     m_storeLastMessage.setInterval(LastMessageInMs);
     m_storeLastMessage.setSingleShot(true);
     connect(&m_storeLastMessage, &QTimer::timeout, this,
             [this] { m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn); });
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::Comm1_OnComm);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::portError);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::Comm1_OnComm);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::portError);
 }
 
-SerialLink::~SerialLink()
+SerialPortLink::~SerialPortLink()
 {
     stopTimers();
     m_port.close();
@@ -106,7 +106,7 @@ SerialLink::~SerialLink()
         m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn);
 }
 
-SerialLink::OpenResult SerialLink::open(const SerialSettings &settings)
+SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
 {
     close();
     OpenResult result;
@@ -141,7 +141,7 @@ SerialLink::OpenResult SerialLink::open(const SerialSettings &settings)
     return result;
 }
 
-bool SerialLink::applySettings(const SerialSettings &settings, QString *why)
+bool SerialPortLink::applySettings(const SerialSettings &settings, QString *why)
 {
     const int baud = NumberText::leadingInt(settings.baud);
     const int dataBits = NumberText::leadingInt(settings.dataBits);
@@ -159,7 +159,7 @@ bool SerialLink::applySettings(const SerialSettings &settings, QString *why)
     return applied;
 }
 
-void SerialLink::close()
+void SerialPortLink::close()
 {
     m_quiet.stop();
     USBDelayTimer.stop();
@@ -171,7 +171,7 @@ void SerialLink::close()
     m_framer.clear();
 }
 
-QString SerialLink::settingsText() const
+QString SerialPortLink::settingsText() const
 {
     return QStringLiteral("%1,%2,%3,%4")
         .arg(m_port.baudRate())
@@ -180,7 +180,7 @@ QString SerialLink::settingsText() const
         .arg(stopBitsText(m_port.stopBits()));
 }
 
-void SerialLink::setUsbAdapterMode(bool on)
+void SerialPortLink::setUsbAdapterMode(bool on)
 {
     m_usbAdapterMode = on;
     if (!on && USBDelayTimer.isActive()) {
@@ -189,27 +189,27 @@ void SerialLink::setUsbAdapterMode(bool on)
     }
 }
 
-void SerialLink::setReleaseRate(int ms)
+void SerialPortLink::setReleaseRate(int ms)
 {
     if (ms > 0)
         RS232outboxTimer.setInterval(ms);
 }
 
-void SerialLink::send(const QByteArray &packet)
+void SerialPortLink::send(const QByteArray &packet)
 {
     m_outbox.append(packet);
     if (!RS232outboxTimer.isActive())
         RS232outboxTimer.start();
 }
 
-void SerialLink::stopTimers()
+void SerialPortLink::stopTimers()
 {
     RS232outboxTimer.stop();
     USBDelayTimer.stop();
     m_quiet.stop();
 }
 
-void SerialLink::RS232outboxTimer_Timer()
+void SerialPortLink::RS232outboxTimer_Timer()
 {
     if (m_pumping) {
         m_pumping = false;
@@ -220,7 +220,7 @@ void SerialLink::RS232outboxTimer_Timer()
     m_pumping = false;
 }
 
-void SerialLink::pump()
+void SerialPortLink::pump()
 {
     emit outboxLengthShown(m_outbox.size());
     if (m_outbox.isEmpty()) {
@@ -243,7 +243,7 @@ void SerialLink::pump()
     }
 }
 
-void SerialLink::Comm1_OnComm()
+void SerialPortLink::Comm1_OnComm()
 {
     if (m_usbAdapterMode) {
         USBDelayTimer.start(); // fires one delay after the last burst
@@ -252,14 +252,14 @@ void SerialLink::Comm1_OnComm()
     readPort(false);
 }
 
-void SerialLink::USBDelayTimer_Timer()
+void SerialPortLink::USBDelayTimer_Timer()
 {
     readPort(true);
     if (m_port.isOpen() && m_port.bytesAvailable() > 0)
         USBDelayTimer.start();
 }
 
-void SerialLink::readPort(bool lineQuiet)
+void SerialPortLink::readPort(bool lineQuiet)
 {
     if (m_port.isOpen()) {
         for (const QByteArray &chunk : m_framer.feed(m_port.readAll()))
@@ -278,7 +278,7 @@ void SerialLink::readPort(bool lineQuiet)
         RS232outboxTimer.start();
 }
 
-void SerialLink::handOn(const QByteArray &chunk)
+void SerialPortLink::handOn(const QByteArray &chunk)
 {
     m_outbox.retireIfEcho(chunk);
     const QString text = VelonPacket::text(chunk);
@@ -290,7 +290,7 @@ void SerialLink::handOn(const QByteArray &chunk)
     emit chunkReceived(chunk, text);
 }
 
-void SerialLink::portError(QSerialPort::SerialPortError error)
+void SerialPortLink::portError(QSerialPort::SerialPortError error)
 {
     if (error != QSerialPort::ResourceError || !m_port.isOpen())
         return;

@@ -47,7 +47,8 @@ QByteArray trafficPacket(int n)
     case 1:
         return VantorelModule::ChannelLevelPacket(area, 1 + n % 4, n % 256);
     case 2:
-        return VelonPacket::logical(quint8(area), quint8(n % 4), VelonPacket::ChannelLevelReport, quint8(n % 256), 0);
+        return VelonPacket::logical(quint8(area), quint8(n % 4), VelonPacket::ChannelLevelReport,
+                                    quint8(n % 256), 0);
     default:
         return VelonPacket::logical(quint8(area), quint8(n % 96), VelonPacket::CurrentPresetReport, 0, 0);
     }
@@ -104,17 +105,18 @@ Result run(BusLink &link, int fd, int packets, double perSecond)
     Result result;
     int decoded = 0;
     QEventLoop loop;
-    const auto counter = QObject::connect(&link.decoder(), &ReceiveDecoder::customCodeCheck, [&](const QString &) {
-        if (++decoded == packets)
-            loop.quit();
-    });
+    const auto counter =
+        QObject::connect(&link.decoder(), &ReceiveDecoder::customCodeCheck, [&](const QString &) {
+            if (++decoded == packets)
+                loop.quit();
+        });
     QElapsedTimer clock; // from the first packet heard
-    const auto backlog = QObject::connect(&link.serial(), &SerialPortLink::chunkReceived,
-                                          [&](const QByteArray &, const QString &) {
-                                              if (!clock.isValid())
-                                                  clock.start();
-                                              result.largestBacklog = qMax(result.largestBacklog, link.inboxCount());
-                                          });
+    const auto backlog = QObject::connect(
+        &link.serial(), &SerialPortLink::chunkReceived, [&](const QByteArray &, const QString &) {
+            if (!clock.isValid())
+                clock.start();
+            result.largestBacklog = qMax(result.largestBacklog, link.inboxCount());
+        });
     const double cpuBefore = cpuSeconds();
     const pid_t feeder = ::fork();
     if (feeder == 0) {
@@ -142,7 +144,8 @@ bool nameTheBuilding()
         if (!q.exec())
             return false;
         for (int channel = 1; channel <= 4; ++channel) {
-            q.prepare(QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"));
+            q.prepare(
+                QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"));
             q.addBindValue(area);
             q.addBindValue(channel);
             q.addBindValue(QStringLiteral("Row %1").arg(channel));
@@ -173,8 +176,8 @@ int main(int argc, char *argv[])
     qputenv("VANTOREL_HOME", site.path().toUtf8());
     QString error;
     SiteFolder::masterDir();
-    if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) || !ConfigDatabase::openAndUpgrade(&error) ||
-        !nameTheBuilding()) {
+    if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) ||
+        !ConfigDatabase::openAndUpgrade(&error) || !nameTheBuilding()) {
         std::fprintf(stderr, "no configuration database: %s\n", qPrintable(error));
         return 1;
     }
@@ -214,8 +217,10 @@ int main(int argc, char *argv[])
     monitor.show();
     const Result shown = run(link, pty.masterFd(), 1200, 120);
     print("the same, monitor shown:", shown);
-    const bool keepsUp = steady.packets == 1200 && steady.largestBacklog < 10 && steady.packets / steady.seconds > 115;
-    std::printf("keeps up with a saturated 9600-baud bus (120/s, backlog under 10 lines): %s\n", keepsUp ? "yes" : "NO");
+    const bool keepsUp =
+        steady.packets == 1200 && steady.largestBacklog < 10 && steady.packets / steady.seconds > 115;
+    std::printf("keeps up with a saturated 9600-baud bus (120/s, backlog under 10 lines): %s\n",
+                keepsUp ? "yes" : "NO");
     ConfigDatabase::close();
     return keepsUp && saturated.packets == 6000 && shown.packets == 1200 ? 0 : 1;
 }

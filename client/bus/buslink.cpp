@@ -5,8 +5,7 @@
 #include "inboxline.h"
 #include "velonpacket.h"
 
-BusLink::BusLink(QObject *parent)
-    : QObject(parent), m_decoder(m_state, m_names, m_sensors, m_sensorLog)
+BusLink::BusLink(QObject *parent) : QObject(parent), m_decoder(m_state, m_names, m_sensors, m_sensorLog)
 {
     // A precise tick: a coarse one may come tens of milliseconds late, and the inbox grows meanwhile.
     RS232inboxTimer.setInterval(InboxTickMs);
@@ -18,7 +17,9 @@ BusLink::BusLink(QObject *parent)
     });
     connect(&m_serial, &SerialPortLink::outboxOverflowed, this, [this](int dropped) {
         addEvent(QStringLiteral("ERROR ***"),
-                 QStringLiteral("%1 packets waiting for the bus were deleted: %2").arg(dropped).arg(OverflowMessage));
+                 QStringLiteral("%1 packets waiting for the bus were deleted: %2")
+                     .arg(dropped)
+                     .arg(OverflowMessage));
         critical(OverflowMessage);
     });
     connect(&m_serial, &SerialPortLink::headGivenUp, this, [this](const QByteArray &packet, int writes) {
@@ -29,7 +30,8 @@ BusLink::BusLink(QObject *parent)
                  VelonPacket::trimmedText(packet));
     });
     connect(&m_serial, &SerialPortLink::portFailed, this, [this](const QString &reason) {
-        addEvent(QStringLiteral("ERROR ***"), QStringLiteral("The serial port failed and is closed: ") + reason);
+        addEvent(QStringLiteral("ERROR ***"),
+                 QStringLiteral("The serial port failed and is closed: ") + reason);
     });
     connect(&m_sensorLog, &SensorLogWriter::failed, this,
             [this](const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
@@ -64,7 +66,8 @@ void BusLink::critical(const QString &text)
 void BusLink::addEvent(const QString &origin, const QString &comment, const QString &packetText)
 {
     if (m_monitor)
-        m_monitor(MonitorLine{origin, packetText, {}, DateText::dateTime(Clock::now()), comment, {}, {}, {}, {}, {}});
+        m_monitor(MonitorLine{
+            origin, packetText, {}, DateText::dateTime(Clock::now()), comment, {}, {}, {}, {}, {}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -76,9 +79,16 @@ void BusLink::sendRS232(const QByteArray &packet)
         const int area = packet.size() > 1 ? quint8(packet.at(1)) : 0;
         if (m_areaBlocked(area)) {
             if (m_monitor) {
-                m_monitor(MonitorLine{QStringLiteral("Warning **"), {}, {}, DateText::dateTime(Clock::now()),
-                                      NoPermissionComment, QStringLiteral(" %1").arg(area), QStringLiteral("96"),
-                                      {}, {}, {}});
+                m_monitor(MonitorLine{QStringLiteral("Warning **"),
+                                      {},
+                                      {},
+                                      DateText::dateTime(Clock::now()),
+                                      NoPermissionComment,
+                                      QStringLiteral(" %1").arg(area),
+                                      QStringLiteral("96"),
+                                      {},
+                                      {},
+                                      {}});
             }
             return;
         }
@@ -105,8 +115,8 @@ void BusLink::SendCustomCode(const QString &code)
 
 void BusLink::SendChannelAtLevel(int area, int channelByte, int level, int fade)
 {
-    sendRS232(VelonPacket::logical(quint8(area), quint8(channelByte), VelonPacket::SetChannelFade, quint8(level),
-                                   quint8(fade)));
+    sendRS232(VelonPacket::logical(quint8(area), quint8(channelByte), VelonPacket::SetChannelFade,
+                                   quint8(level), quint8(fade)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,8 +139,9 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
         const SerialPortLink::OpenResult result = m_serial.open(settings);
         letEventsRun();
         if (result.error == SerialPortLink::OpenError::None) {
-            addEvent(QStringLiteral("System"), QStringLiteral("Initialise Comms %1 COM:%2")
-                                                   .arg(m_serial.settingsText(), settings.comPort));
+            addEvent(
+                QStringLiteral("System"),
+                QStringLiteral("Initialise Comms %1 COM:%2").arg(m_serial.settingsText(), settings.comPort));
             wait(800);
             return;
         }
@@ -149,7 +160,8 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
             message = QStringLiteral("There is some problem with that port number ") + settings.comPort;
             break;
         default:
-            message = QStringLiteral("There has been an error %1 during getting comms method").arg(result.errorNumber);
+            message = QStringLiteral("There has been an error %1 during getting comms method")
+                          .arg(result.errorNumber);
             break;
         }
         const QString device = result.device.isEmpty() ? QStringLiteral("no device") : result.device;

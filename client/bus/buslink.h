@@ -30,7 +30,8 @@ public:
     static inline const QString InUseMessage = QStringLiteral(
         "The Com port is in use. Perhaps another program already has it open. (If you are running "
         "VantorelServer on this machine, it will be using this COM Port) ");
-    static inline const QString NoPermissionComment = QStringLiteral("You do not have permission to this Area");
+    static inline const QString NoPermissionComment =
+        QStringLiteral("You do not have permission to this Area");
     // A port held by another program is tried this often in all before the operator is told.
     static constexpr int OpenAttempts = 5;
     static constexpr int InboxTickMs = 50;
@@ -45,7 +46,10 @@ public:
     void setLetEventsRun(std::function<void()> run) { m_letEventsRun = std::move(run); }
     void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
     void setAreaBlocked(std::function<bool(int area)> blocked) { m_areaBlocked = std::move(blocked); }
-    void setNetworkSender(std::function<void(const QByteArray &packet)> sender) { m_networkSender = std::move(sender); }
+    void setNetworkSender(std::function<void(const QByteArray &packet)> sender)
+    {
+        m_networkSender = std::move(sender);
+    }
     // Network mode: packets go to the network sender instead of the serial port.
     void setNetworkMode(bool on) { m_networkMode = on; }
     bool networkMode() const { return m_networkMode; }

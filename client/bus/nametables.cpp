@@ -41,7 +41,8 @@ bool wholeNumber(const QVariant &value, int *out)
 bool failed(QSqlQuery &query, const QString &table, QString *error)
 {
     if (error)
-        *error = QStringLiteral("The names of table %1 could not be read: %2").arg(table, query.lastError().text());
+        *error = QStringLiteral("The names of table %1 could not be read: %2")
+                     .arg(table, query.lastError().text());
     return false;
 }
 } // namespace

@@ -23,7 +23,10 @@ public:
     // next. Rows whose numbers have no place in the tables are passed over. Returns false (and
     // says why) when a table cannot be read; the tables read so far stay loaded.
     bool GetAreaPresetNames(const QSqlDatabase &db, QString *error = nullptr);
-    bool GetAreaPresetNames(QString *error = nullptr) { return GetAreaPresetNames(ConfigDatabase::db(), error); }
+    bool GetAreaPresetNames(QString *error = nullptr)
+    {
+        return GetAreaPresetNames(ConfigDatabase::db(), error);
+    }
 
     // Display texts: the framed name when one is stored, else the bare number.
     QString AreaString(int area) const;

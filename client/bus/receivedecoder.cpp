@@ -93,9 +93,16 @@ void ReceiveDecoder::decode(const QString &text)
     emit buttonStateCheck(line.area, line.preset, line.h);
 
     if (m_monitor) {
-        m_monitor(MonitorLine{line.origin, line.h, QString(), line.date, line.comment, QString::number(line.area),
-                              QString::number(line.preset), QString::number(line.channel),
-                              QString::number(VelonPacket::levelPercent(line.level)), {}});
+        m_monitor(MonitorLine{line.origin,
+                              line.h,
+                              QString(),
+                              line.date,
+                              line.comment,
+                              QString::number(line.area),
+                              QString::number(line.preset),
+                              QString::number(line.channel),
+                              QString::number(VelonPacket::levelPercent(line.level)),
+                              {}});
     }
 
     if (line.preset >= 1 && line.opcode() != VelonPacket::CurrentPresetReport)
@@ -141,7 +148,8 @@ void ReceiveDecoder::decodeLogical(Line &line)
         if (area >= 1) {
             m_state.setAreaPreset(area, d1 + 1 >= 97 ? 1 : d1 + 1);
             line.preset = m_state.AreaPreset(area);
-            line.comment = QStringLiteral("area %1 is in preset %2").arg(areaText, m_names.PresetString(area, line.preset));
+            line.comment = QStringLiteral("area %1 is in preset %2")
+                               .arg(areaText, m_names.PresetString(area, line.preset));
         }
         return;
     case VelonPacket::AskCurrentPreset:
@@ -163,9 +171,10 @@ void ReceiveDecoder::decodeLogical(Line &line)
             m_state.setChannelLevel(area, line.channel, d2);
             const QString percent = QString::number(VelonPacket::levelPercent(d2));
             const QString channelText = m_names.ChannelString(area, line.channel);
-            line.comment = opcode == VelonPacket::ChannelLevelReport
-                               ? QStringLiteral("Area %1 Channel %2 is at %3%").arg(areaText, channelText, percent)
-                               : QStringLiteral("Set Area %1 Channel %2 to %3%").arg(areaText, channelText, percent);
+            line.comment =
+                opcode == VelonPacket::ChannelLevelReport
+                    ? QStringLiteral("Area %1 Channel %2 is at %3%").arg(areaText, channelText, percent)
+                    : QStringLiteral("Set Area %1 Channel %2 to %3%").arg(areaText, channelText, percent);
             emit channelLevelHeard(area, line.channel, d2, opcode);
         }
         return;
@@ -175,8 +184,8 @@ void ReceiveDecoder::decodeLogical(Line &line)
             m_state.setEveryAreaPreset(line.preset);
         } else {
             m_state.setAreaPreset(area, line.preset);
-            line.comment =
-                QStringLiteral("Set area %1 to preset %2").arg(areaText, m_names.PresetString(area, line.preset));
+            line.comment = QStringLiteral("Set area %1 to preset %2")
+                               .arg(areaText, m_names.PresetString(area, line.preset));
         }
         return;
     default:
@@ -192,7 +201,8 @@ void ReceiveDecoder::decodeLogical(Line &line)
         return;
     }
     m_state.setAreaPreset(area, line.preset);
-    line.comment = QStringLiteral("Set area %1 to preset %2").arg(areaText, m_names.PresetString(area, line.preset));
+    line.comment =
+        QStringLiteral("Set area %1 to preset %2").arg(areaText, m_names.PresetString(area, line.preset));
 }
 
 void ReceiveDecoder::decodePhysical(Line &line)

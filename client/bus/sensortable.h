@@ -14,7 +14,10 @@ public:
 
     double SensorLux(int box) const { return isBox(box) ? m_lux[std::size_t(box - 1)] : 0; }
     double SensorCalibration(int box) const { return isBox(box) ? m_calibration[std::size_t(box - 1)] : 0; }
-    QString SensorDescription(int box) const { return isBox(box) ? m_description[std::size_t(box - 1)] : QString(); }
+    QString SensorDescription(int box) const
+    {
+        return isBox(box) ? m_description[std::size_t(box - 1)] : QString();
+    }
 
     void setSensorLux(int box, double lux);
     void setSensorSetup(int box, double calibration, const QString &description);

@@ -10,7 +10,7 @@
 class SerialOutbox
 {
 public:
-    static constexpr int OverflowAt = 501; // a tick that finds this many ...
+    static constexpr int OverflowAt = 501;   // a tick that finds this many ...
     static constexpr int OverflowDrop = 250; // ... drops this many of the oldest
 
     void append(const QByteArray &packet) { m_packets.append(packet); }

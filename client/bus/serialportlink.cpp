@@ -133,8 +133,9 @@ SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
     }
     if (!applySettings(settings, &result.detail)) {
         result.error = OpenError::Other;
-        result.errorNumber = m_port.error() == QSerialPort::NoError ? int(QSerialPort::UnsupportedOperationError)
-                                                                     : int(m_port.error());
+        result.errorNumber = m_port.error() == QSerialPort::NoError
+                                 ? int(QSerialPort::UnsupportedOperationError)
+                                 : int(m_port.error());
         m_port.close();
         m_port.clearError();
     }

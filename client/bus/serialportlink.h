@@ -23,7 +23,13 @@ public:
     // longer than a packet's gaps on a real line, shorter than the release rate.
     static constexpr int QuietMs = 40;
 
-    enum class OpenError { None, InUse, NoSuchPort, Other };
+    enum class OpenError
+    {
+        None,
+        InUse,
+        NoSuchPort,
+        Other
+    };
     struct OpenResult
     {
         OpenError error = OpenError::None;

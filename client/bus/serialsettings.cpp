@@ -2,5 +2,6 @@
 
 QString SerialSettings::settingsText() const
 {
-    return baud + QLatin1Char(',') + parity.left(1) + QLatin1Char(',') + dataBits + QLatin1Char(',') + stopBits;
+    return baud + QLatin1Char(',') + parity.left(1) + QLatin1Char(',') + dataBits + QLatin1Char(',') +
+           stopBits;
 }

@@ -15,7 +15,7 @@ struct SerialSettings
     QString stopBits = QStringLiteral("1");
     bool usbAdapter = false; // read the port only once the line has been quiet for usbDelayMs
     int usbDelayMs = 25;
-    int releaseRateMs = 0; // the outbox pump's interval; 0 keeps the interval it has
+    int releaseRateMs = 0;  // the outbox pump's interval; 0 keeps the interval it has
     int maxEchoWrites = 10; // a head written this often without an echo is dropped
 
     // "9600,n,8,1": baud, the first letter of the parity, data bits, stop bits.

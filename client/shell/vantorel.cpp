@@ -45,7 +45,8 @@ bool letEventsRun()
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
       m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)),
-      m_directControl([this](const QByteArray &packet) { sendRS232(packet); }), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
+      m_directControl([this](const QByteArray &packet) { sendRS232(packet); }),
+      versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
 {
     setObjectName(QStringLiteral("Vantorel"));

@@ -28,8 +28,10 @@ NamedSite::NamedSite()
     if (!ConfigDatabase::openAndUpgrade(&m_error))
         return;
     const QString area = QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)");
-    const QString preset = QStringLiteral("INSERT INTO PresetNames (Area, Preset, PresetName) VALUES (?, ?, ?)");
-    const QString channel = QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)");
+    const QString preset =
+        QStringLiteral("INSERT INTO PresetNames (Area, Preset, PresetName) VALUES (?, ?, ?)");
+    const QString channel =
+        QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)");
     m_ready = insert(area, {3, QStringLiteral("Foyer")}, &m_error) &&
               insert(area, {0, QStringLiteral("Everywhere")}, &m_error) &&
               insert(area, {5, QStringLiteral(" Hall ")}, &m_error) &&

@@ -1,9 +1,9 @@
 #include "arearightsfile.h"
 #include "buslink.h"
-#include "datetext.h"
-#include "inboxline.h"
 #include "bussimprocess.h"
+#include "datetext.h"
 #include "directcontrol.h"
+#include "inboxline.h"
 #include "messageboxrecorder.h"
 #include "namedsite.h"
 #include "vantorelmodule.h"
@@ -131,7 +131,8 @@ private slots:
     {
         QVERIFY(open(settings()));
         QCOMPARE(m_h->lines.first().origin, QStringLiteral("System"));
-        QCOMPARE(m_h->lines.first().comments, QStringLiteral("Initialise Comms 9600,n,8,1 COM:") + m_bus->devicePath());
+        QCOMPARE(m_h->lines.first().comments,
+                 QStringLiteral("Initialise Comms 9600,n,8,1 COM:") + m_bus->devicePath());
         QCOMPARE(m_h->attempts(), 1);
 
         const DirectControl control([this](const QByteArray &p) { m_h->link.sendRS232(p); });
@@ -139,8 +140,8 @@ private slots:
         control.GoAreaPreset(3, 2);
         QTRY_VERIFY(m_h->link.serial().outbox().isEmpty());
         QTRY_COMPARE(m_h->link.state().AreaPreset(3), 2);
-        const MonitorLine *line =
-            m_h->find(QStringLiteral("Comms"), "Set area " + framed("Foyer", 3) + " to preset " + framed("Bright", 2));
+        const MonitorLine *line = m_h->find(QStringLiteral("Comms"), "Set area " + framed("Foyer", 3) +
+                                                                         " to preset " + framed("Bright", 2));
         QVERIFY(line);
         QCOMPARE(line->hexstring, textOf(recall));
         QCOMPARE(line->area, QStringLiteral("3"));
@@ -174,7 +175,8 @@ private slots:
         QByteArray corrupt = p;
         corrupt[7] = char(~corrupt.at(7));
         QTest::newRow("split echo is put together") << "split 20" << 1 << true << QStringList{textOf(p)};
-        QTest::newRow("merged echoes are cut apart") << "merge" << 2 << true << QStringList{textOf(p), textOf(p)};
+        QTest::newRow("merged echoes are cut apart")
+            << "merge" << 2 << true << QStringList{textOf(p), textOf(p)};
         QTest::newRow("missing echo gives the packet up") << "noecho" << 3 << false << QStringList{};
         QTest::newRow("corrupt echo confirms nothing")
             << "badchecksum" << 3 << false << QStringList(3, textOf(corrupt));
@@ -193,7 +195,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_h->link.serial().outbox().isEmpty(), 10000);
         QTRY_COMPARE(m_h->heard(), heard);
         QCOMPARE(writes(p), written);
-        const QString givenUp = QStringLiteral("The bus did not echo %1 after 3 writes: the packet is dropped").arg(textOf(p));
+        const QString givenUp =
+            QStringLiteral("The bus did not echo %1 after 3 writes: the packet is dropped").arg(textOf(p));
         QCOMPARE(m_h->find(QStringLiteral("ERROR ***"), givenUp) != nullptr, !confirmed);
         QCOMPARE(m_h->link.state().AreaPreset(4), confirmed ? 3 : 0);
 
@@ -227,7 +230,8 @@ private slots:
         QCOMPARE(left, 251);
         QCOMPARE(head, sent.at(250));
         QVERIFY(m_h->find(QStringLiteral("ERROR ***"),
-                          QStringLiteral("250 packets waiting for the bus were deleted: ") + BusLink::OverflowMessage));
+                          QStringLiteral("250 packets waiting for the bus were deleted: ") +
+                              BusLink::OverflowMessage));
         QTRY_COMPARE(writes(sent.at(250)), 1); // the new head goes out in the same tick
         QCOMPARE(writes(sent.at(0)), 0);
     }
@@ -313,7 +317,8 @@ private slots:
         QCOMPARE(m_boxes->texts(), QStringList{BusLink::InUseMessage});
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
         QCOMPARE(m_h->lines.last().origin, QStringLiteral("ERROR ***"));
-        QVERIFY2(m_h->lines.last().comments.contains(m_bus->devicePath()), qPrintable(m_h->lines.last().comments));
+        QVERIFY2(m_h->lines.last().comments.contains(m_bus->devicePath()),
+                 qPrintable(m_h->lines.last().comments));
 
         // Applied again once the other program let go, the port opens.
         holder.close();
@@ -330,8 +335,10 @@ private slots:
         QTest::newRow("missing device") << "/nonexistent/ttyX" << QStringList{} << "none"
                                         << "There is some problem with that port number /nonexistent/ttyX";
         QTest::newRow("number whose named device is missing")
-            << "2" << QStringList{"ttyS0", "/nonexistent/ttyY"} << "none" << "There is some problem with that port number 2";
-        QTest::newRow("settings the port cannot take") << "sim" << QStringList{} << "x" << "";
+            << "2" << QStringList{"ttyS0", "/nonexistent/ttyY"} << "none"
+            << "There is some problem with that port number 2";
+        QTest::newRow("settings the port cannot take") << "sim" << QStringList{} << "x"
+                                                       << "";
     }
 
     void portThatCannotBeOpened()
@@ -371,7 +378,8 @@ private slots:
         m_h->link.SendCustomCode(QStringLiteral("1c 01 32 00 00 00 ff 00"));
         m_h->link.SendCustomCode(QStringLiteral("1C 01 320 00"));
         m_h->link.SendChannelAtLevel(3, 0, 180, 1);
-        const QString level = "Set Area " + framed("Foyer", 3) + " Channel " + framed("Downlights", 1) + " to 29%";
+        const QString level =
+            "Set Area " + framed("Foyer", 3) + " Channel " + framed("Downlights", 1) + " to 29%";
         QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), level));
         QCOMPARE(m_h->heard(), (QStringList{QStringLiteral("1C 01 32 00 00 00 FF B2"),
                                             QStringLiteral("1C 03 00 72 B4 01 FF ") +

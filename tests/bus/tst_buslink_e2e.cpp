@@ -25,8 +25,10 @@ class TestBusLinkEndToEnd : public QObject
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
             db.setDatabaseName(configDb);
             QSqlQuery q(db);
-            ok = db.open() && q.exec(QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (3, 'Foyer')")) &&
-                 q.exec(QStringLiteral("INSERT INTO PresetNames (Area, Preset, PresetName) VALUES (3, 2, 'Bright')"));
+            ok = db.open() &&
+                 q.exec(QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (3, 'Foyer')")) &&
+                 q.exec(QStringLiteral(
+                     "INSERT INTO PresetNames (Area, Preset, PresetName) VALUES (3, 2, 'Bright')"));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("names"));
@@ -36,7 +38,8 @@ class TestBusLinkEndToEnd : public QObject
 private slots:
     void wallPanelAndShutdownNoticeReachTheMonitorLog()
     {
-        QVERIFY2(QFileInfo(RunningClient::programPath()).isExecutable(), qPrintable(RunningClient::programPath()));
+        QVERIFY2(QFileInfo(RunningClient::programPath()).isExecutable(),
+                 qPrintable(RunningClient::programPath()));
         BusSimProcess bus;
         QVERIFY2(bus.isRunning(), qPrintable(bus.errorText()));
 
@@ -53,27 +56,35 @@ private slots:
 
         RunningClient client(site.path());
         QVERIFY(client.isRunning());
-        const QString opened = QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'System' AND Comments = ?");
+        const QString opened =
+            QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'System' AND Comments = ?");
         QTRY_VERIFY_WITH_TIMEOUT(
-            RunningClient::number(monitorDb, opened, {QStringLiteral("Initialise Comms 9600,n,8,1 COM:1")}) == 1, 20000);
+            RunningClient::number(monitorDb, opened, {QStringLiteral("Initialise Comms 9600,n,8,1 COM:1")}) ==
+                1,
+            20000);
         // Start-up has loaded the names (it records the version that ran later still).
         QTRY_VERIFY_WITH_TIMEOUT(
-            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1, 20000);
+            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1,
+            20000);
 
         // A wall panel recalls preset 2 in area 3.
         const QByteArray recall = VantorelModule::PresetPacket(3, 2);
         QVERIFY(bus.inject(recall));
-        const QString decoded = QStringLiteral(
-            "SELECT COUNT(*) FROM EventLog WHERE Origin = 'Comms' AND Hexstring = ? AND Comments = ? AND Area = 3 "
-            "AND Preset = 2 AND AreaName = 'Foyer' AND PresetName = 'Bright'");
-        QTRY_VERIFY_WITH_TIMEOUT(RunningClient::number(monitorDb, decoded,
-                                                       {VelonPacket::trimmedText(recall),
-                                                        QStringLiteral("Set area    Foyer(3)    to preset    Bright(2)   ")}) == 1,
-                                 10000);
+        const QString decoded =
+            QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Comms' AND Hexstring = ? AND "
+                           "Comments = ? AND Area = 3 "
+                           "AND Preset = 2 AND AreaName = 'Foyer' AND PresetName = 'Bright'");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunningClient::number(monitorDb, decoded,
+                                  {VelonPacket::trimmedText(recall),
+                                   QStringLiteral("Set area    Foyer(3)    to preset    Bright(2)   ")}) == 1,
+            10000);
 
         QVERIFY2(client.terminate(), client.output().constData());
-        QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Comms' AND Comments = ?"),
-                                       {QStringLiteral("Vantorel Shuts Down! This was me.")}),
+        QCOMPARE(RunningClient::number(
+                     monitorDb,
+                     QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Comms' AND Comments = ?"),
+                     {QStringLiteral("Vantorel Shuts Down! This was me.")}),
                  1);
         QVERIFY2(bus.logText().contains(QStringLiteral("in     43 ")), qPrintable(bus.logText()));
     }

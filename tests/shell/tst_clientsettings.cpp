@@ -199,10 +199,13 @@ private slots:
         QTest::addColumn<QString>("names"); // the per-user SerialPortNames, "" = none
         QTest::addColumn<QString>("port");
         QTest::addColumn<QStringList>("portNames");
-        QTest::newRow("number") << QVariant(3) << "" << "3" << QStringList{};
-        QTest::newRow("device path") << QVariant(QStringLiteral(" /tmp/velonbus ")) << "" << "/tmp/velonbus" << QStringList{};
+        QTest::newRow("number") << QVariant(3) << ""
+                                << "3" << QStringList{};
+        QTest::newRow("device path") << QVariant(QStringLiteral(" /tmp/velonbus ")) << ""
+                                     << "/tmp/velonbus" << QStringList{};
         QTest::newRow("number with the operator's names")
-            << QVariant(2) << "ttyUSB0, /dev/serial/by-id/adapter" << "2" << QStringList{"ttyUSB0", "/dev/serial/by-id/adapter"};
+            << QVariant(2) << "ttyUSB0, /dev/serial/by-id/adapter"
+            << "2" << QStringList{"ttyUSB0", "/dev/serial/by-id/adapter"};
     }
 
     void commsRowAndPortNames()
@@ -211,8 +214,9 @@ private slots:
         QFETCH(QString, names);
         QFETCH(QString, port);
         QFETCH(QStringList, portNames);
-        exec(QStringLiteral("UPDATE Comms SET comport = ?, baud1 = '19200', parity1 = 'even', databits1 = '7', "
-                            "stopbits1 = '2', USB = 1, usbdelay = 40, useTCP = 0"),
+        exec(QStringLiteral(
+                 "UPDATE Comms SET comport = ?, baud1 = '19200', parity1 = 'even', databits1 = '7', "
+                 "stopbits1 = '2', USB = 1, usbdelay = 40, useTCP = 0"),
              {comport});
         setConfig({{"releaserate", 120}});
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));

@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(window.sessionTag(), QStringLiteral("C090530"));
         QCOMPARE(model->rowCount(), shutdown + 2);
         QCOMPARE(lastLine(window, MonitorModel::RS232Column), QStringLiteral("43 30 39 30 35 33 30"));
-        QCOMPARE(lastLine(window, MonitorModel::CommandColumn), QStringLiteral("Vantorel Shuts Down! This was me."));
+        QCOMPARE(lastLine(window, MonitorModel::CommandColumn),
+                 QStringLiteral("Vantorel Shuts Down! This was me."));
         QVERIFY(!ConfigDatabase::db().isOpen());
         QVERIFY(window.monitor()->isHidden());
         QCOMPARE(stored(QStringLiteral("VantorelWindowState")).toString(), QStringLiteral("0"));

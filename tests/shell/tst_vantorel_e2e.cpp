@@ -16,7 +16,8 @@ class TestVantorelEndToEnd : public QObject
 private slots:
     void startsAndEndsCleanly()
     {
-        QVERIFY2(QFileInfo(RunningClient::programPath()).isExecutable(), qPrintable(RunningClient::programPath()));
+        QVERIFY2(QFileInfo(RunningClient::programPath()).isExecutable(),
+                 qPrintable(RunningClient::programPath()));
         QTemporaryDir site;
         QVERIFY(site.isValid());
         const QString configDb = site.filePath(QStringLiteral("master/vantorel.db"));
@@ -33,7 +34,8 @@ private slots:
 
         // Start-up has recorded the version that ran (one of its last steps).
         QTRY_VERIFY_WITH_TIMEOUT(
-            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1, 20000);
+            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1,
+            20000);
         const QString lockFile = site.filePath(QStringLiteral("vantorel.lock"));
         QVERIFY(QFileInfo::exists(lockFile));
         {
@@ -48,11 +50,16 @@ private slots:
         QVERIFY(!QFileInfo::exists(lockFile));
 
         // With monitor logging on, the run left its start and its shutdown in the monitor log.
-        const int logging =
-            RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM Config WHERE enablemonitorlog = 0"));
+        const int logging = RunningClient::number(
+            configDb, QStringLiteral("SELECT COUNT(*) FROM Config WHERE enablemonitorlog = 0"));
         if (logging == 0) {
-            QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Start'")), 1);
-            QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")), 1);
+            QCOMPARE(RunningClient::number(
+                         monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Start'")),
+                     1);
+            QCOMPARE(
+                RunningClient::number(
+                    monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")),
+                1);
         }
     }
 };

@@ -16,8 +16,10 @@ ConfigSite::ConfigSite()
 {
     SiteFolder::masterDir();
     m_ready = ConfigDatabase::createBlank(ConfigDatabase::path(), &m_error);
-    QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")).setValue(PortNamesKey, m_bus.slavePath());
-    QObject::connect(&m_bus, &PtyPair::masterReceived, &m_bus, [this](const QByteArray &bytes) { m_bus.writeMaster(bytes); });
+    QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+        .setValue(PortNamesKey, m_bus.slavePath());
+    QObject::connect(&m_bus, &PtyPair::masterReceived, &m_bus,
+                     [this](const QByteArray &bytes) { m_bus.writeMaster(bytes); });
 }
 
 ConfigSite::~ConfigSite()

@@ -8,16 +8,20 @@
 #include "debugform.h"
 #include "drawnpictures.h"
 #include "heartbeat.h"
+#include "macroruntime.h"
+#include "mainbuttonpanel.h"
 #include "messagebox.h"
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
 #include "sitefolder.h"
+#include "threadsform.h"
 #include "titleform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -41,6 +45,7 @@ bool letEventsRun()
 
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
+      m_macros(std::make_unique<MacroRuntime>()), m_buttonPanel(new MainButtonPanel(m_macros->buttons())),
       m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
 {
@@ -51,7 +56,13 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(DrawnPictures::splash(QSize(480, 210)));
     picture->setAlignment(Qt::AlignCenter);
-    setCentralWidget(picture);
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(m_buttonPanel, 0, Qt::AlignTop | Qt::AlignLeft);
+    centralLayout->addWidget(picture, 1);
+    setCentralWidget(central);
+    wireMacroRuntime();
 
     versionlabel->setObjectName(QStringLiteral("versionlabel"));
     statusBar()->addPermanentWidget(versionlabel);
@@ -92,6 +103,9 @@ void Vantorel::buildMenus()
     QAction *monitor = view->addAction(QStringLiteral("Monitor"));
     monitor->setObjectName(QStringLiteral("Monitor"));
     connect(monitor, &QAction::triggered, this, &Vantorel::showMonitor);
+    QAction *macrosRunning = view->addAction(QStringLiteral("Macros Running"));
+    macrosRunning->setObjectName(QStringLiteral("MacrosRunning"));
+    connect(macrosRunning, &QAction::triggered, this, &Vantorel::showMacrosRunning);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     QAction *about = help->addAction(QStringLiteral("About"));
@@ -112,6 +126,69 @@ void Vantorel::showAbout()
     auto *about = new AboutForm(this);
     about->setWindowModality(Qt::ApplicationModal);
     about->show();
+}
+
+void Vantorel::wireMacroRuntime()
+{
+    MacroRuntime &macros = *m_macros;
+    macros.setDatabase(ConfigDatabase::ConnectionName, ConfigDatabase::path());
+    macros.setMonitor([this](const MonitorEntry &e) {
+        m_monitor->MonitorAdditem(e.origin, {}, e.macro, e.timeDateStamp, e.comment, e.area, e.preset, {}, {});
+    });
+    macros.setPacketSender([this](const QByteArray &packet) { sendMacroPacket(packet); });
+    macros.setEnergyUsageCheck([this] { return m_settings.enableEnergyUsage; });
+    // The current presets come with the bus link's state tables; until then none is known.
+    macros.setAreaPresetSource([](int) { return 0; });
+    macros.dispatcher().setRefreshProgram(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/vantorelrefreshproject"));
+    // "System Restart" closes the client despite the shutdown lock, once the tick has ended.
+    macros.dispatcher().setCloseClient([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setCloseAllowed(true);
+                closeFor(CloseReason::ProgramCode);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_buttonPanel, &MainButtonPanel::clicked, this, &Vantorel::Command1_Click);
+}
+
+void Vantorel::sendMacroPacket(const QByteArray &packet)
+{
+    // The send path comes with the bus link: at its merge this becomes sendRS232(packet).
+    Q_UNUSED(packet);
+}
+
+void Vantorel::RunMacro(const QString &name)
+{
+    m_macros->RunMacro(name);
+}
+
+void Vantorel::CancelThisMacro(const QString &name)
+{
+    m_macros->CancelThisMacro(name);
+}
+
+void Vantorel::CancelAllMacros()
+{
+    m_macros->CancelAllMacros();
+}
+
+void Vantorel::Command1_Click(int index)
+{
+    if (!m_macros->Command1_Click(index))
+        MessageBox::show(QMessageBox::Warning, QStringLiteral("you have not assigned a starting macro to this button"),
+                         QMessageBox::Ok, QMessageBox::NoButton, this);
+}
+
+void Vantorel::showMacrosRunning()
+{
+    if (!m_threadsForm)
+        m_threadsForm = std::make_unique<ThreadsForm>(*m_macros);
+    m_threadsForm->show();
+    m_threadsForm->raise();
+    m_threadsForm->activateWindow();
 }
 
 void Vantorel::Waitfor(int ms)
@@ -212,18 +289,45 @@ QList<Step> Vantorel::startupSteps()
              return true;
          }},
         {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait, {}},
-        {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait, {}},
+        {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait,
+         [this] {
+             RunMacro(QStringLiteral("startup"));
+             return true;
+         }},
         // The name tables come with their own part; letting events run once is this step's own.
         {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
          letEventsRun},
         {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
-        {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
-        {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
+        {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait,
+         [this] {
+             // The permissions lay the buttons out; until they have, the settings' count does.
+             if (m_macros->buttons().ButtonCount() == 0)
+                 m_macros->buttons().setButtonCount(m_settings.buttonVersion);
+             m_macros->GetButtonLabels();
+             return true;
+         }},
+        {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait,
+         [this] {
+             m_macros->GetButtonChanges();
+             return true;
+         }},
         {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
-         QStringLiteral("Loading...Indicator Changes"), wait, {}},
+         QStringLiteral("Loading...Indicator Changes"), wait,
+         [this] {
+             m_macros->GetIndicatorChanges();
+             return true;
+         }},
         {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
-        {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait, {}},
-        {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait, {}},
+        {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
+         [this] {
+             m_macros->GetAreaPresetEvents();
+             return true;
+         }},
+        {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait,
+         [this] {
+             m_macros->GetCustomCodeEvents();
+             return true;
+         }},
         {24, QStringLiteral("Create the drawings folder"), {}, 0,
          [this] {
              ensureSiteFolder(QStringLiteral("Planview Drawings"),
@@ -394,7 +498,11 @@ QList<Step> Vantorel::shutdownSteps()
                                  ShutdownSequence::upTimeComment(StartedAt, Clock::now()));
              return true;
          }},
-        {5, QStringLiteral("Cancel all macros"), {}, 0, {}},
+        {5, QStringLiteral("Cancel all macros"), {}, 0,
+         [this] {
+             CancelAllMacros();
+             return true;
+         }},
         // The notice goes out on the bus with the send path; this client knows its own tag.
         {6, QStringLiteral("Announce the shutdown"), {}, 0,
          [this] {
@@ -416,8 +524,17 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         // The tray icon comes with the main window's tray; letting events run is this step's own.
         {12, QStringLiteral("Take the tray icon away"), {}, 0, letEventsRun},
-        {13, QStringLiteral("Cancel all macros again"), {}, 0, {}},
-        {14, QStringLiteral("Wait for the macro objects"), {}, 0, {}},
+        {13, QStringLiteral("Cancel all macros again"), {}, 0,
+         [this] {
+             CancelAllMacros();
+             return true;
+         }},
+        // At most 5 s in all, not per slot.
+        {14, QStringLiteral("Wait for the macro objects"), {}, 0,
+         [this] {
+             m_macros->waitForSlots(5000);
+             return true;
+         }},
         {15, QStringLiteral("Close the configuration database"), {}, 0,
          [] {
              ConfigDatabase::close();

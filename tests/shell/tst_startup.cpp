@@ -119,10 +119,14 @@ private slots:
         QVERIFY(DebugForm::instance()->lines().contains(QStringLiteral("Create \\Planview Drawings Folder")));
         QVERIFY(window.areaRights().RightsFileMissing());
         QVERIFY(!window.areaRights().AreaBlocked(5));
-        // The reloaded history's boundary, then the start line.
+        // The reloaded history's boundary, the start line, then the dispatcher's answer to the
+        // queued "startup", which this site does not have.
         const QStringList lines = origins(*window.monitor());
-        QCOMPARE(lines.last(), QStringLiteral("Start"));
-        QCOMPARE(window.monitor()->model()->text(int(lines.size()) - 3, MonitorModel::CommandColumn),
+        const int start = int(lines.lastIndexOf(QStringLiteral("Start")));
+        QCOMPARE(lines.mid(start), (QStringList{"Start", "System"}));
+        QCOMPARE(window.monitor()->model()->text(start + 1, MonitorModel::CommandColumn),
+                 QStringLiteral("There is no 'Startup' Macro"));
+        QCOMPARE(window.monitor()->model()->text(start - 2, MonitorModel::CommandColumn),
                  QStringLiteral("Data above is from previous session(s)"));
         QVERIFY(window.startedAt().isValid());
     }
@@ -145,8 +149,8 @@ private slots:
         Vantorel window({}, {QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db")});
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         const MonitorModel *model = window.monitor()->model();
-        const int last = model->rowCount() - 1;
-        QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("Warning **"));
+        const int last = int(origins(*window.monitor()).lastIndexOf(QStringLiteral("Warning **")));
+        QCOMPARE(model->text(last - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
         QCOMPARE(model->text(last, MonitorModel::CommandColumn),
                  QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db"));
     }
@@ -163,7 +167,8 @@ private slots:
         const int last = model->rowCount() - 1;
         QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("HeartBeat"));
         QCOMPARE(model->text(last, MonitorModel::CommandColumn), QStringLiteral("Vantorel Lives"));
-        QCOMPARE(model->text(last - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
+        const QStringList lines = origins(*window.monitor());
+        QCOMPARE(lines.mid(lines.lastIndexOf(QStringLiteral("Start"))), (QStringList{"Start", "System", "HeartBeat"}));
     }
 
     void unreadableConfigDatabaseEndsStartUp()

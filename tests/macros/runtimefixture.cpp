@@ -56,3 +56,22 @@ qint64 RuntimeFixture::addLongMacro(const QString &name)
     // The wait of a macro's last line is not kept: the macro ends with that line.
     return m_db->addMacro(name, {waitLine(60), waitLine(0)});
 }
+
+void RuntimeFixture::startOnTicks(const QStringList &names)
+{
+    tickByHand();
+    for (const QString &name : names) {
+        m_runtime->RunMacro(name);
+        tick();
+    }
+}
+
+bool RuntimeFixture::startLongMacros(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!addLongMacro(name))
+            return false;
+    }
+    startOnTicks(names);
+    return true;
+}

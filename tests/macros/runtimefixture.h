@@ -40,8 +40,12 @@ public:
     void tickByHand();
     void tick() { m_runtime->dispatcher().MacroCueTimer_Timer(); }
 
+    // Queues the names and starts each on a tick of the test's own.
+    void startOnTicks(const QStringList &names);
     // A macro that runs until it is cancelled (a first line waiting 60 s).
     qint64 addLongMacro(const QString &name);
+    // Adds such a macro under each name and starts them, on ticks of the test's own.
+    bool startLongMacros(const QStringList &names);
     static MacroFixture::Line waitLine(double seconds);
 
     // Monitor lines as "origin|macro|comment".

@@ -176,13 +176,7 @@ void TestMacroDispatcher::cancelAllReachesEveryMacro()
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     // "Cancel All" passes no name to spare: a macro called "All" stops with the rest.
-    for (const char *name : {"All", "Lobby", "Hall"})
-        QVERIFY(f.addLongMacro(QString::fromLatin1(name)));
-    f.tickByHand();
-    for (const char *name : {"All", "Lobby", "Hall"}) {
-        f.runtime().RunMacro(QString::fromLatin1(name));
-        f.tick();
-    }
+    QVERIFY(f.startLongMacros({QStringLiteral("All"), QStringLiteral("Lobby"), QStringLiteral("Hall")}));
     QCOMPARE(f.runtime().macroSlots().occupiedCount(), 3);
     f.runtime().RunMacro(QStringLiteral("Lobby")); // still queued: not cancelled
 
@@ -199,13 +193,7 @@ void TestMacroDispatcher::killedTaskloomFreesItsSlots()
 {
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
-    for (const char *name : {"A", "B", "C"})
-        QVERIFY(f.addLongMacro(QString::fromLatin1(name)));
-    f.tickByHand();
-    for (const char *name : {"A", "B", "C"}) {
-        f.runtime().RunMacro(QString::fromLatin1(name));
-        f.tick();
-    }
+    QVERIFY(f.startLongMacros({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     const qint64 pid = f.runtime().taskloom().processId();
     QVERIFY(pid > 0);
     f.lines.clear();
@@ -286,13 +274,7 @@ void TestMacroDispatcher::slotWaitEndsWhenTheMacrosEnd()
 {
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
-    for (const char *name : {"A", "B", "C"})
-        QVERIFY(f.addLongMacro(QString::fromLatin1(name)));
-    f.tickByHand();
-    for (const char *name : {"A", "B", "C"}) {
-        f.runtime().RunMacro(QString::fromLatin1(name));
-        f.tick();
-    }
+    QVERIFY(f.startLongMacros({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     // Nothing asked them to stop: the wait gives up at its limit.
     QVERIFY(!f.runtime().waitForSlots(50));
     QCOMPARE(f.runtime().macroSlots().occupiedCount(), 3);

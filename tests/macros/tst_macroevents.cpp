@@ -32,14 +32,6 @@ private:
     {
         return f.lines.contains(QStringLiteral("System|%1|Macro Ended !").arg(name));
     }
-    // Starts the queued names on ticks of the test's own.
-    static void start(RuntimeFixture &f, const QStringList &names)
-    {
-        for (const QString &name : names) {
-            f.runtime().RunMacro(name);
-            f.tick();
-        }
-    }
     static QString enabledFlags(RuntimeFixture &f)
     {
         QSqlQuery q(f.db().db());
@@ -73,8 +65,7 @@ void TestMacroEvents::endOfOneSlotLeavesTheOthers()
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.addLongMacro(QStringLiteral("Long")));
     QVERIFY(f.db().addMacro(QStringLiteral("Short"), {RuntimeFixture::waitLine(0.05), RuntimeFixture::waitLine(0)}));
-    f.tickByHand();
-    start(f, {QStringLiteral("Long"), QStringLiteral("Short")});
+    f.startOnTicks({QStringLiteral("Long"), QStringLiteral("Short")});
     MacroSlots &slots_ = f.runtime().macroSlots();
     MacroClass *first = slots_.object(1);
 
@@ -93,8 +84,7 @@ void TestMacroEvents::subMacroIsQueued()
     Line call;
     call.subMacro = QStringLiteral("Hall");
     QVERIFY(f.db().addMacro(QStringLiteral("Lobby"), {call, RuntimeFixture::waitLine(0)}));
-    f.tickByHand();
-    start(f, {QStringLiteral("Lobby")});
+    f.startOnTicks({QStringLiteral("Lobby")});
     QTRY_VERIFY_WITH_TIMEOUT(ended(f, QStringLiteral("Lobby")), 10000);
     // Only queued: the dispatcher starts it on a later tick of its own.
     QCOMPARE(f.runtime().dispatcher().queue(), QStringList{"Hall"});
@@ -122,8 +112,7 @@ void TestMacroEvents::cancelMacroEvent()
     Line cancel;
     cancel.cancelMacro = entry;
     QVERIFY(f.db().addMacro(QStringLiteral("Raiser"), {cancel, RuntimeFixture::waitLine(60), RuntimeFixture::waitLine(0)}));
-    f.tickByHand();
-    start(f, {QStringLiteral("Other"), QStringLiteral("All Macros"), QStringLiteral("Raiser")});
+    f.startOnTicks({QStringLiteral("Other"), QStringLiteral("All Macros"), QStringLiteral("Raiser")});
     MacroSlots &slots_ = f.runtime().macroSlots();
     QSignalSpy raised(slots_.object(3), &MacroClass::CancelMacro);
     QVERIFY(raised.wait(10000));

@@ -22,24 +22,13 @@ private slots:
     void closeBoxOnlyHides();
     void buttonClickRunsItsMacroOnTheBus();
     void buttonLayoutAndRules();
-
-private:
-    static void startLong(RuntimeFixture &f, const QStringList &names)
-    {
-        for (const QString &name : names) {
-            QVERIFY(f.addLongMacro(name));
-            f.runtime().RunMacro(name);
-            f.tick();
-        }
-    }
 };
 
 void TestMacroWindows::threadsFormShowsTheSlots()
 {
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
-    f.tickByHand();
-    startLong(f, {QStringLiteral("Lobby"), QStringLiteral("Hall")});
+    QVERIFY(f.startLongMacros({QStringLiteral("Lobby"), QStringLiteral("Hall")}));
 
     ThreadsForm form(f.runtime());
     QCOMPARE(form.windowTitle(), QStringLiteral("Macros Running"));
@@ -62,7 +51,7 @@ void TestMacroWindows::threadsFormShowsTheSlots()
     QCOMPARE(form.ThreadLabel(2)->y(), 32);
 
     // Started while the window is hidden: it shows when the window is.
-    startLong(f, {QStringLiteral("Stairs")});
+    QVERIFY(f.startLongMacros({QStringLiteral("Stairs")}));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.ThreadLabel(3)->text(), QStringLiteral("Stairs"));
@@ -72,8 +61,7 @@ void TestMacroWindows::threadsFormCancelsOneOrAll()
 {
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
-    f.tickByHand();
-    startLong(f, {QStringLiteral("Lobby"), QStringLiteral("Hall"), QStringLiteral("All")});
+    QVERIFY(f.startLongMacros({QStringLiteral("Lobby"), QStringLiteral("Hall"), QStringLiteral("All")}));
     ThreadsForm form(f.runtime());
     form.show();
     MacroSlots &slots_ = f.runtime().macroSlots();
@@ -101,8 +89,7 @@ void TestMacroWindows::closeBoxOnlyHides()
 {
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
-    f.tickByHand();
-    startLong(f, {QStringLiteral("Lobby")});
+    QVERIFY(f.startLongMacros({QStringLiteral("Lobby")}));
     ThreadsForm form(f.runtime());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

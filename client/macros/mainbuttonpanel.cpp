@@ -8,6 +8,7 @@
 MainButtonPanel::MainButtonPanel(MainButtons &buttons, QWidget *parent) : QWidget(parent), m_model(buttons)
 {
     setObjectName(QStringLiteral("MainButtonPanel"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (int n = 1; n <= Count; ++n) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Command1_%1").arg(n));
@@ -19,7 +20,21 @@ MainButtonPanel::MainButtonPanel(MainButtons &buttons, QWidget *parent) : QWidge
         showButton(n);
     }
     connect(&m_model, &MainButtons::changed, this, &MainButtonPanel::showButton);
-    setMinimumSize(place(Count).bottomRight().x() + 8, place(6).bottomRight().y() + 8);
+}
+
+QSize MainButtonPanel::sizeHint() const
+{
+    QRect used = place(1);
+    for (int n = 1; n <= Count; ++n) {
+        if (m_model.button(n).inUse)
+            used |= place(n);
+    }
+    return QSize(used.right() + 8, used.bottom() + 8);
+}
+
+QSize MainButtonPanel::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 QRect MainButtonPanel::place(int n)
@@ -40,6 +55,7 @@ void MainButtonPanel::showButton(int n)
         palette.setColor(QPalette::Button, state.colour);
     button->setPalette(palette);
     button->setVisible(m_model.isShown(n));
+    updateGeometry();
 }
 
 void MainButtonPanel::mousePressEvent(QMouseEvent *event)

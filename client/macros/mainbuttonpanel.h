@@ -17,6 +17,9 @@ public:
     explicit MainButtonPanel(MainButtons &buttons, QWidget *parent = nullptr);
 
     QPushButton *Command1(int n) const { return m_buttons.at(std::size_t(n - 1)); }
+    // The columns that hold a slot in use.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // Command1_Click(index)

@@ -44,9 +44,9 @@ int main(int argc, char *argv[])
     MacroRuntime runtime;
     runtime.setDatabase(fixture.db().connectionName(), fixture.path());
     QStringList errors;
-    runtime.setMonitor([&errors](const MonitorEntry &e) {
-        if (e.origin != MonitorOrigin::System)
-            errors.append(e.origin + QLatin1Char(' ') + e.macro + QLatin1Char(' ') + e.comment);
+    runtime.setMonitor([&errors](const MonitorLine &l) {
+        if (l.origin != MonitorOrigin::System)
+            errors.append(l.origin + QLatin1Char(' ') + l.macro + QLatin1Char(' ') + l.comments);
     });
     qint64 packets = 0;
     QElapsedTimer clock;

@@ -14,7 +14,7 @@ ButtonRules::ButtonRules(MainButtons &buttons) : m_buttons(buttons)
 void ButtonRules::error(const QString &what, const QString &text)
 {
     if (m_monitor)
-        m_monitor({MonitorOrigin::Error, {}, what + QStringLiteral(": ") + text, {}, {}});
+        m_monitor(macroMonitorLine(MonitorOrigin::Error, {}, what + QStringLiteral(": ") + text));
 }
 
 QColor ButtonRules::colourFromStored(qint64 value)

@@ -32,11 +32,11 @@ void ChannelRequestQueue::QueueLampChannelRequests(const QSqlDatabase &db, int a
     query.addBindValue(area);
     if (!query.exec()) {
         if (m_monitor)
-            m_monitor({MonitorOrigin::Error, {},
+            m_monitor(macroMonitorLine(MonitorOrigin::Error, {},
                        QStringLiteral("The lamp channels of area %1 could not be read: %2")
                            .arg(area)
                            .arg(query.lastError().text()),
-                       QString::number(area), {}});
+                       QString::number(area)));
         return;
     }
     while (query.next()) {

@@ -6,7 +6,7 @@
 void EventTriggers::write(const QString &origin, const QString &macro, const QString &comment)
 {
     if (m_monitor)
-        m_monitor({origin, macro, comment, {}, {}});
+        m_monitor(macroMonitorLine(origin, macro, comment));
 }
 
 QString EventTriggers::customCodeKey(const QString &packetText)

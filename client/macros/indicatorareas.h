@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitorentry.h"
+#include "macromonitorline.h"
 
 #include <QSqlDatabase>
 #include <bitset>

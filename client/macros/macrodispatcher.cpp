@@ -40,7 +40,7 @@ QSqlDatabase MacroDispatcher::database() const
 void MacroDispatcher::monitor(const QString &origin, const QString &name, const QString &comment)
 {
     if (m_monitor)
-        m_monitor({origin, name, comment, {}, {}});
+        m_monitor(macroMonitorLine(origin, name, comment));
 }
 
 void MacroDispatcher::MacroCueTimer_Timer()

@@ -20,7 +20,7 @@ MacroEmailer::~MacroEmailer()
 void MacroEmailer::warn(const QString &name, const QString &reason)
 {
     if (m_monitor)
-        m_monitor({MonitorOrigin::Warning, {}, QStringLiteral("The e-mail '%1' was not sent: %2").arg(name, reason), {}, {}});
+        m_monitor(macroMonitorLine(MonitorOrigin::Warning, {}, QStringLiteral("The e-mail '%1' was not sent: %2").arg(name, reason)));
 }
 
 void MacroEmailer::emailthis(const QSqlDatabase &db, const QString &name)

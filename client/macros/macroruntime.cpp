@@ -2,7 +2,6 @@
 
 #include "macroclass.h"
 #include "mediasoundplayer.h"
-#include "velonpacket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +22,7 @@ void letEventsRun()
 MacroRuntime::MacroRuntime(QObject *parent)
     : QObject(parent), m_dispatcher(m_slots, m_taskloom), m_buttonRules(m_buttons)
 {
-    const MonitorSink sink = [this](const MonitorEntry &entry) { monitor(entry); };
+    const MonitorSink sink = [this](const MonitorLine &line) { monitor(line); };
     m_dispatcher.setMonitor(sink);
     m_dispatcher.setObjectStarted([this](int k, MacroClass *object) { attach(k, object); });
     m_emailer.setMonitor(sink);
@@ -48,10 +47,10 @@ QSqlDatabase MacroRuntime::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void MacroRuntime::monitor(const MonitorEntry &entry)
+void MacroRuntime::monitor(const MonitorLine &line)
 {
     if (m_monitor)
-        m_monitor(entry);
+        m_monitor(line);
 }
 
 void MacroRuntime::sendRS232(const QByteArray &packet)
@@ -79,7 +78,7 @@ void MacroRuntime::attach(int k, MacroClass *object)
     });
     connect(object, &MacroClass::PlanViewNav, this, &MacroRuntime::planViewRequested);
     connect(object, &MacroClass::serverMessage, this, [this, object](const QString &sentence) {
-        monitor({MonitorOrigin::Error, object->ThisMacrosName(), sentence, {}, {}});
+        monitor(macroMonitorLine(MonitorOrigin::Error, object->ThisMacrosName(), sentence));
     });
     connect(object, &MacroClass::serverLost, this,
             [this, k, object](const QString &reason) { macroLost(k, object, reason); });
@@ -93,7 +92,7 @@ void MacroRuntime::endOfMacro(int k, MacroClass *object)
     }
     // The object is released first; the name of the line comes from the slot-name record.
     delete m_slots.take(k);
-    monitor({MonitorOrigin::System, m_slots.name(k), QStringLiteral("Macro Ended !"), {}, {}});
+    monitor(macroMonitorLine(MonitorOrigin::System, m_slots.name(k), QStringLiteral("Macro Ended !")));
     m_slots.setName(k, QString());
 }
 
@@ -105,9 +104,8 @@ void MacroRuntime::macroLost(int k, MacroClass *object, const QString &reason)
     }
     // No processcomplete will come: the slot is freed here, or it would be held for good.
     delete m_slots.take(k);
-    monitor({MonitorOrigin::Error, m_slots.name(k),
-             QStringLiteral("The macro stopped without completing (%1); its slot %2 is free").arg(reason).arg(k), {},
-             {}});
+    monitor(macroMonitorLine(MonitorOrigin::Error, m_slots.name(k),
+             QStringLiteral("The macro stopped without completing (%1); its slot %2 is free").arg(reason).arg(k)));
     m_slots.setName(k, QString());
 }
 
@@ -196,10 +194,9 @@ void MacroRuntime::EnableMacro(const QString &macroname, bool TrueFalse)
         update.addBindValue(macroname);
     }
     if (!update.exec()) {
-        monitor({MonitorOrigin::Error, macroname,
+        monitor(macroMonitorLine(MonitorOrigin::Error, macroname,
                  QStringLiteral("The macro could not be %1: %2")
-                     .arg(TrueFalse ? QStringLiteral("enabled") : QStringLiteral("disabled"), update.lastError().text()),
-                 {}, {}});
+                     .arg(TrueFalse ? QStringLiteral("enabled") : QStringLiteral("disabled"), update.lastError().text())));
     }
 }
 
@@ -241,7 +238,7 @@ void MacroRuntime::GetButtonLabels()
 
 void MacroRuntime::GetButtonChanges()
 {
-    m_buttonRules.GetButtonChanges(database(), m_areaPreset, [this](int area) { AskforCurrentPreset(area); });
+    m_buttonRules.GetButtonChanges(database(), m_areaPreset, m_askCurrentPreset);
 }
 
 void MacroRuntime::ButtonChange(int area, int preset, const QString &customcode)
@@ -269,18 +266,13 @@ void MacroRuntime::QueueLampChannelRequests(int area)
     m_channelRequests.QueueLampChannelRequests(database(), area);
 }
 
-void MacroRuntime::AskforCurrentPreset(int area)
-{
-    sendRS232(VelonPacket::logical(quint8(area), 0, VelonPacket::AskCurrentPreset, 0, 0));
-}
-
 void MacroRuntime::onAreaPresetTriggerCheck(int area, int preset)
 {
     const QString macro = m_triggers.AreaPresetEventMacro(area, preset);
     if (macro.isEmpty())
         return;
-    monitor({MonitorOrigin::Event, {}, QStringLiteral("A Custom Event is called based on Area/Preset"),
-             QString::number(area), QString::number(preset)});
+    monitor(macroMonitorLine(MonitorOrigin::Event, {}, QStringLiteral("A Custom Event is called based on Area/Preset"),
+             QString::number(area), QString::number(preset)));
     RunMacro(macro);
 }
 
@@ -290,8 +282,7 @@ void MacroRuntime::onCustomCodeCheck(const QString &packetText)
     if (macro.isEmpty())
         return;
     RunMacro(macro);
-    monitor({MonitorOrigin::Event, {}, QStringLiteral("A Custom Event is called based on CustomCode: ") + packetText,
-             {}, {}});
+    monitor(macroMonitorLine(MonitorOrigin::Event, {}, QStringLiteral("A Custom Event is called based on CustomCode: ") + packetText));
 }
 
 void MacroRuntime::onButtonStateCheck(int area, int preset, const QString &packetText)

@@ -6,9 +6,9 @@
 #include "indicatorareas.h"
 #include "macrodispatcher.h"
 #include "macroemailer.h"
+#include "macromonitorline.h"
 #include "macroslots.h"
 #include "mainbuttons.h"
-#include "monitorentry.h"
 #include "soundplayer.h"
 #include "taskloomprocess.h"
 
@@ -44,6 +44,8 @@ public:
     void setSoundPlayer(std::unique_ptr<SoundPlayer> player) { m_player = std::move(player); }
     // The current preset of an area as last heard on the bus (0: none heard yet).
     void setAreaPresetSource(std::function<int(int area)> source) { m_areaPreset = std::move(source); }
+    // Asks an area for its current preset (the shared request of direct control).
+    void setAskCurrentPreset(std::function<void(int area)> ask) { m_askCurrentPreset = std::move(ask); }
     // The energy-usage switch of the settings.
     void setEnergyUsageCheck(std::function<bool()> check) { m_energyUsage = std::move(check); }
 
@@ -76,8 +78,6 @@ public:
     void GetAreaPresetEvents();
     void GetCustomCodeEvents();
     void QueueLampChannelRequests(int area);
-    // Sends the request-current-preset packet for an area.
-    void AskforCurrentPreset(int area);
 
     MacroSlots &macroSlots() { return m_slots; }
     MacroDispatcher &dispatcher() { return m_dispatcher; }
@@ -111,7 +111,7 @@ private:
     void cancelMacroEvent(MacroClass *object, const QString &CancelMacro);
     // Asks every running macro whose name is not exactly spare to stop.
     void cancelAllBut(const QString &spare);
-    void monitor(const MonitorEntry &entry);
+    void monitor(const MonitorLine &line);
     void sendRS232(const QByteArray &packet);
     QSqlDatabase database() const;
 
@@ -129,5 +129,6 @@ private:
     MonitorSink m_monitor;
     std::function<void(const QByteArray &)> m_send;
     std::function<int(int)> m_areaPreset;
+    std::function<void(int)> m_askCurrentPreset;
     std::function<bool()> m_energyUsage;
 };

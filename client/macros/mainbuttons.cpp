@@ -67,8 +67,8 @@ void MainButtons::GetButtonLabels(const QSqlDatabase &db)
                                    " FROM Buttons LEFT JOIN Macros ON Buttons.Macro_ID = Macros.Macro_ID"
                                    " ORDER BY Buttons.ButtonIndex"))) {
         if (m_monitor)
-            m_monitor({MonitorOrigin::Error, {},
-                       QStringLiteral("The button labels could not be loaded: ") + query.lastError().text(), {}, {}});
+            m_monitor(macroMonitorLine(MonitorOrigin::Error, {},
+                       QStringLiteral("The button labels could not be loaded: ") + query.lastError().text()));
         return;
     }
     while (query.next()) {

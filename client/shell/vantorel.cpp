@@ -1,6 +1,7 @@
 #include "vantorel.h"
 
 #include "aboutform.h"
+#include "buslink.h"
 #include "busywait.h"
 #include "clock.h"
 #include "configdatabase.h"
@@ -46,7 +47,8 @@ bool letEventsRun()
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
       m_macros(std::make_unique<MacroRuntime>()), m_buttonPanel(new MainButtonPanel(m_macros->buttons())),
-      m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
+      m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)),
+      m_directControl([this](const QByteArray &packet) { sendRS232(packet); }), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
 {
     setObjectName(QStringLiteral("Vantorel"));
@@ -73,6 +75,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         m_monitor->addEvent(QStringLiteral("HeartBeat"), QStringLiteral("Vantorel Lives"));
     });
     m_heartBeat->start();
+    wireBusLink();
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -113,6 +116,83 @@ void Vantorel::buildMenus()
     connect(about, &QAction::triggered, this, &Vantorel::showAbout);
 }
 
+MonitorSink Vantorel::monitorSink()
+{
+    return [this](const MonitorLine &l) {
+        m_monitor->MonitorAdditem(l.origin, l.hexstring, l.macro, l.timeDateStamp, l.comments, l.area, l.preset,
+                                  l.channel, l.channelLevel);
+    };
+}
+
+void Vantorel::wireBusLink()
+{
+    m_busLink->setMonitorSink(monitorSink());
+    m_busLink->setCriticalMessage([this](const QString &text) { MessageBox::critical(text, this); });
+    m_busLink->setWait([this](int ms) { Waitfor(ms); });
+    m_busLink->setLetEventsRun(&BusyWait::letEventsRun);
+    m_busLink->setBeep(&QApplication::beep);
+    m_busLink->setAreaBlocked([this](int area) { return m_areaRights.AreaBlocked(area); });
+    m_busLink->decoder().setSessionTag([this] { return SessionTag; });
+    m_busLink->decoder().setSensorLogging([this] { return m_settings.enableSensorLog; });
+    m_monitor->setInboxCounter([this] { return m_busLink->inboxCount(); });
+    QLabel *outboxLabel = m_monitor->numberOfMessagesLabel();
+    connect(&m_busLink->serial(), &SerialLink::outboxLengthShown, outboxLabel,
+            [outboxLabel](int length) { outboxLabel->setText(QString::number(length)); });
+    const NameTables &names = m_busLink->names();
+    m_monitor->writer().setNameLookup({[&names](int a) { return names.areaName(a); },
+                                       [&names](int a, int p) { return names.presetName(a, p); },
+                                       [&names](int a, int c) { return names.channelName(a, c); }});
+}
+
+void Vantorel::sendRS232(const QByteArray &packet)
+{
+    m_busLink->sendRS232(packet);
+}
+
+void Vantorel::SendCustomCode(const QString &code)
+{
+    m_busLink->SendCustomCode(code);
+}
+
+void Vantorel::SendChannelAtLevel(int area, int channelByte, int level, int fade)
+{
+    m_busLink->SendChannelAtLevel(area, channelByte, level, fade);
+}
+
+void Vantorel::GetCommsMethod()
+{
+    QString error;
+    if (!m_settings.loadComms(ConfigDatabase::db(), &error)) {
+        m_monitor->addEvent(QStringLiteral("ERROR ***"), error + QStringLiteral(" - no bus link is opened"));
+        return;
+    }
+    m_busLink->setNetworkMode(m_settings.useTcp);
+    if (!m_settings.useTcp)
+        m_busLink->GetCommsMethod(m_settings.serialSettings());
+}
+
+void Vantorel::GetAreaPresetNames()
+{
+    QString error;
+    if (!m_busLink->names().GetAreaPresetNames(&error))
+        m_monitor->addEvent(QStringLiteral("ERROR ***"), error);
+}
+
+QString Vantorel::AreaString(int area) const
+{
+    return m_busLink->names().AreaString(area);
+}
+
+QString Vantorel::PresetString(int area, int preset) const
+{
+    return m_busLink->names().PresetString(area, preset);
+}
+
+QString Vantorel::ChannelString(int area, int channel) const
+{
+    return m_busLink->names().ChannelString(area, channel);
+}
+
 void Vantorel::showMonitor()
 {
     m_monitor->show();
@@ -132,13 +212,11 @@ void Vantorel::wireMacroRuntime()
 {
     MacroRuntime &macros = *m_macros;
     macros.setDatabase(ConfigDatabase::ConnectionName, ConfigDatabase::path());
-    macros.setMonitor([this](const MonitorEntry &e) {
-        m_monitor->MonitorAdditem(e.origin, {}, e.macro, e.timeDateStamp, e.comment, e.area, e.preset, {}, {});
-    });
-    macros.setPacketSender([this](const QByteArray &packet) { sendMacroPacket(packet); });
+    macros.setMonitor(monitorSink());
+    macros.setPacketSender([this](const QByteArray &packet) { sendRS232(packet); });
     macros.setEnergyUsageCheck([this] { return m_settings.enableEnergyUsage; });
-    // The current presets come with the bus link's state tables; until then none is known.
-    macros.setAreaPresetSource([](int) { return 0; });
+    macros.setAreaPresetSource([this](int area) { return m_busLink->state().AreaPreset(area); });
+    macros.setAskCurrentPreset([this](int area) { m_directControl.AskforCurrentPreset(area); });
     macros.dispatcher().setRefreshProgram(QCoreApplication::applicationDirPath() +
                                           QStringLiteral("/vantorelrefreshproject"));
     // "System Restart" closes the client despite the shutdown lock, once the tick has ended.
@@ -152,12 +230,12 @@ void Vantorel::wireMacroRuntime()
             Qt::QueuedConnection);
     });
     connect(m_buttonPanel, &MainButtonPanel::clicked, this, &Vantorel::Command1_Click);
-}
-
-void Vantorel::sendMacroPacket(const QByteArray &packet)
-{
-    // The send path comes with the bus link: at its merge this becomes sendRS232(packet).
-    Q_UNUSED(packet);
+    // The receive decoder asks the runtime about every line it decodes.
+    ReceiveDecoder &decoder = m_busLink->decoder();
+    connect(&decoder, &ReceiveDecoder::presetHeard, &macros, &MacroRuntime::onPresetHeard);
+    connect(&decoder, &ReceiveDecoder::buttonStateCheck, &macros, &MacroRuntime::onButtonStateCheck);
+    connect(&decoder, &ReceiveDecoder::areaPresetTriggerCheck, &macros, &MacroRuntime::onAreaPresetTriggerCheck);
+    connect(&decoder, &ReceiveDecoder::customCodeCheck, &macros, &MacroRuntime::onCustomCodeCheck);
 }
 
 void Vantorel::RunMacro(const QString &name)
@@ -260,8 +338,11 @@ QList<Step> Vantorel::startupSteps()
              versionlabel->setText(ProgramVersion::text());
              return true;
          }},
-        // The channel levels start as "no level heard" with the receive decoder's state tables.
-        {9, QStringLiteral("Set every channel level to no level heard"), {}, 0, letEventsRun},
+        {9, QStringLiteral("Set every channel level to no level heard"), {}, 0,
+         [this] {
+             m_busLink->state().resetChannelLevels();
+             return letEventsRun();
+         }},
         {10, QStringLiteral("Load the mini-panel menu items"), {}, 0, {}},
         {11, QStringLiteral("Load the settings"), {}, 0,
          [this] {
@@ -288,15 +369,21 @@ QList<Step> Vantorel::startupSteps()
                  m_monitor->addEvent(QStringLiteral("Warning **"), warning);
              return true;
          }},
-        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait, {}},
+        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait,
+         [this] {
+             GetCommsMethod();
+             return true;
+         }},
         {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait,
          [this] {
              RunMacro(QStringLiteral("startup"));
              return true;
          }},
-        // The name tables come with their own part; letting events run once is this step's own.
         {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
-         letEventsRun},
+         [this] {
+             GetAreaPresetNames();
+             return letEventsRun();
+         }},
         {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
         {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait,
          [this] {
@@ -503,10 +590,11 @@ QList<Step> Vantorel::shutdownSteps()
              CancelAllMacros();
              return true;
          }},
-        // The notice goes out on the bus with the send path; this client knows its own tag.
+        // The decoder knows this client's own notice by its tag when the echo comes back.
         {6, QStringLiteral("Announce the shutdown"), {}, 0,
          [this] {
              SessionTag = ShutdownSequence::shutdownNotice(Clock::now().time());
+             sendRS232(SessionTag.toLatin1());
              return letEventsRun();
          }},
         {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
@@ -515,10 +603,21 @@ QList<Step> Vantorel::shutdownSteps()
              return true;
          }},
         {8, QStringLiteral("Let the notice go out"), {}, 1000, {}},
-        {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0, {}},
-        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0, {}},
+        {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0,
+         [this] {
+             m_busLink->stopTimers();
+             return true;
+         }},
+        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0,
+         [this] {
+             m_busLink->closePort();
+             Waitfor(300);
+             m_busLink->closePort();
+             return true;
+         }},
         {11, QStringLiteral("Stop the timers once more"), {}, 0,
          [this] {
+             m_busLink->stopTimers();
              m_heartBeat->stop();
              return true;
          }},

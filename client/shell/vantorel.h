@@ -2,6 +2,8 @@
 
 #include "arearightsfile.h"
 #include "clientsettings.h"
+#include "directcontrol.h"
+#include "monitorline.h"
 #include "shutdownsequence.h"
 #include "stepsequence.h"
 #include "titleform.h"
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 
+class BusLink;
 class HeartBeat;
 class MacroRuntime;
 class MainButtonPanel;
@@ -62,6 +65,18 @@ public:
     void showMonitor();
     void showAbout();
 
+    // The bus link's services, by the names the rest of the client calls them.
+    BusLink *busLink() const { return m_busLink; }
+    const DirectControl &directControl() const { return m_directControl; }
+    void sendRS232(const QByteArray &packet);
+    void SendCustomCode(const QString &code);
+    void SendChannelAtLevel(int area, int channelByte, int level, int fade);
+    void GetCommsMethod();
+    void GetAreaPresetNames();
+    QString AreaString(int area) const;
+    QString PresetString(int area, int preset) const;
+    QString ChannelString(int area, int channel) const;
+
     // The macro runtime: the queue every part of the client starts macros through, the slots,
     // the main buttons and the bus-event triggers.
     MacroRuntime *macroRuntime() const { return m_macros.get(); }
@@ -94,8 +109,10 @@ private:
     void appendVersionHistory();
     void unloadOtherWindows();
     void ensureSiteFolder(const QString &name, const QString &debugLine);
+    // The monitor window's MonitorAdditem, for the engines without widgets.
+    MonitorSink monitorSink();
+    void wireBusLink();
     void wireMacroRuntime();
-    void sendMacroPacket(const QByteArray &packet);
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -104,6 +121,8 @@ private:
     std::unique_ptr<ThreadsForm> m_threadsForm;
     MainButtonPanel *m_buttonPanel;
     HeartBeat *m_heartBeat;
+    BusLink *m_busLink;
+    DirectControl m_directControl;
     QLabel *versionlabel;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;

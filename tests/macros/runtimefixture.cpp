@@ -10,9 +10,9 @@ RuntimeFixture::RuntimeFixture()
     m_db = std::make_unique<MacroFixture>(m_dir.filePath(QStringLiteral("vantorel.db")));
     m_runtime = std::make_unique<MacroRuntime>();
     m_runtime->setDatabase(m_db->db().connectionName(), m_db->path());
-    m_runtime->setMonitor([this](const MonitorEntry &entry) {
-        entries.append(entry);
-        lines.append(entry.origin + QLatin1Char('|') + entry.macro + QLatin1Char('|') + entry.comment);
+    m_runtime->setMonitor([this](const MonitorLine &line) {
+        entries.append(line);
+        lines.append(line.origin + QLatin1Char('|') + line.macro + QLatin1Char('|') + line.comments);
     });
     m_runtime->setPacketSender([this](const QByteArray &packet) { packets.append(packet); });
     auto recorder = std::make_unique<RecordingSoundPlayer>();

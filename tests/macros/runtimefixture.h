@@ -50,7 +50,7 @@ public:
 
     // Monitor lines as "origin|macro|comment".
     QStringList lines;
-    QList<MonitorEntry> entries;
+    QList<MonitorLine> entries;
     QList<QByteArray> packets;
     RecordingSoundPlayer *player = nullptr;
 

@@ -1,3 +1,4 @@
+#include "directcontrol.h"
 #include "runtimefixture.h"
 #include "velonpacket.h"
 
@@ -167,6 +168,8 @@ void TestEventTriggers::buttonRules()
 
     // Area 5 is in preset 2: its rules apply now. Area 0 is not known yet: it is asked.
     r.setAreaPresetSource([](int area) { return area == 5 ? 2 : 0; });
+    const DirectControl direct([this](const QByteArray &packet) { f->packets.append(packet); });
+    r.setAskCurrentPreset([&direct](int area) { direct.AskforCurrentPreset(area); });
     r.GetButtonChanges();
     QVERIFY(f->lines.isEmpty());
     QCOMPARE(b.button(1).label, QStringLiteral("Day"));

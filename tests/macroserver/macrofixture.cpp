@@ -8,12 +8,12 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-MacroFixture::MacroFixture(const QString &path)
+MacroFixture::MacroFixture(const QString &path, Open open)
     : m_path(path),
       m_connection(QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QString error;
-    if (!ConfigDatabase::createBlank(path, &error)) {
+    if (open == Open::CreateBlank && !ConfigDatabase::createBlank(path, &error)) {
         m_error = error;
         return;
     }

@@ -29,8 +29,10 @@ public:
         qint64 treeViewId = 0;
     };
 
-    // Creates the database at path (the file must not exist).
-    explicit MacroFixture(const QString &path);
+    enum class Open { CreateBlank, Existing };
+
+    // Creates the database at path (the file must not exist), or opens one that exists.
+    explicit MacroFixture(const QString &path, Open open = Open::CreateBlank);
     ~MacroFixture();
     MacroFixture(const MacroFixture &) = delete;
     MacroFixture &operator=(const MacroFixture &) = delete;

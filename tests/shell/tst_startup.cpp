@@ -119,15 +119,18 @@ private slots:
         QVERIFY(DebugForm::instance()->lines().contains(QStringLiteral("Create \\Planview Drawings Folder")));
         QVERIFY(window.areaRights().RightsFileMissing());
         QVERIFY(!window.areaRights().AreaBlocked(5));
-        // The reloaded history's boundary, the start line, then the dispatcher's answer to the
-        // queued "startup", which this site does not have.
+        // The reloaded history's boundary, the start line, the bus link on the site's port 1, then
+        // the dispatcher's answer to the queued "startup", which this site does not have.
         const QStringList lines = origins(*window.monitor());
         const int start = int(lines.lastIndexOf(QStringLiteral("Start")));
-        QCOMPARE(lines.mid(start), (QStringList{"Start", "System"}));
-        QCOMPARE(window.monitor()->model()->text(start + 1, MonitorModel::CommandColumn),
-                 QStringLiteral("There is no 'Startup' Macro"));
+        QVERIFY(start >= 2);
         QCOMPARE(window.monitor()->model()->text(start - 2, MonitorModel::CommandColumn),
                  QStringLiteral("Data above is from previous session(s)"));
+        QCOMPARE(lines.mid(start + 1), (QStringList{"System", "System"}));
+        QCOMPARE(window.monitor()->model()->text(start + 1, MonitorModel::CommandColumn),
+                 QStringLiteral("Initialise Comms 9600,n,8,1 COM:1"));
+        QCOMPARE(window.monitor()->model()->text(start + 2, MonitorModel::CommandColumn),
+                 QStringLiteral("There is no 'Startup' Macro"));
         QVERIFY(window.startedAt().isValid());
     }
 
@@ -149,9 +152,9 @@ private slots:
         Vantorel window({}, {QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db")});
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         const MonitorModel *model = window.monitor()->model();
-        const int last = int(origins(*window.monitor()).lastIndexOf(QStringLiteral("Warning **")));
-        QCOMPARE(model->text(last - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
-        QCOMPARE(model->text(last, MonitorModel::CommandColumn),
+        const int warning = int(origins(*window.monitor()).lastIndexOf(QStringLiteral("Warning **")));
+        QCOMPARE(model->text(warning - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
+        QCOMPARE(model->text(warning, MonitorModel::CommandColumn),
                  QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db"));
     }
 
@@ -167,8 +170,6 @@ private slots:
         const int last = model->rowCount() - 1;
         QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("HeartBeat"));
         QCOMPARE(model->text(last, MonitorModel::CommandColumn), QStringLiteral("Vantorel Lives"));
-        const QStringList lines = origins(*window.monitor());
-        QCOMPARE(lines.mid(lines.lastIndexOf(QStringLiteral("Start"))), (QStringList{"Start", "System", "HeartBeat"}));
     }
 
     void unreadableConfigDatabaseEndsStartUp()

@@ -100,9 +100,11 @@ int main(int argc, char *argv[])
     }
     std::printf("macro runtime, %d macro(s) of %d bus lines, no waits, queued at once\n", macros, lines);
     std::printf("  %lld packets reached the send function in %.0f ms: %.0f packets/s\n",
-                static_cast<long long>(packets), double(elapsedNs) / 1e6, double(packets) * 1e9 / double(elapsedNs));
+                static_cast<long long>(packets), double(elapsedNs) / 1e6,
+                double(packets) * 1e9 / double(elapsedNs));
     if (allStartedNs >= 0)
-        std::printf("  all %d running after %.0f ms (one start per 10 ms tick)\n", macros, double(allStartedNs) / 1e6);
+        std::printf("  all %d running after %.0f ms (one start per 10 ms tick)\n", macros,
+                    double(allStartedNs) / 1e6);
     std::printf("  queue to first packet, one macro, %d runs: median %.1f ms, max %.1f ms\n", startRuns,
                 startMs.value(startMs.size() / 2), startMs.isEmpty() ? 0.0 : startMs.last());
     return 0;

@@ -7,9 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-ButtonRules::ButtonRules(MainButtons &buttons) : m_buttons(buttons)
-{
-}
+ButtonRules::ButtonRules(MainButtons &buttons) : m_buttons(buttons) {}
 
 void ButtonRules::error(const QString &what, const QString &text)
 {
@@ -24,7 +22,8 @@ QColor ButtonRules::colourFromStored(qint64 value)
 
 bool ButtonRules::MultiStateAreaPreset(int area, int preset) const
 {
-    return area >= 0 && area <= 255 && preset >= 0 && preset <= 255 && m_areaPresets.contains(area * 256 + preset);
+    return area >= 0 && area <= 255 && preset >= 0 && preset <= 255 &&
+           m_areaPresets.contains(area * 256 + preset);
 }
 
 bool ButtonRules::MultiStateCustomCodes(const QString &packetText) const
@@ -60,9 +59,10 @@ void ButtonRules::GetButtonChanges(const QSqlDatabase &db, const std::function<i
     m_customCodes.clear();
     QSqlQuery codes(db);
     codes.setForwardOnly(true);
-    if (!codes.exec(QStringLiteral("SELECT CustomCodes.CustomCode FROM ButtonMultiState"
-                                   " INNER JOIN CustomCodes ON ButtonMultiState.CustomCode_ID = CustomCodes.CustomCode_ID"
-                                   " GROUP BY CustomCodes.CustomCode"))) {
+    if (!codes.exec(QStringLiteral(
+            "SELECT CustomCodes.CustomCode FROM ButtonMultiState"
+            " INNER JOIN CustomCodes ON ButtonMultiState.CustomCode_ID = CustomCodes.CustomCode_ID"
+            " GROUP BY CustomCodes.CustomCode"))) {
         error(QStringLiteral("The custom-code button rules could not be loaded"), codes.lastError().text());
         return;
     }

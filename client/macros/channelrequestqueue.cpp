@@ -33,10 +33,10 @@ void ChannelRequestQueue::QueueLampChannelRequests(const QSqlDatabase &db, int a
     if (!query.exec()) {
         if (m_monitor)
             m_monitor(macroMonitorLine(MonitorOrigin::Error, {},
-                       QStringLiteral("The lamp channels of area %1 could not be read: %2")
-                           .arg(area)
-                           .arg(query.lastError().text()),
-                       QString::number(area)));
+                                       QStringLiteral("The lamp channels of area %1 could not be read: %2")
+                                           .arg(area)
+                                           .arg(query.lastError().text()),
+                                       QString::number(area)));
         return;
     }
     while (query.next()) {
@@ -54,8 +54,8 @@ void ChannelRequestQueue::ChannelRequestsTimer_Timer()
     }
     const Request head = ChannelRequestsList.takeFirst();
     // The request-channel-level packet: the channel travels as channel - 1.
-    const QByteArray packet = VelonPacket::logical(quint8(head.area), quint8(head.channel - 1),
-                                                   VelonPacket::AskChannelLevel, 0, 0);
+    const QByteArray packet =
+        VelonPacket::logical(quint8(head.area), quint8(head.channel - 1), VelonPacket::AskChannelLevel, 0, 0);
     if (m_send)
         m_send(packet);
 }

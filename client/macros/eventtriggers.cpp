@@ -70,7 +70,8 @@ void EventTriggers::GetCustomCodeEvents(const QSqlDatabase &db)
                   QStringLiteral("The trigger '%1' names no macro and is skipped").arg(event));
         } else if (m_customCodes.contains(key)) {
             write(MonitorOrigin::Warning, macro,
-                  QStringLiteral("The trigger '%1' repeats the custom code %2 of an earlier trigger and is skipped")
+                  QStringLiteral(
+                      "The trigger '%1' repeats the custom code %2 of an earlier trigger and is skipped")
                       .arg(event, key));
         } else {
             m_customCodes.insert(key, macro);

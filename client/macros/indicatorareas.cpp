@@ -11,7 +11,8 @@ void IndicatorAreas::GetIndicatorChanges(const QSqlDatabase &db)
     if (!query.exec(QStringLiteral("SELECT Area FROM PlanAreaColours GROUP BY Area"))) {
         if (m_monitor)
             m_monitor(macroMonitorLine(MonitorOrigin::Error, {},
-                       QStringLiteral("The plan-view indicator areas could not be loaded: ") + query.lastError().text()));
+                                       QStringLiteral("The plan-view indicator areas could not be loaded: ") +
+                                           query.lastError().text()));
         return;
     }
     while (query.next()) {

@@ -12,7 +12,8 @@ const QString MacroDispatcher::SystemRestart = QStringLiteral("System Restart");
 const QString MacroDispatcher::Startup = QStringLiteral("startup");
 
 MacroDispatcher::MacroDispatcher(MacroSlots &macroSlots, TaskloomProcess &taskloom, QObject *parent)
-    : QObject(parent), m_slots(macroSlots), m_taskloom(taskloom), m_yield([] { QCoreApplication::processEvents(); })
+    : QObject(parent), m_slots(macroSlots), m_taskloom(taskloom),
+      m_yield([] { QCoreApplication::processEvents(); })
 {
     // Ticks for the whole life of the client, from the moment the main window exists.
     MacroCueTimer.setInterval(TickMs);

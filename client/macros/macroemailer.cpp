@@ -20,7 +20,8 @@ MacroEmailer::~MacroEmailer()
 void MacroEmailer::warn(const QString &name, const QString &reason)
 {
     if (m_monitor)
-        m_monitor(macroMonitorLine(MonitorOrigin::Warning, {}, QStringLiteral("The e-mail '%1' was not sent: %2").arg(name, reason)));
+        m_monitor(macroMonitorLine(MonitorOrigin::Warning, {},
+                                   QStringLiteral("The e-mail '%1' was not sent: %2").arg(name, reason)));
 }
 
 void MacroEmailer::emailthis(const QSqlDatabase &db, const QString &name)
@@ -36,7 +37,8 @@ void MacroEmailer::emailthis(const QSqlDatabase &db, const QString &name)
     }
     if (!query.next())
         return;
-    const MailMessage message{query.value(1).toString(), query.value(2).toString(), query.value(3).toString()};
+    const MailMessage message{query.value(1).toString(), query.value(2).toString(),
+                              query.value(3).toString()};
 
     const MailSettings settings = MailSettings::load();
     QString why;

@@ -64,7 +64,8 @@ void MacroRuntime::sendRS232(const QByteArray &packet)
 
 void MacroRuntime::attach(int k, MacroClass *object)
 {
-    connect(object, &MacroClass::RS232command, this, [this](const QByteArray &rs232string) { sendRS232(rs232string); });
+    connect(object, &MacroClass::RS232command, this,
+            [this](const QByteArray &rs232string) { sendRS232(rs232string); });
     connect(object, &MacroClass::processcomplete, this, [this, k, object] { endOfMacro(k, object); });
     connect(object, &MacroClass::WavFile, this, &MacroRuntime::PlayWavFile);
     connect(object, &MacroClass::SubMacro, this, &MacroRuntime::RunMacro);
@@ -73,9 +74,10 @@ void MacroRuntime::attach(int k, MacroClass *object)
     connect(object, &MacroClass::Email, this, &MacroRuntime::emailthis);
     connect(object, &MacroClass::RollCall, this, &MacroRuntime::rollCallRequested);
     connect(object, &MacroClass::EnableMacro, this, &MacroRuntime::EnableMacro);
-    connect(object, &MacroClass::RunningCommandnumber, this, [this, k, object](int commandnumber, const QString &Command) {
-        emit runningCommand(k, object->ThisMacrosName(), commandnumber, Command);
-    });
+    connect(object, &MacroClass::RunningCommandnumber, this,
+            [this, k, object](int commandnumber, const QString &Command) {
+                emit runningCommand(k, object->ThisMacrosName(), commandnumber, Command);
+            });
     connect(object, &MacroClass::PlanViewNav, this, &MacroRuntime::planViewRequested);
     connect(object, &MacroClass::serverMessage, this, [this, object](const QString &sentence) {
         monitor(macroMonitorLine(MonitorOrigin::Error, object->ThisMacrosName(), sentence));
@@ -104,8 +106,9 @@ void MacroRuntime::macroLost(int k, MacroClass *object, const QString &reason)
     }
     // No processcomplete will come: the slot is freed here, or it would be held for good.
     delete m_slots.take(k);
-    monitor(macroMonitorLine(MonitorOrigin::Error, m_slots.name(k),
-             QStringLiteral("The macro stopped without completing (%1); its slot %2 is free").arg(reason).arg(k)));
+    monitor(macroMonitorLine(
+        MonitorOrigin::Error, m_slots.name(k),
+        QStringLiteral("The macro stopped without completing (%1); its slot %2 is free").arg(reason).arg(k)));
     m_slots.setName(k, QString());
 }
 
@@ -195,8 +198,9 @@ void MacroRuntime::EnableMacro(const QString &macroname, bool TrueFalse)
     }
     if (!update.exec()) {
         monitor(macroMonitorLine(MonitorOrigin::Error, macroname,
-                 QStringLiteral("The macro could not be %1: %2")
-                     .arg(TrueFalse ? QStringLiteral("enabled") : QStringLiteral("disabled"), update.lastError().text())));
+                                 QStringLiteral("The macro could not be %1: %2")
+                                     .arg(TrueFalse ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                                          update.lastError().text())));
     }
 }
 
@@ -271,8 +275,9 @@ void MacroRuntime::onAreaPresetTriggerCheck(int area, int preset)
     const QString macro = m_triggers.AreaPresetEventMacro(area, preset);
     if (macro.isEmpty())
         return;
-    monitor(macroMonitorLine(MonitorOrigin::Event, {}, QStringLiteral("A Custom Event is called based on Area/Preset"),
-             QString::number(area), QString::number(preset)));
+    monitor(macroMonitorLine(MonitorOrigin::Event, {},
+                             QStringLiteral("A Custom Event is called based on Area/Preset"),
+                             QString::number(area), QString::number(preset)));
     RunMacro(macro);
 }
 
@@ -282,7 +287,8 @@ void MacroRuntime::onCustomCodeCheck(const QString &packetText)
     if (macro.isEmpty())
         return;
     RunMacro(macro);
-    monitor(macroMonitorLine(MonitorOrigin::Event, {}, QStringLiteral("A Custom Event is called based on CustomCode: ") + packetText));
+    monitor(macroMonitorLine(MonitorOrigin::Event, {},
+                             QStringLiteral("A Custom Event is called based on CustomCode: ") + packetText));
 }
 
 void MacroRuntime::onButtonStateCheck(int area, int preset, const QString &packetText)

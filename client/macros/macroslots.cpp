@@ -2,9 +2,7 @@
 
 #include "macroclass.h"
 
-MacroSlots::MacroSlots(QObject *parent) : QObject(parent)
-{
-}
+MacroSlots::MacroSlots(QObject *parent) : QObject(parent) {}
 
 MacroClass *MacroSlots::object(int k) const
 {

@@ -79,7 +79,8 @@ bool MailSettings::readPassword(QByteArray *password, QString *why) const
     }
     QFile file(passwordFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("the password file %1 cannot be read: %2").arg(passwordFile, file.errorString());
+        *why =
+            QStringLiteral("the password file %1 cannot be read: %2").arg(passwordFile, file.errorString());
         return false;
     }
     *password = file.readLine();

@@ -15,7 +15,12 @@
 //   PasswordFile  path of the password file (its first line is the password)
 struct MailSettings
 {
-    enum class Tls { StartTls, Implicit, None };
+    enum class Tls
+    {
+        StartTls,
+        Implicit,
+        None
+    };
 
     QString server;
     int port = 587;

@@ -3,9 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-MainButtons::MainButtons(QObject *parent) : QObject(parent)
-{
-}
+MainButtons::MainButtons(QObject *parent) : QObject(parent) {}
 
 const MainButtons::Button &MainButtons::button(int n) const
 {
@@ -63,12 +61,14 @@ void MainButtons::GetButtonLabels(const QSqlDatabase &db)
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Buttons.ButtonIndex, Buttons.Invisible, Buttons.Buttonlabel, Macros.Macro"
-                                   " FROM Buttons LEFT JOIN Macros ON Buttons.Macro_ID = Macros.Macro_ID"
-                                   " ORDER BY Buttons.ButtonIndex"))) {
+    if (!query.exec(
+            QStringLiteral("SELECT Buttons.ButtonIndex, Buttons.Invisible, Buttons.Buttonlabel, Macros.Macro"
+                           " FROM Buttons LEFT JOIN Macros ON Buttons.Macro_ID = Macros.Macro_ID"
+                           " ORDER BY Buttons.ButtonIndex"))) {
         if (m_monitor)
             m_monitor(macroMonitorLine(MonitorOrigin::Error, {},
-                       QStringLiteral("The button labels could not be loaded: ") + query.lastError().text()));
+                                       QStringLiteral("The button labels could not be loaded: ") +
+                                           query.lastError().text()));
         return;
     }
     while (query.next()) {

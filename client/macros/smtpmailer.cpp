@@ -4,8 +4,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <curl/curl.h>
 #include <cstring>
+#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -94,7 +94,8 @@ QByteArray SmtpMailer::compose(const QString &sender, const MailMessage &message
     mail += "From: " + encodedWord(oneLine(sender)) + "\r\n";
     mail += "To: " + encodedWord(oneLine(message.recipients)) + "\r\n";
     mail += "Subject: " + encodedWord(oneLine(message.subject)) + "\r\n";
-    mail += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@vantorel>\r\n";
+    mail +=
+        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@vantorel>\r\n";
     mail += "MIME-Version: 1.0\r\n";
     mail += "Content-Type: text/plain; charset=UTF-8\r\n";
     mail += "Content-Transfer-Encoding: base64\r\n";

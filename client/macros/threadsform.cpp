@@ -17,7 +17,8 @@ QRect twips(int left, int top, int width, int height)
 } // namespace
 
 ThreadsForm::ThreadsForm(MacroRuntime &runtime, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_runtime(runtime), CancelAllButton(new QPushButton(QStringLiteral("Cancel All"), this))
+    : QWidget(parent, Qt::Window), m_runtime(runtime),
+      CancelAllButton(new QPushButton(QStringLiteral("Cancel All"), this))
 {
     setObjectName(QStringLiteral("ThreadsForm"));
     setWindowTitle(Caption);

@@ -45,16 +45,18 @@ bool TestEventTriggers::addRows()
     on = f->db().addMacro(QStringLiteral("Lights On"), {});
     off = f->db().addMacro(QStringLiteral("Lights Off"), {});
     alarm = f->db().addMacro(QStringLiteral("Alarm"), {});
-    const QString code = QStringLiteral("INSERT INTO CustomCodes (CustomCode_ID, CustomCodeName, CustomCode) VALUES (?, ?, ?)");
-    const QString event = QStringLiteral("INSERT INTO Events (EventName, Area, Preset, Macro_ID, CustomCode_ID) VALUES (?, ?, ?, ?, ?)");
+    const QString code = QStringLiteral(
+        "INSERT INTO CustomCodes (CustomCode_ID, CustomCodeName, CustomCode) VALUES (?, ?, ?)");
+    const QString event = QStringLiteral(
+        "INSERT INTO Events (EventName, Area, Preset, Macro_ID, CustomCode_ID) VALUES (?, ?, ?, ?, ?)");
     const QVariant null;
-    return on && off && alarm &&
-           f->exec(code, {101, "Door bell", "1c 05 00 20 00 00 ff bf"}) &&
+    return on && off && alarm && f->exec(code, {101, "Door bell", "1c 05 00 20 00 00 ff bf"}) &&
            f->exec(code, {102, "Door bell again", "1C 05 00 20  00 00 FF BF"}) &&
            f->exec(code, {103, "Panel key", "5C 01 02 03 04 05 06 07"}) &&
            f->exec(event, {"Door", 5, 3, on, null}) && f->exec(event, {"Door later", 5, 3, off, null}) &&
            f->exec(event, {"Orphan", 6, 1, Deleted, null}) && f->exec(event, {"Far", 300, 1, on, null}) &&
-           f->exec(event, {"Bell", null, null, alarm, 101}) && f->exec(event, {"Bell twice", null, null, on, 102}) &&
+           f->exec(event, {"Bell", null, null, alarm, 101}) &&
+           f->exec(event, {"Bell twice", null, null, on, 102}) &&
            f->exec(event, {"Key without macro", null, null, Deleted, 103});
 }
 
@@ -64,8 +66,10 @@ void TestEventTriggers::areaPresetTriggers()
     r.GetAreaPresetEvents();
     // Skipped rows are told of; start-up goes on.
     QCOMPARE(f->lines.size(), 2);
-    QCOMPARE(f->lines.at(0), QStringLiteral("Warning **||The trigger 'Orphan' names no macro and is skipped"));
-    QVERIFY(f->lines.at(1).startsWith(QLatin1String("Warning **|Lights On|The trigger 'Far' is for area 300")));
+    QCOMPARE(f->lines.at(0),
+             QStringLiteral("Warning **||The trigger 'Orphan' names no macro and is skipped"));
+    QVERIFY(
+        f->lines.at(1).startsWith(QLatin1String("Warning **|Lights On|The trigger 'Far' is for area 300")));
     QCOMPARE(r.triggers().areaPresetCount(), 1);
     // The later of two triggers on one state wins.
     QCOMPARE(r.triggers().AreaPresetEventMacro(5, 3), QStringLiteral("Lights Off"));
@@ -92,9 +96,11 @@ void TestEventTriggers::customCodeTriggers()
     MacroRuntime &r = f->runtime();
     r.GetCustomCodeEvents();
     QCOMPARE(f->lines.size(), 2);
-    QCOMPARE(f->lines.at(0), QStringLiteral("Warning **|Lights On|The trigger 'Bell twice' repeats the custom code "
-                                            "1C 05 00 20 00 00 FF BF of an earlier trigger and is skipped"));
-    QCOMPARE(f->lines.at(1), QStringLiteral("Warning **||The trigger 'Key without macro' names no macro and is skipped"));
+    QCOMPARE(f->lines.at(0),
+             QStringLiteral("Warning **|Lights On|The trigger 'Bell twice' repeats the custom code "
+                            "1C 05 00 20 00 00 FF BF of an earlier trigger and is skipped"));
+    QCOMPARE(f->lines.at(1),
+             QStringLiteral("Warning **||The trigger 'Key without macro' names no macro and is skipped"));
     QCOMPARE(r.triggers().customCodeCount(), 1);
     f->lines.clear();
 
@@ -109,7 +115,8 @@ void TestEventTriggers::customCodeTriggers()
 
 void TestEventTriggers::buttonLabelsAndLayout()
 {
-    const QString button = QStringLiteral("INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel, Macro_ID) VALUES (?, ?, ?, ?)");
+    const QString button = QStringLiteral(
+        "INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel, Macro_ID) VALUES (?, ?, ?, ?)");
     QVERIFY(f->exec(button, {1, 0, "Lobby", on}));
     QVERIFY(f->exec(button, {2, 1, "Hidden", off}));
     QVERIFY(f->exec(button, {3, 0, QVariant(), alarm}));
@@ -153,8 +160,9 @@ void TestEventTriggers::buttonLabelsAndLayout()
 
 void TestEventTriggers::buttonRules()
 {
-    const QString rule = QStringLiteral("INSERT INTO ButtonMultiState (ButtonIndex, Area, Preset, CustomCode_ID, ButtonLabel, "
-                                        "Colour, Macro_ID) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QString rule =
+        QStringLiteral("INSERT INTO ButtonMultiState (ButtonIndex, Area, Preset, CustomCode_ID, ButtonLabel, "
+                       "Colour, Macro_ID) VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QVariant null;
     QVERIFY(f->exec(rule, {1, 5, 2, null, "Day", 0x0000FF, off}));
     QVERIFY(f->exec(rule, {1, 5, 3, null, "Night", 0xFF0000, alarm}));
@@ -210,7 +218,8 @@ void TestEventTriggers::indicatorAreas()
 
 void TestEventTriggers::lampChannelRequests()
 {
-    const QString lamp = QStringLiteral("INSERT INTO LampFittingsonChannel (Area, Channel, Number) VALUES (?, ?, 1)");
+    const QString lamp =
+        QStringLiteral("INSERT INTO LampFittingsonChannel (Area, Channel, Number) VALUES (?, ?, 1)");
     QVERIFY(f->exec(lamp, {5, 2}) && f->exec(lamp, {5, 1}) && f->exec(lamp, {5, 2}) && f->exec(lamp, {1, 1}));
     MacroRuntime &r = f->runtime();
     ChannelRequestQueue &queue = r.channelRequests();

@@ -33,16 +33,26 @@ void TestMacroDispatcher::monitorLines_data()
     QTest::addColumn<QString>("queued");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("started") << "Lobby" << "System|Lobby|Macro Started !";
-    QTest::newRow("found whatever the letter case, shown as queued") << "LOBBY" << "System|LOBBY|Macro Started !";
-    QTest::newRow("disabled") << "Night" << "Warning **|Night|Attempted to start but is Disabled !";
-    QTest::newRow("startup missing") << "startup" << "System|startup|There is no 'Startup' Macro";
-    QTest::newRow("Startup is another name") << "Startup" << "ERROR ***|Startup|Attempted to Start but Does not exist !";
-    QTest::newRow("not found") << "Hall" << "ERROR ***|Hall|Attempted to Start but Does not exist !";
-    QTest::newRow("empty name") << "" << "ERROR ***||Attempted to Start but Does not exist !";
-    QTest::newRow("a quote is part of the name") << "O'Brien" << "ERROR ***|O'Brien|Attempted to Start but Does not exist !";
-    QTest::newRow("SQL text is only a name") << "x' OR '1'='1"
-                                             << "ERROR ***|x' OR '1'='1|Attempted to Start but Does not exist !";
+    QTest::newRow("started") << "Lobby"
+                             << "System|Lobby|Macro Started !";
+    QTest::newRow("found whatever the letter case, shown as queued") << "LOBBY"
+                                                                     << "System|LOBBY|Macro Started !";
+    QTest::newRow("disabled") << "Night"
+                              << "Warning **|Night|Attempted to start but is Disabled !";
+    QTest::newRow("startup missing") << "startup"
+                                     << "System|startup|There is no 'Startup' Macro";
+    QTest::newRow("Startup is another name") << "Startup"
+                                             << "ERROR ***|Startup|Attempted to Start but Does not exist !";
+    QTest::newRow("not found") << "Hall"
+                               << "ERROR ***|Hall|Attempted to Start but Does not exist !";
+    QTest::newRow("empty name") << ""
+                                << "ERROR ***||Attempted to Start but Does not exist !";
+    QTest::newRow("a quote is part of the name")
+        << "O'Brien"
+        << "ERROR ***|O'Brien|Attempted to Start but Does not exist !";
+    QTest::newRow("SQL text is only a name")
+        << "x' OR '1'='1"
+        << "ERROR ***|x' OR '1'='1|Attempted to Start but Does not exist !";
 }
 
 void TestMacroDispatcher::monitorLines()
@@ -95,7 +105,8 @@ void TestMacroDispatcher::threeNamesStartOnThreeTicks()
     }
     QCOMPARE((QStringList{slots_.name(1), slots_.name(2), slots_.name(3)}), (QStringList{"A", "B", "C"}));
     QCOMPARE(slots_.object(2)->ThisMacrosName(), QStringLiteral("B"));
-    QCOMPARE(f.lines, (QStringList{"System|A|Macro Started !", "System|B|Macro Started !", "System|C|Macro Started !"}));
+    QCOMPARE(f.lines, (QStringList{"System|A|Macro Started !", "System|B|Macro Started !",
+                                   "System|C|Macro Started !"}));
 }
 
 void TestMacroDispatcher::runningCopyIsAskedToStop()
@@ -158,7 +169,8 @@ void TestMacroDispatcher::thirtyFirstMacroIsDropped()
 
     f.tick();
     QCOMPARE(f.lines.size(), 1);
-    QVERIFY2(f.lines.first().startsWith(QLatin1String("ERROR ***|Long 31|Attempted to start but all 30 macro slots")),
+    QVERIFY2(f.lines.first().startsWith(
+                 QLatin1String("ERROR ***|Long 31|Attempted to start but all 30 macro slots")),
              qPrintable(f.lines.first()));
     QVERIFY(f.runtime().dispatcher().queue().isEmpty());
     QCOMPARE(slots_.name(30), QStringLiteral("Long 30"));
@@ -240,7 +252,8 @@ void TestMacroDispatcher::systemRestartStartsTheRefreshProgram()
     f.tick();
     QCOMPARE(closes, 1);
     QCOMPARE(f.lines.size(), 1);
-    QVERIFY2(f.lines.first().startsWith(QLatin1String("System|System Restart|Refresh program")), qPrintable(f.lines.first()));
+    QVERIFY2(f.lines.first().startsWith(QLatin1String("System|System Restart|Refresh program")),
+             qPrintable(f.lines.first()));
     // Started with its arguments as they are, never through a shell.
     QTRY_VERIFY(QFile::exists(marker));
     QFile ran(marker);
@@ -267,7 +280,8 @@ void TestMacroDispatcher::systemRestartWithoutRefreshProgramIsAName()
     QCOMPARE(closes, 0);
     QCOMPARE(f.lines.size(), 2);
     QVERIFY(f.lines.at(0).startsWith(QLatin1String("Warning **|System Restart|The refresh program")));
-    QCOMPARE(f.lines.at(1), QStringLiteral("ERROR ***|System Restart|Attempted to Start but Does not exist !"));
+    QCOMPARE(f.lines.at(1),
+             QStringLiteral("ERROR ***|System Restart|Attempted to Start but Does not exist !"));
 }
 
 void TestMacroDispatcher::slotWaitEndsWhenTheMacrosEnd()

@@ -88,9 +88,10 @@ void TestMacroEmail::init()
                    {"Sender", "vantorel@site.example"},
                    {"Login", "facility"},
                    {"PasswordFile", m_passwordFile}});
-    QVERIFY(f->exec(QStringLiteral("INSERT INTO Emails (EmailName, Receipients, Subject, Message) VALUES (?, ?, ?, ?)"),
-                    {"Alarm", "ops@site.example; Night Guard <guard@site.example>", "Fire alarm in Hall",
-                     "Line one\nLine two\n.\n..end"}));
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO Emails (EmailName, Receipients, Subject, Message) VALUES (?, ?, ?, ?)"),
+        {"Alarm", "ops@site.example; Night Guard <guard@site.example>", "Fire alarm in Hall",
+         "Line one\nLine two\n.\n..end"}));
     QMutexLocker lock(&logMutex);
     logged.clear();
 }
@@ -142,7 +143,8 @@ void TestMacroEmail::sendsTheStoredEmail()
     QVERIFY(headers.contains("To: ops@site.example; Night Guard <guard@site.example>\r"));
     QVERIFY(headers.contains("Subject: Fire alarm in Hall\r"));
     QVERIFY(headers.contains("From: vantorel@site.example\r"));
-    QCOMPARE(QByteArray::fromBase64(mail.data.mid(split + 4)), QByteArray("Line one\r\nLine two\r\n.\r\n..end"));
+    QCOMPARE(QByteArray::fromBase64(mail.data.mid(split + 4)),
+             QByteArray("Line one\r\nLine two\r\n.\r\n..end"));
 }
 
 void TestMacroEmail::failuresAreWarnings_data()
@@ -150,13 +152,20 @@ void TestMacroEmail::failuresAreWarnings_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("recipient refused") << "refuse" << "";
-    QTest::newRow("login refused") << "password" << "";
-    QTest::newRow("nothing listens") << "port" << "";
-    QTest::newRow("password file readable by others") << "mode" << "chmod 600";
-    QTest::newRow("password file missing") << "missing" << "does not exist";
-    QTest::newRow("no server") << "server" << "no mail server is set";
-    QTest::newRow("no sender") << "sender" << "no sender address is set";
+    QTest::newRow("recipient refused") << "refuse"
+                                       << "";
+    QTest::newRow("login refused") << "password"
+                                   << "";
+    QTest::newRow("nothing listens") << "port"
+                                     << "";
+    QTest::newRow("password file readable by others") << "mode"
+                                                      << "chmod 600";
+    QTest::newRow("password file missing") << "missing"
+                                           << "does not exist";
+    QTest::newRow("no server") << "server"
+                               << "no mail server is set";
+    QTest::newRow("no sender") << "sender"
+                               << "no sender address is set";
 }
 
 void TestMacroEmail::failuresAreWarnings()
@@ -188,7 +197,8 @@ void TestMacroEmail::failuresAreWarnings()
     f->runtime().emailthis(QStringLiteral("Alarm"));
     QTRY_COMPARE_WITH_TIMEOUT(f->lines.size(), 1, 20000);
     const QString line = f->lines.first();
-    QVERIFY2(line.startsWith(QLatin1String("Warning **||The e-mail 'Alarm' was not sent: ")), qPrintable(line));
+    QVERIFY2(line.startsWith(QLatin1String("Warning **||The e-mail 'Alarm' was not sent: ")),
+             qPrintable(line));
     QVERIFY2(line.contains(reason), qPrintable(line));
     QCOMPARE(f->runtime().emailer().sendsInProgress(), 0);
     if (sink)
@@ -208,8 +218,9 @@ void TestMacroEmail::emailLineOfARunningMacro()
     mailLine.emailName = QStringLiteral("Alarm");
     QVERIFY(f->exec(QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('Raise alarm', 1)")));
     // The fixture's own e-mail rows carry only a name; this macro's line names the full one.
-    QVERIFY(f->exec(QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Email_ID, Delay) SELECT Macro_ID, "
-                                   "(SELECT MIN(Email_ID) FROM Emails), 0 FROM Macros WHERE Macro = 'Raise alarm'")));
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Email_ID, Delay) SELECT Macro_ID, "
+                       "(SELECT MIN(Email_ID) FROM Emails), 0 FROM Macros WHERE Macro = 'Raise alarm'")));
     f->runtime().RunMacro(QStringLiteral("Raise alarm"));
     QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
     QTRY_VERIFY(f->lines.contains(QStringLiteral("System|Raise alarm|Macro Ended !")));
@@ -218,18 +229,20 @@ void TestMacroEmail::emailLineOfARunningMacro()
 
 void TestMacroEmail::headersStayOnOneLine()
 {
-    const QByteArray mail = SmtpMailer::compose(QStringLiteral("a@b.example"),
-                                                {QStringLiteral("x@y.example\r\nBcc: all@y.example"),
-                                                 QStringLiteral("Hi\r\nBcc: all@y.example"), QStringLiteral("body")},
-                                                QDateTime(QDate(2026, 3, 1), QTime(9, 7, 3)));
+    const QByteArray mail =
+        SmtpMailer::compose(QStringLiteral("a@b.example"),
+                            {QStringLiteral("x@y.example\r\nBcc: all@y.example"),
+                             QStringLiteral("Hi\r\nBcc: all@y.example"), QStringLiteral("body")},
+                            QDateTime(QDate(2026, 3, 1), QTime(9, 7, 3)));
     const QByteArray headers = mail.left(mail.indexOf("\r\n\r\n") + 2);
     QVERIFY(!headers.contains("\r\nBcc:"));
     QVERIFY(headers.contains("Subject: Hi Bcc: all@y.example\r\n"));
 
-    const QByteArray encoded = SmtpMailer::compose(QStringLiteral("a@b.example"),
-                                                   {QStringLiteral("x@y.example"), QStringLiteral("Störung"), {}},
-                                                   QDateTime::currentDateTime());
-    QVERIFY(encoded.contains("Subject: =?UTF-8?B?" + QStringLiteral("Störung").toUtf8().toBase64() + "?=\r\n"));
+    const QByteArray encoded = SmtpMailer::compose(
+        QStringLiteral("a@b.example"), {QStringLiteral("x@y.example"), QStringLiteral("Störung"), {}},
+        QDateTime::currentDateTime());
+    QVERIFY(
+        encoded.contains("Subject: =?UTF-8?B?" + QStringLiteral("Störung").toUtf8().toBase64() + "?=\r\n"));
 }
 
 void TestMacroEmail::envelopeRecipients_data()

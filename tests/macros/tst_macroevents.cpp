@@ -64,7 +64,8 @@ void TestMacroEvents::endOfOneSlotLeavesTheOthers()
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.addLongMacro(QStringLiteral("Long")));
-    QVERIFY(f.db().addMacro(QStringLiteral("Short"), {RuntimeFixture::waitLine(0.05), RuntimeFixture::waitLine(0)}));
+    QVERIFY(f.db().addMacro(QStringLiteral("Short"),
+                            {RuntimeFixture::waitLine(0.05), RuntimeFixture::waitLine(0)}));
     f.startOnTicks({QStringLiteral("Long"), QStringLiteral("Short")});
     MacroSlots &slots_ = f.runtime().macroSlots();
     MacroClass *first = slots_.object(1);
@@ -111,7 +112,8 @@ void TestMacroEvents::cancelMacroEvent()
     QVERIFY(f.addLongMacro(QStringLiteral("All Macros")));
     Line cancel;
     cancel.cancelMacro = entry;
-    QVERIFY(f.db().addMacro(QStringLiteral("Raiser"), {cancel, RuntimeFixture::waitLine(60), RuntimeFixture::waitLine(0)}));
+    QVERIFY(f.db().addMacro(QStringLiteral("Raiser"),
+                            {cancel, RuntimeFixture::waitLine(60), RuntimeFixture::waitLine(0)}));
     f.startOnTicks({QStringLiteral("Other"), QStringLiteral("All Macros"), QStringLiteral("Raiser")});
     MacroSlots &slots_ = f.runtime().macroSlots();
     QSignalSpy raised(slots_.object(3), &MacroClass::CancelMacro);
@@ -184,14 +186,22 @@ void TestMacroEvents::soundPath_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("played");
 
-    QTest::newRow("drive letter") << "C:\\Sounds\\chime.wav" << "\\Sounds\\chime.wav";
-    QTest::newRow("lower-case drive letter") << "d:/media/bell.mp3" << "/media/bell.mp3";
-    QTest::newRow("a path of this system") << "/media/chime.wav" << "/media/chime.wav";
-    QTest::newRow("no drive letter, not two characters off") << "ab/chime.wav" << "ab/chime.wav";
-    QTest::newRow("a digit is no drive") << "1:chime.wav" << "1:chime.wav";
-    QTest::newRow("only the drive") << "C:" << "";
-    QTest::newRow("one character") << "x" << "x";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("drive letter") << "C:\\Sounds\\chime.wav"
+                                  << "\\Sounds\\chime.wav";
+    QTest::newRow("lower-case drive letter") << "d:/media/bell.mp3"
+                                             << "/media/bell.mp3";
+    QTest::newRow("a path of this system") << "/media/chime.wav"
+                                           << "/media/chime.wav";
+    QTest::newRow("no drive letter, not two characters off") << "ab/chime.wav"
+                                                             << "ab/chime.wav";
+    QTest::newRow("a digit is no drive") << "1:chime.wav"
+                                         << "1:chime.wav";
+    QTest::newRow("only the drive") << "C:"
+                                    << "";
+    QTest::newRow("one character") << "x"
+                                   << "x";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMacroEvents::soundPath()

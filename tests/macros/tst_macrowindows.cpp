@@ -96,7 +96,8 @@ void TestMacroWindows::closeBoxOnlyHides()
 
     QCloseEvent closeBox;
     QSpontaneKeyEvent::setSpontaneous(&closeBox);
-    qApp->notify(&form, &closeBox); // as the window system delivers it: sendEvent would make it not spontaneous
+    qApp->notify(&form,
+                 &closeBox); // as the window system delivers it: sendEvent would make it not spontaneous
     QVERIFY(form.isHidden());
     form.show();
     QCOMPARE(form.ThreadLabel(1)->text(), QStringLiteral("Lobby"));
@@ -114,8 +115,10 @@ void TestMacroWindows::buttonClickRunsItsMacroOnTheBus()
     const qint64 id = f.db().addMacro(QStringLiteral("Lobby lights"),
                                       {MacroFixture::packetLine(on), MacroFixture::packetLine(dim)});
     QVERIFY(id);
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel, Macro_ID) VALUES (1, 0, ?, ?)"),
-                   {"Lobby", id}));
+    QVERIFY(
+        f.exec(QStringLiteral(
+                   "INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel, Macro_ID) VALUES (1, 0, ?, ?)"),
+               {"Lobby", id}));
     MacroRuntime &r = f.runtime();
     r.buttons().setButtonCount(8);
     r.GetButtonLabels();
@@ -135,10 +138,13 @@ void TestMacroWindows::buttonLayoutAndRules()
     RuntimeFixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     const qint64 id = f.db().addMacro(QStringLiteral("Night"), {});
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel) VALUES (2, 1, 'Hidden')")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO ButtonMultiState (ButtonIndex, Area, Preset, ButtonLabel, Colour, Macro_ID)"
-                                  " VALUES (1, 5, 3, 'Night', ?, ?)"),
-                   {0x00FF00, id}));
+    QVERIFY(f.exec(
+        QStringLiteral("INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel) VALUES (2, 1, 'Hidden')")));
+    QVERIFY(
+        f.exec(QStringLiteral(
+                   "INSERT INTO ButtonMultiState (ButtonIndex, Area, Preset, ButtonLabel, Colour, Macro_ID)"
+                   " VALUES (1, 5, 3, 'Night', ?, ?)"),
+               {0x00FF00, id}));
     MacroRuntime &r = f.runtime();
     r.buttons().setButtonCount(8);
     r.GetButtonLabels();

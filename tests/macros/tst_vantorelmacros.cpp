@@ -57,12 +57,14 @@ void TestVantorelMacros::macrosRunInTheClient()
         const qint64 hall = db.addMacro(QStringLiteral("Hall"), {wait, MacroFixture::Line{}});
         QVERIFY(door && hall);
         QSqlQuery insert(db.db());
-        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel, Macro_ID) VALUES (?, 0, ?, ?)")));
+        QVERIFY(insert.prepare(QStringLiteral(
+            "INSERT INTO Buttons (ButtonIndex, Invisible, Buttonlabel, Macro_ID) VALUES (?, 0, ?, ?)")));
         insert.addBindValue(QVariantList{1, 2});
         insert.addBindValue(QVariantList{"Hall lights", "Spare"});
         insert.addBindValue(QVariantList{hall, QVariant()});
         QVERIFY(insert.execBatch());
-        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO Events (EventName, Area, Preset, Macro_ID) VALUES ('Door opened', 5, 3, ?)")));
+        QVERIFY(insert.prepare(QStringLiteral(
+            "INSERT INTO Events (EventName, Area, Preset, Macro_ID) VALUES ('Door opened', 5, 3, ?)")));
         insert.addBindValue(door);
         QVERIFY(insert.exec());
     }
@@ -71,14 +73,17 @@ void TestVantorelMacros::macrosRunInTheClient()
     QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
 
     // "startup" was queued during the start-up; its packet went out on the port.
-    QTRY_VERIFY_WITH_TIMEOUT(monitorLines(window).contains(QStringLiteral("System|startup|Macro Ended !")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(monitorLines(window).contains(QStringLiteral("System|startup|Macro Ended !")),
+                             10000);
     QVERIFY(monitorLines(window).contains(QStringLiteral("System|startup|Macro Started !")));
     QTRY_VERIFY_WITH_TIMEOUT(site.bus().masterData().contains(startupPacket), 10000);
 
     // A wall panel recalls preset 3 in area 5: the trigger runs its macro, which sends its packet.
     QVERIFY(site.bus().writeMaster(VantorelModule::PresetPacket(5, 3)));
-    QTRY_VERIFY_WITH_TIMEOUT(monitorLines(window).contains(QStringLiteral("System|Door|Macro Ended !")), 10000);
-    QVERIFY(monitorLines(window).contains(QStringLiteral("Event||A Custom Event is called based on Area/Preset")));
+    QTRY_VERIFY_WITH_TIMEOUT(monitorLines(window).contains(QStringLiteral("System|Door|Macro Ended !")),
+                             10000);
+    QVERIFY(monitorLines(window).contains(
+        QStringLiteral("Event||A Custom Event is called based on Area/Preset")));
     QTRY_VERIFY_WITH_TIMEOUT(site.bus().masterData().contains(doorPacket), 10000);
 
     MainButtonPanel *panel = window.buttonPanel();

@@ -4,7 +4,14 @@
 
 struct SmtpSink::Session
 {
-    enum class State { Command, AuthPlain, AuthLoginUser, AuthLoginPassword, Data };
+    enum class State
+    {
+        Command,
+        AuthPlain,
+        AuthLoginUser,
+        AuthLoginPassword,
+        Data
+    };
     State state = State::Command;
     QByteArray buffer;
     QByteArray login;
@@ -54,7 +61,8 @@ void SmtpSink::read(QTcpSocket *socket)
     }
 }
 
-void SmtpSink::authenticate(QTcpSocket *socket, Session &session, const QByteArray &login, const QByteArray &password)
+void SmtpSink::authenticate(QTcpSocket *socket, Session &session, const QByteArray &login,
+                            const QByteArray &password)
 {
     session.state = Session::State::Command;
     if (!m_password.isEmpty() && password != m_password) {

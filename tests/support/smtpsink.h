@@ -50,7 +50,8 @@ private:
     void accept();
     void read(QTcpSocket *socket);
     void handleLine(QTcpSocket *socket, Session &session, const QByteArray &line);
-    void authenticate(QTcpSocket *socket, Session &session, const QByteArray &login, const QByteArray &password);
+    void authenticate(QTcpSocket *socket, Session &session, const QByteArray &login,
+                      const QByteArray &password);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, Session *> m_sessions;

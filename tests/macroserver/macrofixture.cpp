@@ -116,6 +116,19 @@ qint64 MacroFixture::addMacro(const QString &name, const QList<Line> &lines, boo
     return macroId;
 }
 
+QStringList MacroFixture::addBusMacros(int count, int lines)
+{
+    QStringList names;
+    for (int m = 1; m <= count && isValid(); ++m) {
+        QList<Line> busLines;
+        for (int l = 0; l < lines; ++l)
+            busLines.append(packetLine(packet(quint8(m), quint8(1 + l % 96))));
+        names.append(QStringLiteral("Bench %1").arg(m));
+        addMacro(names.last(), busLines);
+    }
+    return names;
+}
+
 QByteArray MacroFixture::packet(quint8 area, quint8 preset)
 {
     return VantorelModule::PresetPacket(area, preset);

@@ -129,14 +129,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     MacroFixture fixture(dir.filePath(QStringLiteral("vantorel.db")));
-    QStringList names;
-    for (int m = 1; m <= macros && fixture.isValid(); ++m) {
-        QList<MacroFixture::Line> busLines;
-        for (int l = 0; l < lines; ++l)
-            busLines.append(MacroFixture::packetLine(MacroFixture::packet(quint8(m), quint8(1 + l % 96))));
-        names.append(QStringLiteral("Bench %1").arg(m));
-        fixture.addMacro(names.last(), busLines);
-    }
+    const QStringList names = fixture.addBusMacros(macros, lines);
     fixture.addMacro(QStringLiteral("Drift"), {MacroFixture::packetLine(MacroFixture::packet(1, 1), 1.0),
                                                MacroFixture::packetLine(MacroFixture::packet(1, 2))});
     if (!fixture.isValid()) {

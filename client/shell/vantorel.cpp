@@ -9,6 +9,8 @@
 #include "debugform.h"
 #include "drawnpictures.h"
 #include "heartbeat.h"
+#include "macroruntime.h"
+#include "mainbuttonpanel.h"
 #include "messagebox.h"
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
@@ -16,11 +18,13 @@
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
 #include "sitefolder.h"
+#include "threadsform.h"
 #include "titleform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -44,6 +48,7 @@ bool letEventsRun()
 
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
+      m_macros(std::make_unique<MacroRuntime>()), m_buttonPanel(new MainButtonPanel(m_macros->buttons())),
       m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)),
       m_directControl([this](const QByteArray &packet) { sendRS232(packet); }),
       versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
@@ -56,7 +61,13 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(DrawnPictures::splash(QSize(480, 210)));
     picture->setAlignment(Qt::AlignCenter);
-    setCentralWidget(picture);
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(m_buttonPanel, 0, Qt::AlignTop | Qt::AlignLeft);
+    centralLayout->addWidget(picture, 1);
+    setCentralWidget(central);
+    wireMacroRuntime();
 
     versionlabel->setObjectName(QStringLiteral("versionlabel"));
     statusBar()->addPermanentWidget(versionlabel);
@@ -102,6 +113,9 @@ void Vantorel::buildMenus()
     QAction *monitor = view->addAction(QStringLiteral("Monitor"));
     monitor->setObjectName(QStringLiteral("Monitor"));
     connect(monitor, &QAction::triggered, this, &Vantorel::showMonitor);
+    QAction *macrosRunning = view->addAction(QStringLiteral("Macros Running"));
+    macrosRunning->setObjectName(QStringLiteral("MacrosRunning"));
+    connect(macrosRunning, &QAction::triggered, this, &Vantorel::showMacrosRunning);
 
     QMenu *scheduler = menuBar()->addMenu(QStringLiteral("Scheduler"));
     QAction *groups = scheduler->addAction(QStringLiteral("Schedule Groups"));
@@ -114,12 +128,17 @@ void Vantorel::buildMenus()
     connect(about, &QAction::triggered, this, &Vantorel::showAbout);
 }
 
-void Vantorel::wireBusLink()
+MonitorSink Vantorel::monitorSink()
 {
-    m_busLink->setMonitorSink([this](const MonitorLine &l) {
+    return [this](const MonitorLine &l) {
         m_monitor->MonitorAdditem(l.origin, l.hexstring, l.macro, l.timeDateStamp, l.comments, l.area, l.preset,
                                   l.channel, l.channelLevel);
-    });
+    };
+}
+
+void Vantorel::wireBusLink()
+{
+    m_busLink->setMonitorSink(monitorSink());
     m_busLink->setCriticalMessage([this](const QString &text) { MessageBox::critical(text, this); });
     m_busLink->setWait([this](int ms) { Waitfor(ms); });
     m_busLink->setLetEventsRun(&BusyWait::letEventsRun);
@@ -212,11 +231,65 @@ void Vantorel::showScheduleGroups()
     m_scheduleGroups->activateWindow();
 }
 
+void Vantorel::wireMacroRuntime()
+{
+    MacroRuntime &macros = *m_macros;
+    macros.setDatabase(ConfigDatabase::ConnectionName, ConfigDatabase::path());
+    macros.setMonitor(monitorSink());
+    macros.setPacketSender([this](const QByteArray &packet) { sendRS232(packet); });
+    macros.setEnergyUsageCheck([this] { return m_settings.enableEnergyUsage; });
+    macros.setAreaPresetSource([this](int area) { return m_busLink->state().AreaPreset(area); });
+    macros.setAskCurrentPreset([this](int area) { m_directControl.AskforCurrentPreset(area); });
+    macros.dispatcher().setRefreshProgram(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/vantorelrefreshproject"));
+    // "System Restart" closes the client despite the shutdown lock, once the tick has ended.
+    macros.dispatcher().setCloseClient([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setCloseAllowed(true);
+                closeFor(CloseReason::ProgramCode);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_buttonPanel, &MainButtonPanel::clicked, this, &Vantorel::Command1_Click);
+    // The receive decoder asks the runtime about every line it decodes.
+    ReceiveDecoder &decoder = m_busLink->decoder();
+    connect(&decoder, &ReceiveDecoder::presetHeard, &macros, &MacroRuntime::onPresetHeard);
+    connect(&decoder, &ReceiveDecoder::buttonStateCheck, &macros, &MacroRuntime::onButtonStateCheck);
+    connect(&decoder, &ReceiveDecoder::areaPresetTriggerCheck, &macros, &MacroRuntime::onAreaPresetTriggerCheck);
+    connect(&decoder, &ReceiveDecoder::customCodeCheck, &macros, &MacroRuntime::onCustomCodeCheck);
+}
+
 void Vantorel::RunMacro(const QString &name)
 {
-    // The macro queue comes with the macro runtime; until it is part of the client a due macro
-    // goes nowhere.
-    Q_UNUSED(name);
+    m_macros->RunMacro(name);
+}
+
+void Vantorel::CancelThisMacro(const QString &name)
+{
+    m_macros->CancelThisMacro(name);
+}
+
+void Vantorel::CancelAllMacros()
+{
+    m_macros->CancelAllMacros();
+}
+
+void Vantorel::Command1_Click(int index)
+{
+    if (!m_macros->Command1_Click(index))
+        MessageBox::show(QMessageBox::Warning, QStringLiteral("you have not assigned a starting macro to this button"),
+                         QMessageBox::Ok, QMessageBox::NoButton, this);
+}
+
+void Vantorel::showMacrosRunning()
+{
+    if (!m_threadsForm)
+        m_threadsForm = std::make_unique<ThreadsForm>(*m_macros);
+    m_threadsForm->show();
+    m_threadsForm->raise();
+    m_threadsForm->activateWindow();
 }
 
 void Vantorel::Waitfor(int ms)
@@ -324,26 +397,50 @@ QList<Step> Vantorel::startupSteps()
              GetCommsMethod();
              return true;
          }},
-        {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait, {}},
+        {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait,
+         [this] {
+             RunMacro(QStringLiteral("startup"));
+             return true;
+         }},
         {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
          [this] {
              GetAreaPresetNames();
              return letEventsRun();
          }},
         {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
-        {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
-        {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
+        {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait,
+         [this] {
+             // The permissions lay the buttons out; until they have, the settings' count does.
+             if (m_macros->buttons().ButtonCount() == 0)
+                 m_macros->buttons().setButtonCount(m_settings.buttonVersion);
+             m_macros->GetButtonLabels();
+             return true;
+         }},
+        {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait,
+         [this] {
+             m_macros->GetButtonChanges();
+             return true;
+         }},
         {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
          QStringLiteral("Loading...Indicator Changes"), wait,
          [this] {
+             m_macros->GetIndicatorChanges();
              // LoadTodaysSchedule, then the minute tick.
              m_scheduleRunner->setDatabase(ConfigDatabase::db());
              m_scheduleRunner->start();
              return true;
          }},
         {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
-        {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait, {}},
-        {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait, {}},
+        {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
+         [this] {
+             m_macros->GetAreaPresetEvents();
+             return true;
+         }},
+        {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait,
+         [this] {
+             m_macros->GetCustomCodeEvents();
+             return true;
+         }},
         {24, QStringLiteral("Create the drawings folder"), {}, 0,
          [this] {
              ensureSiteFolder(QStringLiteral("Planview Drawings"),
@@ -514,7 +611,11 @@ QList<Step> Vantorel::shutdownSteps()
                                  ShutdownSequence::upTimeComment(StartedAt, Clock::now()));
              return true;
          }},
-        {5, QStringLiteral("Cancel all macros"), {}, 0, {}},
+        {5, QStringLiteral("Cancel all macros"), {}, 0,
+         [this] {
+             CancelAllMacros();
+             return true;
+         }},
         // The decoder knows this client's own notice by its tag when the echo comes back.
         {6, QStringLiteral("Announce the shutdown"), {}, 0,
          [this] {
@@ -549,8 +650,17 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         // The tray icon comes with the main window's tray; letting events run is this step's own.
         {12, QStringLiteral("Take the tray icon away"), {}, 0, letEventsRun},
-        {13, QStringLiteral("Cancel all macros again"), {}, 0, {}},
-        {14, QStringLiteral("Wait for the macro objects"), {}, 0, {}},
+        {13, QStringLiteral("Cancel all macros again"), {}, 0,
+         [this] {
+             CancelAllMacros();
+             return true;
+         }},
+        // At most 5 s in all, not per slot.
+        {14, QStringLiteral("Wait for the macro objects"), {}, 0,
+         [this] {
+             m_macros->waitForSlots(5000);
+             return true;
+         }},
         {15, QStringLiteral("Close the configuration database"), {}, 0,
          [] {
              ConfigDatabase::close();

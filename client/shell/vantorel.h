@@ -3,6 +3,7 @@
 #include "arearightsfile.h"
 #include "clientsettings.h"
 #include "directcontrol.h"
+#include "monitorline.h"
 #include "shutdownsequence.h"
 #include "stepsequence.h"
 #include "titleform.h"
@@ -15,10 +16,13 @@
 
 class BusLink;
 class HeartBeat;
+class MacroRuntime;
+class MainButtonPanel;
 class MonitorListViewForm;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class ThreadsForm;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.
@@ -82,6 +86,19 @@ public:
     QString PresetString(int area, int preset) const;
     QString ChannelString(int area, int channel) const;
 
+    // The macro runtime: the queue every part of the client starts macros through, the slots,
+    // the main buttons and the bus-event triggers.
+    MacroRuntime *macroRuntime() const { return m_macros.get(); }
+    void RunMacro(const QString &name);
+    void CancelThisMacro(const QString &name);
+    void CancelAllMacros();
+    // A click on main button index (1..24): queues its macro, or says that it has none.
+    void Command1_Click(int index);
+    MainButtonPanel *buttonPanel() const { return m_buttonPanel; }
+    // "Macros Running", modeless.
+    void showMacrosRunning();
+    ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+
 signals:
     // The shutdown sequence has run to its end.
     void ended();
@@ -101,10 +118,17 @@ private:
     void appendVersionHistory();
     void unloadOtherWindows();
     void ensureSiteFolder(const QString &name, const QString &debugLine);
+    // The monitor window's MonitorAdditem, for the engines without widgets.
+    MonitorSink monitorSink();
     void wireBusLink();
+    void wireMacroRuntime();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
+    // After the monitor, so that the runtime goes first and never writes to a monitor that is gone.
+    std::unique_ptr<MacroRuntime> m_macros;
+    std::unique_ptr<ThreadsForm> m_threadsForm;
+    MainButtonPanel *m_buttonPanel;
     HeartBeat *m_heartBeat;
     BusLink *m_busLink;
     DirectControl m_directControl;

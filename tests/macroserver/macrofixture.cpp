@@ -8,12 +8,12 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-MacroFixture::MacroFixture(const QString &path)
+MacroFixture::MacroFixture(const QString &path, Open open)
     : m_path(path),
       m_connection(QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QString error;
-    if (!ConfigDatabase::createBlank(path, &error)) {
+    if (open == Open::CreateBlank && !ConfigDatabase::createBlank(path, &error)) {
         m_error = error;
         return;
     }
@@ -114,6 +114,19 @@ qint64 MacroFixture::addMacro(const QString &name, const QList<Line> &lines, boo
     }
     database.commit();
     return macroId;
+}
+
+QStringList MacroFixture::addBusMacros(int count, int lines)
+{
+    QStringList names;
+    for (int m = 1; m <= count && isValid(); ++m) {
+        QList<Line> busLines;
+        for (int l = 0; l < lines; ++l)
+            busLines.append(packetLine(packet(quint8(m), quint8(1 + l % 96))));
+        names.append(QStringLiteral("Bench %1").arg(m));
+        addMacro(names.last(), busLines);
+    }
+    return names;
 }
 
 QByteArray MacroFixture::packet(quint8 area, quint8 preset)

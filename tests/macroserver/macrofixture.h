@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // A configuration database for the macro tests and benchmarks: a blank one made by the client's own
@@ -29,8 +30,10 @@ public:
         qint64 treeViewId = 0;
     };
 
-    // Creates the database at path (the file must not exist).
-    explicit MacroFixture(const QString &path);
+    enum class Open { CreateBlank, Existing };
+
+    // Creates the database at path (the file must not exist), or opens one that exists.
+    explicit MacroFixture(const QString &path, Open open = Open::CreateBlank);
     ~MacroFixture();
     MacroFixture(const MacroFixture &) = delete;
     MacroFixture &operator=(const MacroFixture &) = delete;
@@ -41,6 +44,10 @@ public:
 
     // Adds a macro with its lines in one transaction; returns its Macro_ID (0 on failure).
     qint64 addMacro(const QString &name, const QList<Line> &lines, bool enabled = true);
+
+    // The benchmarks' load: macros "Bench 1" ... "Bench count", each of lines preset recalls with
+    // no waits. Returns their names.
+    QStringList addBusMacros(int count, int lines);
 
     // A bus packet: seven bytes and their checksum.
     static QByteArray packet(quint8 area, quint8 preset);

@@ -1,0 +1,90 @@
+#include "mailsettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <unistd.h>
+
+MailSettings::Tls MailSettings::tlsFromText(const QString &text)
+{
+    const QString mode = text.trimmed().toLower();
+    if (mode == QLatin1String("none"))
+        return Tls::None;
+    if (mode == QLatin1String("tls") || mode == QLatin1String("smtps"))
+        return Tls::Implicit;
+    return Tls::StartTls;
+}
+
+int MailSettings::defaultPort(Tls tls)
+{
+    switch (tls) {
+    case Tls::Implicit:
+        return 465;
+    case Tls::None:
+        return 25;
+    case Tls::StartTls:
+        break;
+    }
+    return 587;
+}
+
+MailSettings MailSettings::load()
+{
+    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    store.beginGroup(QStringLiteral("Mail"));
+    MailSettings s;
+    s.server = store.value(QStringLiteral("Server")).toString().trimmed();
+    s.tls = tlsFromText(store.value(QStringLiteral("TlsMode")).toString());
+    bool ok = false;
+    const int port = store.value(QStringLiteral("Port")).toInt(&ok);
+    s.port = ok && port > 0 && port <= 65535 ? port : defaultPort(s.tls);
+    s.sender = store.value(QStringLiteral("Sender")).toString().trimmed();
+    s.login = store.value(QStringLiteral("Login")).toString();
+    s.passwordFile = store.value(QStringLiteral("PasswordFile")).toString();
+    return s;
+}
+
+bool MailSettings::isComplete(QString *why) const
+{
+    if (server.isEmpty())
+        *why = QStringLiteral("no mail server is set (settings section Mail, Server)");
+    else if (sender.isEmpty())
+        *why = QStringLiteral("no sender address is set (settings section Mail, Sender)");
+    else if (!login.isEmpty() && passwordFile.isEmpty())
+        *why = QStringLiteral("a login is set but no password file (settings section Mail, PasswordFile)");
+    else
+        return true;
+    return false;
+}
+
+bool MailSettings::readPassword(QByteArray *password, QString *why) const
+{
+    password->clear();
+    if (login.isEmpty())
+        return true;
+    const QFileInfo info(passwordFile);
+    if (!info.exists() || !info.isFile()) {
+        *why = QStringLiteral("the password file %1 does not exist").arg(passwordFile);
+        return false;
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (info.ownerId() != uint(::getuid()) || (info.permissions() & others)) {
+        *why = QStringLiteral("the password file %1 must belong to this user and be readable by no one "
+                              "else (chmod 600)")
+                   .arg(passwordFile);
+        return false;
+    }
+    QFile file(passwordFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why =
+            QStringLiteral("the password file %1 cannot be read: %2").arg(passwordFile, file.errorString());
+        return false;
+    }
+    *password = file.readLine();
+    while (password->endsWith('\n') || password->endsWith('\r'))
+        password->chop(1);
+    return true;
+}

@@ -69,9 +69,6 @@ public:
     void showAbout();
     void showScheduleGroups();
 
-    // Queues a macro by name: every part of the client starts macros only through here.
-    void RunMacro(const QString &name);
-
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
 
     // The bus link's services, by the names the rest of the client calls them.

@@ -88,6 +88,8 @@ bool ClientSettings::load(const QSqlDatabase &db, QString *error)
     }
     if (project.next())
         projectName = project.value(0).toString();
+    if (!loadComms(db, error))
+        return false;
 
     QSqlQuery config(db);
     if (!config.exec(QStringLiteral("SELECT * FROM Config"))) {
@@ -132,6 +134,22 @@ bool ClientSettings::load(const QSqlDatabase &db, QString *error)
     return true;
 }
 
+bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery comms(db);
+    if (!comms.exec(QStringLiteral("SELECT * FROM Comms"))) {
+        *error = QStringLiteral("Cannot read the comms settings table Comms: ") + comms.lastError().text();
+        return false;
+    }
+    if (!comms.next())
+        return true;
+    const QSqlRecord row = comms.record();
+    useTCP = isTrue(field(row, "useTCP"));
+    primaryServerHost = field(row, "hostname").toString();
+    secondaryServerHost = field(row, "secondaryhostname").toString();
+    return true;
+}
+
 void ClientSettings::loadUserSwitches()
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
@@ -139,6 +157,7 @@ void ClientSettings::loadUserSwitches()
     enableSms = userSwitch(store, QStringLiteral("EnableSMS"), false);
     useWatchDog = userSwitch(store, QStringLiteral("useWatchDog"), false);
     lockPlanview = userSwitch(store, QStringLiteral("LockPlanview"), true);
+    localBindIP = store.value(QStringLiteral("VTTCPIPLocalIP")).toString();
 }
 
 int ClientSettings::monitorRowsReloaded() const

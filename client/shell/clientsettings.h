@@ -75,16 +75,22 @@ public:
     QString releaseRate; // milliseconds as text; a stored 0 loads as "80"
     bool doNotAllowShutdown = false;
 
+    // Network comms: the servers of table Comms and the local address their sockets bind to.
+    bool useTCP = false;         // the bus through the servers, not a serial port of this PC
+    QString primaryServerHost;   // Comms.hostname
+    QString secondaryServerHost; // Comms.secondaryhostname ("" = none)
+    QString localBindIP;         // VTTCPIPLocalIP of the per-user store ("" = any local address)
+
     // Per-user switches. A watchdog reboots the PC, so it is never on unless chosen.
     bool useWatchDog = false;
     bool lockPlanview = true;
     bool enableSms = false;
 
-    // Reads Config and ProjectName. Without a Config row every setting keeps its initial value.
-    // Returns false (and says why) when a table cannot be read.
+    // Reads Config, Comms and ProjectName. Without a Config row every setting keeps its initial
+    // value. Returns false (and says why) when a table cannot be read.
     bool load(const QSqlDatabase &db, QString *error);
-    // Reads EnableSMS, useWatchDog and LockPlanview (organisation and application "Vantorel",
-    // section "Client").
+    // Reads EnableSMS, useWatchDog, LockPlanview and VTTCPIPLocalIP (organisation and application
+    // "Vantorel", section "Client").
     void loadUserSwitches();
 
     // The number of monitor rows to reload: the leading number of loadFromMonitorLog.
@@ -93,5 +99,7 @@ public:
     bool monitorLoggingOn() const { return enableMonitorLog; }
 
 private:
+    bool loadComms(const QSqlDatabase &db, QString *error);
+
     std::array<bool, SwitchCount> m_switches{};
 };

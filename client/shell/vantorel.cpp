@@ -12,6 +12,8 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "serverlink.h"
+#include "serverstatuswidget.h"
 #include "sitefolder.h"
 #include "titleform.h"
 
@@ -41,7 +43,7 @@ bool letEventsRun()
 
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
-      m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
+      m_heartBeat(new HeartBeat(this)), m_serverLink(new ServerLink(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
 {
     setObjectName(QStringLiteral("Vantorel"));
@@ -54,6 +56,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     setCentralWidget(picture);
 
     versionlabel->setObjectName(QStringLiteral("versionlabel"));
+    statusBar()->addWidget(new ServerStatusWidget(m_serverLink, this));
     statusBar()->addPermanentWidget(versionlabel);
     buildMenus();
     resize(720, 480);
@@ -62,6 +65,9 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         m_monitor->addEvent(QStringLiteral("HeartBeat"), QStringLiteral("Vantorel Lives"));
     });
     m_heartBeat->start();
+
+    connect(m_serverLink, &ServerLink::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
+    m_serverLink->setCriticalBox([this](const QString &text) { MessageBox::critical(text, this); });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -211,12 +217,23 @@ QList<Step> Vantorel::startupSteps()
                  m_monitor->addEvent(QStringLiteral("Warning **"), warning);
              return true;
          }},
-        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait, {}},
+        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait,
+         [this] {
+             DefaultLocalIP = ServerLink::defaultLocalIp();
+             GetCommsMethod();
+             m_serverLink->primary().setUp(true);
+             return true;
+         }},
         {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait, {}},
         // The name tables come with their own part; letting events run once is this step's own.
         {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
          letEventsRun},
-        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
+        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait,
+         [this] {
+             if (networkMode())
+                 m_serverLink->sendAreaStatusRequest();
+             return true;
+         }},
         {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
         {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
         {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
@@ -260,8 +277,25 @@ QList<Step> Vantorel::startupSteps()
                                                                    m_settings.projectName);
              return true;
          }},
-        {33, QStringLiteral("Start the line watchdog"), {}, 0, {}},
+        {33, QStringLiteral("Start the line watchdog"), {}, 0,
+         [this] {
+             m_serverLink->lineWatchdog().start();
+             return true;
+         }},
     };
+}
+
+void Vantorel::GetCommsMethod()
+{
+    if (m_settings.useTCP) {
+        m_serverLink->openNetwork({m_settings.primaryServerHost, m_settings.secondaryServerHost,
+                                   m_settings.localBindIP, DefaultLocalIP});
+    }
+}
+
+bool Vantorel::networkMode() const
+{
+    return m_serverLink->isNetworkMode();
 }
 
 bool Vantorel::openConfigDatabase()
@@ -408,7 +442,11 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         {8, QStringLiteral("Let the notice go out"), {}, 1000, {}},
         {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0, {}},
-        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0, {}},
+        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0,
+         [this] {
+             m_serverLink->closeSockets();
+             return true;
+         }},
         {11, QStringLiteral("Stop the timers once more"), {}, 0,
          [this] {
              m_heartBeat->stop();

@@ -14,6 +14,7 @@
 class HeartBeat;
 class MonitorListViewForm;
 class QLabel;
+class ServerLink;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.
@@ -59,6 +60,12 @@ public:
     void showMonitor();
     void showAbout();
 
+    // Reads the comms settings and opens the chosen link to the bus.
+    void GetCommsMethod();
+    // The mode GetCommsMethod chose: the bus through the network servers.
+    bool networkMode() const;
+    ServerLink *serverLink() const { return m_serverLink; }
+
 signals:
     // The shutdown sequence has run to its end.
     void ended();
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
+    ServerLink *m_serverLink;
     QLabel *versionlabel;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;
@@ -91,6 +99,7 @@ private:
     QStringList m_upgradeNotices;
 
     QString DbPath;
+    QString DefaultLocalIP;
     QDateTime StartedAt;
     QString SessionTag;
     bool m_closeAllowed = false;

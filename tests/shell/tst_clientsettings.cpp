@@ -193,6 +193,25 @@ private slots:
         QCOMPARE(s.useWatchDog, watchdogOn);
         QCOMPARE(s.lockPlanview, planviewLocked);
     }
+
+    void networkComms()
+    {
+        ClientSettings initial = loaded();
+        QVERIFY(!initial.useTCP); // a new site uses a serial port
+        QVERIFY(initial.primaryServerHost.isEmpty());
+        QVERIFY(initial.localBindIP.isEmpty());
+
+        exec(QStringLiteral("UPDATE Comms SET useTCP = 1, hostname = ?, secondaryhostname = ?"),
+             {QStringLiteral("busserver"), QStringLiteral("10.0.0.7")});
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+            .setValue(QStringLiteral("Client/VTTCPIPLocalIP"), QStringLiteral("10.0.0.5"));
+        ClientSettings s = loaded();
+        s.loadUserSwitches();
+        QVERIFY(s.useTCP);
+        QCOMPARE(s.primaryServerHost, QStringLiteral("busserver"));
+        QCOMPARE(s.secondaryServerHost, QStringLiteral("10.0.0.7"));
+        QCOMPARE(s.localBindIP, QStringLiteral("10.0.0.5"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClientSettings)

@@ -111,6 +111,13 @@ void ServerLink::openNetwork(const Settings &settings)
     }
 }
 
+void ServerLink::serialMode()
+{
+    PollTimer.stop();
+    m_networkMode = false;
+    emit displayChanged();
+}
+
 void ServerLink::reportBindFailure(const ServerChannel &channel, const QString &address)
 {
     QString comment = QStringLiteral("The %1 server's socket could not be bound to port %2 at %3: %4")

@@ -69,6 +69,8 @@ public:
     // started. Called again, it keeps the sockets' bindings and restarts the polling.
     void openNetwork(const Settings &settings);
     bool isNetworkMode() const { return m_networkMode; }
+    // The serial set-up: polling stops and the lights go; the sockets keep their bindings.
+    void serialMode();
     // The bind address in force (the PC's own after a bind address it does not have).
     QString localBindIP() const { return m_settings.localBindIP; }
 

@@ -88,8 +88,6 @@ bool ClientSettings::load(const QSqlDatabase &db, QString *error)
     }
     if (project.next())
         projectName = project.value(0).toString();
-    if (!loadComms(db, error))
-        return false;
 
     QSqlQuery config(db);
     if (!config.exec(QStringLiteral("SELECT * FROM Config"))) {
@@ -134,8 +132,26 @@ bool ClientSettings::load(const QSqlDatabase &db, QString *error)
     return true;
 }
 
+void ClientSettings::loadUserSwitches()
+{
+    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    store.beginGroup(QStringLiteral("Client"));
+    enableSms = userSwitch(store, QStringLiteral("EnableSMS"), false);
+    useWatchDog = userSwitch(store, QStringLiteral("useWatchDog"), false);
+    lockPlanview = userSwitch(store, QStringLiteral("LockPlanview"), true);
+}
+
 bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
 {
+    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    store.beginGroup(QStringLiteral("Client"));
+    serialPortNames.clear();
+    for (const QString &name : store.value(QStringLiteral("SerialPortNames")).toStringList())
+        serialPortNames << name.trimmed();
+    const int writes = NumberText::leadingInt(store.value(QStringLiteral("MaxEchoWrites")).toString());
+    maxEchoWrites = writes >= 1 ? writes : 10;
+    localBindIP = store.value(QStringLiteral("VTTCPIPLocalIP")).toString();
+
     QSqlQuery comms(db);
     if (!comms.exec(QStringLiteral("SELECT * FROM Comms"))) {
         *error = QStringLiteral("Cannot read the comms settings table Comms: ") + comms.lastError().text();
@@ -144,20 +160,37 @@ bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
     if (!comms.next())
         return true;
     const QSqlRecord row = comms.record();
-    useTCP = isTrue(field(row, "useTCP"));
+    useTcp = isTrue(field(row, "useTCP"));
+    // A number as the comms page stores it, or a device path.
+    const QVariant port = field(row, "comport");
+    bool numeric = false;
+    port.toString().toDouble(&numeric);
+    comPort = numeric ? numberText(port) : port.toString().trimmed();
     primaryServerHost = field(row, "hostname").toString();
     secondaryServerHost = field(row, "secondaryhostname").toString();
+    baud = field(row, "baud1").toString();
+    parity = field(row, "parity1").toString();
+    dataBits = field(row, "databits1").toString();
+    stopBits = field(row, "stopbits1").toString();
+    usbAdapter = isTrue(field(row, "USB"));
+    usbDelay = numberText(field(row, "usbdelay"));
     return true;
 }
 
-void ClientSettings::loadUserSwitches()
+SerialSettings ClientSettings::serialSettings() const
 {
-    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    store.beginGroup(QStringLiteral("Client"));
-    enableSms = userSwitch(store, QStringLiteral("EnableSMS"), false);
-    useWatchDog = userSwitch(store, QStringLiteral("useWatchDog"), false);
-    lockPlanview = userSwitch(store, QStringLiteral("LockPlanview"), true);
-    localBindIP = store.value(QStringLiteral("VTTCPIPLocalIP")).toString();
+    SerialSettings s;
+    s.comPort = comPort;
+    s.portNames = serialPortNames;
+    s.baud = baud;
+    s.parity = parity;
+    s.dataBits = dataBits;
+    s.stopBits = stopBits;
+    s.usbAdapter = usbAdapter;
+    s.usbDelayMs = NumberText::leadingInt(usbDelay);
+    s.releaseRateMs = NumberText::leadingInt(releaseRate);
+    s.maxEchoWrites = maxEchoWrites;
+    return s;
 }
 
 int ClientSettings::monitorRowsReloaded() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "serialsettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The client's settings in force: the one row of Config, the project name and three switches
@@ -75,23 +78,43 @@ public:
     QString releaseRate; // milliseconds as text; a stored 0 loads as "80"
     bool doNotAllowShutdown = false;
 
-    // Network comms: the servers of table Comms and the local address their sockets bind to.
-    bool useTCP = false;         // the bus through the servers, not a serial port of this PC
-    QString primaryServerHost;   // Comms.hostname
-    QString secondaryServerHost; // Comms.secondaryhostname ("" = none)
-    QString localBindIP;         // VTTCPIPLocalIP of the per-user store ("" = any local address)
+    // The bus link: the one row of Comms. The port is a number (1 = the first port) or a device
+    // path; the four serial texts are the words of the comms page ("9600", "none", "8", "1").
+    bool useTcp = false;
+    QString comPort = QStringLiteral("1");
+    QString baud = QStringLiteral("9600");
+    QString parity = QStringLiteral("none");
+    QString dataBits = QStringLiteral("8");
+    QString stopBits = QStringLiteral("1");
+    bool usbAdapter = false;
+    QString usbDelay = QStringLiteral("25"); // milliseconds as text
+    QString primaryServerHost;
+    QString secondaryServerHost;
+    // The local address the server sockets bind to, VTTCPIPLocalIP of the per-user store
+    // ("" = any local address).
+    QString localBindIP;
+    // Per-user values of this PC: the operator's device names for ports 1, 2, ...
+    // ("SerialPortNames", comma-separated) and the writes of an unechoed packet before it is
+    // given up ("MaxEchoWrites", default 10).
+    QStringList serialPortNames;
+    int maxEchoWrites = 10;
 
     // Per-user switches. A watchdog reboots the PC, so it is never on unless chosen.
     bool useWatchDog = false;
     bool lockPlanview = true;
     bool enableSms = false;
 
-    // Reads Config, Comms and ProjectName. Without a Config row every setting keeps its initial
-    // value. Returns false (and says why) when a table cannot be read.
+    // Reads Config and ProjectName. Without a Config row every setting keeps its initial value.
+    // Returns false (and says why) when a table cannot be read.
     bool load(const QSqlDatabase &db, QString *error);
-    // Reads EnableSMS, useWatchDog, LockPlanview and VTTCPIPLocalIP (organisation and application
-    // "Vantorel", section "Client").
+    // Reads EnableSMS, useWatchDog and LockPlanview (organisation and application "Vantorel",
+    // section "Client").
     void loadUserSwitches();
+    // Reads the row of Comms and the three per-user comms values. Without a row the comms keep
+    // their values. Returns false (and says why) when the table cannot be read.
+    bool loadComms(const QSqlDatabase &db, QString *error);
+    // What the serial link is opened with: the comms, the release rate and the echo limit.
+    SerialSettings serialSettings() const;
 
     // The number of monitor rows to reload: the leading number of loadFromMonitorLog.
     int monitorRowsReloaded() const;
@@ -99,7 +122,5 @@ public:
     bool monitorLoggingOn() const { return enableMonitorLog; }
 
 private:
-    bool loadComms(const QSqlDatabase &db, QString *error);
-
     std::array<bool, SwitchCount> m_switches{};
 };

@@ -2,6 +2,7 @@
 
 #include "arearightsfile.h"
 #include "clientsettings.h"
+#include "directcontrol.h"
 #include "shutdownsequence.h"
 #include "stepsequence.h"
 #include "titleform.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class BusLink;
 class HeartBeat;
 class MonitorListViewForm;
 class QLabel;
@@ -60,11 +62,20 @@ public:
     void showMonitor();
     void showAbout();
 
-    // Reads the comms settings and opens the chosen link to the bus.
+    // The bus link's services, by the names the rest of the client calls them.
+    BusLink *busLink() const { return m_busLink; }
+    const DirectControl &directControl() const { return m_directControl; }
+    void sendRS232(const QByteArray &packet);
+    void SendCustomCode(const QString &code);
+    void SendChannelAtLevel(int area, int channelByte, int level, int fade);
     void GetCommsMethod();
-    // The mode GetCommsMethod chose: the bus through the network servers.
-    bool networkMode() const;
+    void GetAreaPresetNames();
+    QString AreaString(int area) const;
+    QString PresetString(int area, int preset) const;
+    QString ChannelString(int area, int channel) const;
+    // The link through the network servers; networkMode() tells whether GetCommsMethod chose it.
     ServerLink *serverLink() const { return m_serverLink; }
+    bool networkMode() const;
 
 signals:
     // The shutdown sequence has run to its end.
@@ -85,11 +96,15 @@ private:
     void appendVersionHistory();
     void unloadOtherWindows();
     void ensureSiteFolder(const QString &name, const QString &debugLine);
+    void wireBusLink();
+    void wireServerLink();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
+    BusLink *m_busLink;
     ServerLink *m_serverLink;
+    DirectControl m_directControl;
     QLabel *versionlabel;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;

@@ -1,3 +1,4 @@
+#include "buslink.h"
 #include "bussimprocess.h"
 #include "inboxline.h"
 #include "serverlink.h"
@@ -41,7 +42,8 @@ QByteArray recall(int area, int preset)
 } // namespace
 
 // The client's server link end to end: the real vantorelserver as primary and as secondary,
-// each on its own simulated bus, and the link as a client on its own loopback address.
+// each on its own simulated bus, and the link with the client's bus link as a client on its own
+// loopback address, wired as the main window wires them.
 class TestServerLinkE2e : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ class TestServerLinkE2e : public QObject
     std::unique_ptr<BusSimProcess> m_busB; // the secondary's bus
     std::unique_ptr<ServerProcess> m_primary;
     std::unique_ptr<ServerProcess> m_secondary;
+    std::unique_ptr<BusLink> m_bus;
     std::unique_ptr<ServerLink> m_link;
     QStringList m_inbox;
     QStringList m_boxes;
@@ -99,12 +102,20 @@ void TestServerLinkE2e::initTestCase()
     m_secondary = startServer(*m_busB, SecondaryIp, false);
     QVERIFY(m_primary->isRunning() && m_secondary->isRunning());
 
+    m_bus = std::make_unique<BusLink>();
     m_link = std::make_unique<ServerLink>();
     m_link->setIntervals(testIntervals());
-    m_link->setInbox([this](const QString &line) { m_inbox << line; });
+    m_bus->setNetworkMode(true);
+    m_bus->setNetworkSender([this](const QByteArray &packet) { m_link->sendRS232(packet); });
+    m_link->setInbox([this](const QString &line) {
+        m_inbox << line;
+        m_bus->appendInboxLine(line);
+    });
     m_link->setCriticalBox([this](const QString &text) { m_boxes << text; });
-    connect(m_link.get(), &ServerLink::areaStatusHeard, this,
-            [this](int area, int preset) { m_areaStatuses << qMakePair(area, preset); });
+    connect(m_link.get(), &ServerLink::areaStatusHeard, this, [this](int area, int preset) {
+        m_areaStatuses << qMakePair(area, preset);
+        m_bus->state().setAreaPreset(area, preset);
+    });
     connect(m_link.get(), &ServerLink::monitorEvent, this,
             [this](const QString &origin, const QString &comment) { m_monitor << qMakePair(origin, comment); });
     m_link->openNetwork({PrimaryIp, SecondaryIp, ClientIp, ClientIp});
@@ -114,6 +125,7 @@ void TestServerLinkE2e::initTestCase()
 void TestServerLinkE2e::cleanupTestCase()
 {
     m_link.reset();
+    m_bus.reset();
     if (m_primary)
         m_primary->stop();
     if (m_secondary)
@@ -157,10 +169,11 @@ void TestServerLinkE2e::logsOnToBothServers()
 void TestServerLinkE2e::presetReachesTheBusAndComesBack()
 {
     const QByteArray packet = recall(3, 2);
-    m_link->sendRS232(packet);
+    m_bus->sendRS232(packet);
     QTRY_COMPARE(busPreset(*m_busA, 3), QStringLiteral("OK 2"));
-    // The bus echo comes back as the primary's relay.
+    // The bus echo comes back as the primary's relay, and the decoder takes it in.
     QTRY_VERIFY(inboxHas(packet));
+    QTRY_COMPARE(m_bus->state().AreaPreset(3), 2);
     QCOMPARE(busPreset(*m_busB, 3), QStringLiteral("OK 1"));
 }
 
@@ -169,14 +182,19 @@ void TestServerLinkE2e::learnsAreaPresetsOnRequest()
     // A wall panel recalls a preset: the server hears it, and so does the client.
     const QByteArray wallPanel = recall(5, 4);
     QVERIFY(m_busA->inject(wallPanel));
-    QTRY_VERIFY(inboxHas(wallPanel));
+    QTRY_COMPARE(m_bus->state().AreaPreset(5), 4);
 
+    // A client that starts now has heard nothing yet, and asks.
+    m_bus->state().setAreaPreset(3, 0);
+    m_bus->state().setAreaPreset(5, 0);
     m_areaStatuses.clear();
     m_link->sendAreaStatusRequest();
     // One reply per area the server knows, in ascending order: area 3 from the client's own
     // recall, area 5 from the wall panel.
     QTRY_COMPARE(m_areaStatuses.size(), 2);
     QCOMPARE(m_areaStatuses, (QList<QPair<int, int>>{{3, 2}, {5, 4}}));
+    QCOMPARE(m_bus->state().AreaPreset(3), 2);
+    QCOMPARE(m_bus->state().AreaPreset(5), 4);
 }
 
 void TestServerLinkE2e::takesBusPacketsFromTheServerInUseOnly()
@@ -191,6 +209,7 @@ void TestServerLinkE2e::takesBusPacketsFromTheServerInUseOnly()
     }));
     QVERIFY(m_link->PrimaryServerUp());
     QVERIFY(!inboxHas(heardBySecondary));
+    QCOMPARE(m_bus->state().AreaPreset(8), 0);
 }
 
 void TestServerLinkE2e::dropsDatagramsFromStrangers()
@@ -235,9 +254,10 @@ void TestServerLinkE2e::failsOverToSecondaryAndBack()
 
     // Packets go to the secondary, and its relays are now taken.
     const QByteArray packet = recall(4, 3);
-    m_link->sendRS232(packet);
+    m_bus->sendRS232(packet);
     QTRY_COMPARE(busPreset(*m_busB, 4), QStringLiteral("OK 3"));
     QTRY_VERIFY(inboxHas(packet));
+    QTRY_COMPARE(m_bus->state().AreaPreset(4), 3);
     QCOMPARE(busPreset(*m_busA, 4), QStringLiteral("OK 1"));
 
     // The primary comes back: the next poll it answers marks it up a light tick later.
@@ -246,7 +266,7 @@ void TestServerLinkE2e::failsOverToSecondaryAndBack()
     QTRY_VERIFY_WITH_TIMEOUT(m_link->PrimaryServerUp(), 20000);
     QVERIFY(!m_link->primary().display().warningShown);
     const QByteArray back = recall(6, 2);
-    m_link->sendRS232(back);
+    m_bus->sendRS232(back);
     QTRY_COMPARE(busPreset(*m_busA, 6), QStringLiteral("OK 2"));
     QTRY_VERIFY(inboxHas(back));
     QCOMPARE(busPreset(*m_busB, 6), QStringLiteral("OK 1"));

@@ -191,8 +191,8 @@ void ServerChannel::replyWaitTick()
         m_display = {Light::Grey, QStringLiteral("No Secondary Server has been specified..."), false};
     } else {
         m_display.light = toggled(m_display.light, Light::Red);
-        m_display.toolTip = m_role == Role::Primary ? QStringLiteral("No Connection...")
-                                                    : QStringLiteral("Not Connected...");
+        m_display.toolTip =
+            m_role == Role::Primary ? QStringLiteral("No Connection...") : QStringLiteral("Not Connected...");
         m_display.warningShown = true;
     }
     emit displayChanged();
@@ -202,9 +202,10 @@ void ServerChannel::lightTick()
 {
     m_up = true;
     m_display.warningShown = false;
-    m_display.toolTip = (m_role == Role::Primary ? QStringLiteral("Successfully Connected to Primary Server at ")
-                                                 : QStringLiteral("Successfully Connected to Secondary at ")) +
-                        m_lastSender.toString();
+    m_display.toolTip =
+        (m_role == Role::Primary ? QStringLiteral("Successfully Connected to Primary Server at ")
+                                 : QStringLiteral("Successfully Connected to Secondary at ")) +
+        m_lastSender.toString();
     m_display.light = toggled(m_display.light, Light::Green);
     emit displayChanged();
 }

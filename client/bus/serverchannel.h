@@ -16,8 +16,17 @@ class ServerChannel : public QObject
     Q_OBJECT
 
 public:
-    enum class Role { Primary, Secondary };
-    enum class Light { Grey, Green, Red };
+    enum class Role
+    {
+        Primary,
+        Secondary
+    };
+    enum class Light
+    {
+        Grey,
+        Green,
+        Red
+    };
 
     // What the status display of the server shows.
     struct Display
@@ -27,7 +36,8 @@ public:
         bool warningShown = false;
     };
 
-    enum class BindResult {
+    enum class BindResult
+    {
         Bound,
         AlreadyBound,         // a socket keeps its first binding
         AddressNotAvailable,  // the local address is not one of this PC's
@@ -35,7 +45,8 @@ public:
         OtherError,           // see bindError()
     };
 
-    enum class SendResult {
+    enum class SendResult
+    {
         Sent,
         NotAvailable, // the server's host name has no address
         Failed,       // socket not bound, name still being looked up, or the send failed

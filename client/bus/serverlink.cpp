@@ -74,11 +74,10 @@ void ServerLink::openNetwork(const Settings &settings)
 
     m_primary.setRemoteHost(settings.primaryServerHost);
     const BindResult primaryBind = m_primary.bind(settings.localBindIP);
-    BindResult secondaryBind = BindResult::Bound;
-    if (!settings.secondaryServerHost.trimmed().isEmpty()) {
-        m_secondary.setRemoteHost(settings.secondaryServerHost);
-        secondaryBind = m_secondary.bind(settings.localBindIP);
-    }
+    // Without a secondary its socket keeps whatever binding it has, but hears no server.
+    m_secondary.setRemoteHost(settings.secondaryServerHost);
+    const BindResult secondaryBind =
+        m_secondary.isConfigured() ? m_secondary.bind(settings.localBindIP) : BindResult::Bound;
     emit monitorEvent(QStringLiteral("System"),
                       QStringLiteral("TCP/IP comms engine looks for ") + settings.primaryServerHost);
 
@@ -91,8 +90,10 @@ void ServerLink::openNetwork(const Settings &settings)
         QString text = QStringLiteral("Cannot assign requested address of ") + m_settings.localBindIP +
                        QStringLiteral(" as a local IP\r\r");
         if (m_settings.localBindIP != m_settings.defaultLocalIP)
-            text += QStringLiteral("Will revert to Default of ") + m_settings.defaultLocalIP + QStringLiteral(" instead.");
-        emit monitorEvent(QStringLiteral("ERROR ***"), QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
+            text += QStringLiteral("Will revert to Default of ") + m_settings.defaultLocalIP +
+                    QStringLiteral(" instead.");
+        emit monitorEvent(QStringLiteral("ERROR ***"),
+                          QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
         if (m_criticalBox)
             m_criticalBox(text);
         m_settings.localBindIP = m_settings.defaultLocalIP;
@@ -120,11 +121,12 @@ void ServerLink::serialMode()
 
 void ServerLink::reportBindFailure(const ServerChannel &channel, const QString &address)
 {
-    QString comment = QStringLiteral("The %1 server's socket could not be bound to port %2 at %3: %4")
-                          .arg(channel.role() == ServerChannel::Role::Primary ? QStringLiteral("primary")
-                                                                              : QStringLiteral("secondary"))
-                          .arg(channel.clientPort())
-                          .arg(address.isEmpty() ? QStringLiteral("any local address") : address, channel.bindError());
+    QString comment =
+        QStringLiteral("The %1 server's socket could not be bound to port %2 at %3: %4")
+            .arg(channel.role() == ServerChannel::Role::Primary ? QStringLiteral("primary")
+                                                                : QStringLiteral("secondary"))
+            .arg(channel.clientPort())
+            .arg(address.isEmpty() ? QStringLiteral("any local address") : address, channel.bindError());
     if (channel.clientPort() < 1024)
         comment += QStringLiteral(" (ports below 1024 need root or the CAP_NET_BIND_SERVICE capability)");
     emit monitorEvent(QStringLiteral("ERROR ***"), comment);
@@ -141,11 +143,11 @@ void ServerLink::closeSockets()
 
 void ServerLink::report(SendResult result)
 {
-    if (result != SendResult::NotAvailable)
+    // One box at a time: the polls go on while it is open.
+    if (result != SendResult::NotAvailable || m_notAvailableShown)
         return;
     emit monitorEvent(QStringLiteral("ERROR ***"), NotAvailableMessage);
-    // One box at a time: the polls go on while it is open.
-    if (m_notAvailableShown || !m_criticalBox)
+    if (!m_criticalBox)
         return;
     m_notAvailableShown = true;
     m_criticalBox(NotAvailableMessage);
@@ -190,7 +192,8 @@ void ServerLink::sendRS232(const QByteArray &packet)
     if (!channel) {
         emit monitorEvent(QStringLiteral("Warning **"),
                           QStringLiteral("No VantorelServer is reachable: packet ") +
-                              QString::fromLatin1(packet.toHex(' ').toUpper()) + QStringLiteral(" was not sent"));
+                              QString::fromLatin1(packet.toHex(' ').toUpper()) +
+                              QStringLiteral(" was not sent"));
         return;
     }
     const SendResult result = channel->send(ServerDatagram::packet(packet, hostName(), hostAddress()));
@@ -250,9 +253,11 @@ void ServerLink::reportStrangers()
         return;
     const QString comment =
         m_strangers == 1
-            ? QStringLiteral("A datagram from %1 was dropped: it is not a configured server").arg(m_lastStranger)
-            : QStringLiteral("%1 datagrams from addresses that are not configured servers were dropped, the last "
-                             "from %2")
+            ? QStringLiteral("A datagram from %1 was dropped: it is not a configured server")
+                  .arg(m_lastStranger)
+            : QStringLiteral(
+                  "%1 datagrams from addresses that are not configured servers were dropped, the last "
+                  "from %2")
                   .arg(m_strangers)
                   .arg(m_lastStranger);
     m_strangers = 0;

@@ -45,9 +45,9 @@ public:
 
     static constexpr int RequiredMajor = 6;
     static constexpr int RequiredMinor = 5;
-    static inline const QString NotAvailableMessage =
-        QStringLiteral("The VantorelServer is not available - please check with your network administrator to "
-                       "rectify - and retry.");
+    static inline const QString NotAvailableMessage = QStringLiteral(
+        "The VantorelServer is not available - please check with your network administrator to "
+        "rectify - and retry.");
     static inline const QString VersionRequiredMessage =
         QStringLiteral("Vantorel Server v6.5 is required to operate with this version\r\n\r\n");
     static inline const QString NoTcpIpMessage =
@@ -108,7 +108,11 @@ signals:
     void displayChanged();
 
 private:
-    enum class InUse { Primary, Secondary };
+    enum class InUse
+    {
+        Primary,
+        Secondary
+    };
     InUse serverInUse() const;
     void pollServer(ServerChannel &channel);
     void report(ServerChannel::SendResult result);

@@ -41,14 +41,15 @@ QLabel *warningLabel(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 ServerStatusWidget::ServerStatusWidget(ServerLink *link, QWidget *parent)
-    : QWidget(parent), PrimaryServerisPresentShape(presenceShape(QStringLiteral("PrimaryServerisPresentShape"), this)),
+    : QWidget(parent),
+      PrimaryServerisPresentShape(presenceShape(QStringLiteral("PrimaryServerisPresentShape"), this)),
       PrimaryServerStatusImage(statusImage(QStringLiteral("PrimaryServerStatusImage"), this)),
-      PrimaryServerWarningLabel(warningLabel(QStringLiteral("PrimaryServerWarningLabel"),
-                                             link->primary().warningText(), this)),
+      PrimaryServerWarningLabel(
+          warningLabel(QStringLiteral("PrimaryServerWarningLabel"), link->primary().warningText(), this)),
       SecondaryServerisPresentShape(presenceShape(QStringLiteral("SecondaryServerisPresentShape"), this)),
       SecondaryServerStatusImage(statusImage(QStringLiteral("SecondaryServerStatusImage"), this)),
-      SecondaryServerWarningLabel(warningLabel(QStringLiteral("SecondaryServerWarningLabel"),
-                                               link->secondary().warningText(), this)),
+      SecondaryServerWarningLabel(
+          warningLabel(QStringLiteral("SecondaryServerWarningLabel"), link->secondary().warningText(), this)),
       RTSCheck(new QCheckBox(QStringLiteral("RTSLine"), this)), m_link(link)
 {
     setObjectName(QStringLiteral("ServerStatusWidget"));
@@ -59,9 +60,12 @@ ServerStatusWidget::ServerStatusWidget(ServerLink *link, QWidget *parent)
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QList<QWidget *> parts{PrimaryServerisPresentShape,   PrimaryServerStatusImage,
-                                 PrimaryServerWarningLabel,     SecondaryServerisPresentShape,
-                                 SecondaryServerStatusImage,    SecondaryServerWarningLabel,
+    const QList<QWidget *> parts{PrimaryServerisPresentShape,
+                                 PrimaryServerStatusImage,
+                                 PrimaryServerWarningLabel,
+                                 SecondaryServerisPresentShape,
+                                 SecondaryServerStatusImage,
+                                 SecondaryServerWarningLabel,
                                  RTSCheck};
     for (QWidget *w : parts)
         layout->addWidget(w);
@@ -84,7 +88,8 @@ QColor ServerStatusWidget::colour(ServerChannel::Light light)
     return QColor(128, 128, 128);
 }
 
-void ServerStatusWidget::showServer(const ServerChannel &channel, QFrame *shape, QLabel *image, QLabel *warning)
+void ServerStatusWidget::showServer(const ServerChannel &channel, QFrame *shape, QLabel *image,
+                                    QLabel *warning)
 {
     const ServerChannel::Display &d = channel.display();
     QPalette palette = shape->palette();
@@ -97,7 +102,8 @@ void ServerStatusWidget::showServer(const ServerChannel &channel, QFrame *shape,
 void ServerStatusWidget::refresh()
 {
     setVisible(m_link->isNetworkMode());
-    showServer(m_link->primary(), PrimaryServerisPresentShape, PrimaryServerStatusImage, PrimaryServerWarningLabel);
+    showServer(m_link->primary(), PrimaryServerisPresentShape, PrimaryServerStatusImage,
+               PrimaryServerWarningLabel);
     showServer(m_link->secondary(), SecondaryServerisPresentShape, SecondaryServerStatusImage,
-         SecondaryServerWarningLabel);
+               SecondaryServerWarningLabel);
 }

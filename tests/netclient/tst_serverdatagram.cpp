@@ -26,14 +26,17 @@ void TestServerDatagram::sentTexts_data()
     QTest::newRow("poll") << ServerDatagram::poll(QStringLiteral("pc1"), QStringLiteral("10.0.0.5"))
                           << QByteArray("POLL: HOSTNAME:pc1ENDHOSTNAME  HOSTIP:10.0.0.5ENDHOSTIP");
     QTest::newRow("version request") << ServerDatagram::versionRequest(QStringLiteral("10.0.0.5"))
-                                     << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND10.0.0.5ENDHOSTIP");
+                                     << QByteArray(
+                                            "COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND10.0.0.5ENDHOSTIP");
     // Packet bytes travel as they are, NUL and 0xFF included.
     const QByteArray packet = VelonPacket::logical(5, 0, 0x00, 0, 0);
-    QTest::newRow("packet") << ServerDatagram::packet(packet, QStringLiteral("pc1"), QStringLiteral("10.0.0.5"))
+    QTest::newRow("packet") << ServerDatagram::packet(packet, QStringLiteral("pc1"),
+                                                      QStringLiteral("10.0.0.5"))
                             << QByteArray("RS232:") + packet +
                                    QByteArray("ENDRS232  HOSTNAME:pc1ENDHOSTNAME  HOSTIP:10.0.0.5ENDHOSTIP");
     QTest::newRow("RTSON") << ServerDatagram::watchdog("RTSON") << QByteArray("WATCHDOG:RTSON ENDWATCHDOG");
-    QTest::newRow("DTROFF") << ServerDatagram::watchdog("DTROFF") << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG");
+    QTest::newRow("DTROFF") << ServerDatagram::watchdog("DTROFF")
+                            << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG");
 }
 
 void TestServerDatagram::sentTexts()
@@ -50,15 +53,17 @@ void TestServerDatagram::version_data()
     QTest::addColumn<int>("minor");
     QTest::addColumn<int>("build");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("this server") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50") << 6 << 500 << 50 << true;
+    QTest::newRow("this server") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50") << 6 << 500
+                                 << 50 << true;
     QTest::newRow("6.5") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:5 BUILD:1") << 6 << 5 << 1 << true;
     QTest::newRow("6.4") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:1") << 6 << 4 << 1 << false;
     QTest::newRow("7.0") << QByteArray("VANTOSERVERVERSION:MAJOR:7 MINOR:0 BUILD:1") << 7 << 0 << 1 << true;
     // Whole numbers: 6.10 is newer than 6.5, not 6.1.
-    QTest::newRow("6.10") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:10 BUILD:1") << 6 << 10 << 1 << true;
+    QTest::newRow("6.10") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:10 BUILD:1") << 6 << 10 << 1
+                          << true;
     QTest::newRow("5.9") << QByteArray("VANTOSERVERVERSION:MAJOR:5 MINOR:9 BUILD:1") << 5 << 9 << 1 << false;
-    QTest::newRow("four-digit build") << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:5 BUILD:1234") << 6 << 5 << 123
-                                      << true;
+    QTest::newRow("four-digit build")
+        << QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:5 BUILD:1234") << 6 << 5 << 123 << true;
 }
 
 void TestServerDatagram::version()

@@ -63,17 +63,22 @@ class TestServerLinkE2e : public QObject
     {
         for (const QString &line : m_inbox) {
             InboxLine parsed;
-            if (InboxLine::parse(line, parsed) && parsed.trimmedPacketText() == VelonPacket::trimmedText(packet))
+            if (InboxLine::parse(line, parsed) &&
+                parsed.trimmedPacketText() == VelonPacket::trimmedText(packet))
                 return parsed.origin == InboxLine::OriginServer;
         }
         return false;
     }
 
-    QString busPreset(BusSimProcess &bus, int area) { return bus.command(QStringLiteral("preset %1").arg(area)); }
+    QString busPreset(BusSimProcess &bus, int area)
+    {
+        return bus.command(QStringLiteral("preset %1").arg(area));
+    }
 
     std::unique_ptr<ServerProcess> startServer(BusSimProcess &bus, const QString &ip, bool primary)
     {
-        auto server = std::make_unique<ServerProcess>(ServerProcess::Options{bus.devicePath(), ip, ClientIp, primary});
+        auto server =
+            std::make_unique<ServerProcess>(ServerProcess::Options{bus.devicePath(), ip, ClientIp, primary});
         if (!server->start())
             qWarning("%s", qPrintable(server->errorText()));
         return server;
@@ -116,8 +121,9 @@ void TestServerLinkE2e::initTestCase()
         m_areaStatuses << qMakePair(area, preset);
         m_bus->state().setAreaPreset(area, preset);
     });
-    connect(m_link.get(), &ServerLink::monitorEvent, this,
-            [this](const QString &origin, const QString &comment) { m_monitor << qMakePair(origin, comment); });
+    connect(
+        m_link.get(), &ServerLink::monitorEvent, this,
+        [this](const QString &origin, const QString &comment) { m_monitor << qMakePair(origin, comment); });
     m_link->openNetwork({PrimaryIp, SecondaryIp, ClientIp, ClientIp});
     m_link->lineWatchdog().start();
 }
@@ -137,11 +143,14 @@ void TestServerLinkE2e::logsOnToBothServers()
     QCOMPARE(m_monitor.value(0), qMakePair(QStringLiteral("System"),
                                            QStringLiteral("TCP/IP comms engine looks for ") + PrimaryIp));
     // The servers block for their start-up pulse (about 5 s) before they answer.
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->primary().display().toolTip.startsWith(QStringLiteral("Successfully")), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->secondary().display().toolTip.startsWith(QStringLiteral("Successfully")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->primary().display().toolTip.startsWith(QStringLiteral("Successfully")),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->secondary().display().toolTip.startsWith(QStringLiteral("Successfully")),
+                             20000);
     QCOMPARE(m_link->primary().display().toolTip,
              QStringLiteral("Successfully Connected to Primary Server at ") + PrimaryIp);
-    QCOMPARE(m_link->secondary().display().toolTip, QStringLiteral("Successfully Connected to Secondary at ") + SecondaryIp);
+    QCOMPARE(m_link->secondary().display().toolTip,
+             QStringLiteral("Successfully Connected to Secondary at ") + SecondaryIp);
     QVERIFY(m_link->PrimaryServerUp());
     QVERIFY(m_link->SecondaryServerUp());
     QVERIFY(!m_link->primary().display().warningShown);
@@ -204,9 +213,10 @@ void TestServerLinkE2e::takesBusPacketsFromTheServerInUseOnly()
     QSignalSpy secondaryArrivals(&m_link->secondary(), &ServerChannel::datagramArrived);
     const QByteArray heardBySecondary = recall(8, 3);
     QVERIFY(m_busB->inject(heardBySecondary));
-    QTRY_VERIFY(std::any_of(secondaryArrivals.cbegin(), secondaryArrivals.cend(), [](const QList<QVariant> &args) {
-        return args.at(0).toByteArray().startsWith("RS232:0023:1C 08");
-    }));
+    QTRY_VERIFY(
+        std::any_of(secondaryArrivals.cbegin(), secondaryArrivals.cend(), [](const QList<QVariant> &args) {
+            return args.at(0).toByteArray().startsWith("RS232:0023:1C 08");
+        }));
     QVERIFY(m_link->PrimaryServerUp());
     QVERIFY(!inboxHas(heardBySecondary));
     QCOMPARE(m_bus->state().AreaPreset(8), 0);
@@ -231,7 +241,8 @@ void TestServerLinkE2e::dropsDatagramsFromStrangers()
     stranger.send("VANTOSERVERVERSION:MAJOR:1 MINOR:0 BUILD:0", ClientIp, 1003);
     QTRY_COMPARE_WITH_TIMEOUT(m_monitor.size(), 2, 5000);
     QVERIFY(clock.elapsed() >= testIntervals().strangerReport - 100);
-    QVERIFY2(m_monitor.at(1).second.startsWith(QStringLiteral("2 datagrams")), qPrintable(m_monitor.at(1).second));
+    QVERIFY2(m_monitor.at(1).second.startsWith(QStringLiteral("2 datagrams")),
+             qPrintable(m_monitor.at(1).second));
 
     QCOMPARE(m_inbox.size(), inboxBefore);
     QCOMPARE(m_areaStatuses.size(), statusesBefore);

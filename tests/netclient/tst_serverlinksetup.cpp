@@ -50,12 +50,13 @@ void TestServerLinkSetup::bindAddressNotAvailable_data()
     QTest::addColumn<bool>("primaryBound");
     QTest::newRow("reverts to the PC's address")
         << ClientIp
-        << QStringLiteral("Cannot assign requested address of %1 as a local IP\r\rWill revert to Default of %2 instead.")
+        << QStringLiteral(
+               "Cannot assign requested address of %1 as a local IP\r\rWill revert to Default of %2 instead.")
                .arg(ForeignIp, ClientIp)
         << true;
     QTest::newRow("the PC's address itself")
-        << ForeignIp << QStringLiteral("Cannot assign requested address of %1 as a local IP\r\r").arg(ForeignIp)
-        << false;
+        << ForeignIp
+        << QStringLiteral("Cannot assign requested address of %1 as a local IP\r\r").arg(ForeignIp) << false;
 }
 
 void TestServerLinkSetup::bindAddressNotAvailable()
@@ -89,12 +90,14 @@ void TestServerLinkSetup::noServerConfigured()
 
     // The secondary's display says that none is configured; the primary stays up, as nothing
     // has been sent to it.
-    QTRY_COMPARE(link.secondary().display().toolTip, QStringLiteral("No Secondary Server has been specified..."));
+    QTRY_COMPARE(link.secondary().display().toolTip,
+                 QStringLiteral("No Secondary Server has been specified..."));
     QCOMPARE(link.secondary().display().light, ServerChannel::Light::Grey);
     QVERIFY(!link.secondary().display().warningShown);
     QVERIFY(link.PrimaryServerUp());
     QVERIFY(!link.SecondaryServerUp());
-    QCOMPARE(lights.SecondaryServerStatusImage->toolTip(), QStringLiteral("No Secondary Server has been specified..."));
+    QCOMPARE(lights.SecondaryServerStatusImage->toolTip(),
+             QStringLiteral("No Secondary Server has been specified..."));
     QVERIFY(lights.SecondaryServerWarningLabel->isHidden());
 
     // The first packet goes to the primary and is not answered: it is down, its light blinks red.
@@ -106,7 +109,8 @@ void TestServerLinkSetup::noServerConfigured()
     QVERIFY(!lights.PrimaryServerWarningLabel->isHidden());
     QCOMPARE(lights.PrimaryServerWarningLabel->text(), QStringLiteral("Primary Server is Unreachable!"));
     QTRY_COMPARE(lights.PrimaryServerisPresentShape->palette().color(QPalette::Window), QColor(255, 0, 0));
-    QTRY_COMPARE(lights.PrimaryServerisPresentShape->palette().color(QPalette::Window), QColor(128, 128, 128));
+    QTRY_COMPARE(lights.PrimaryServerisPresentShape->palette().color(QPalette::Window),
+                 QColor(128, 128, 128));
 
     // With no server up, a packet is not sent; the monitor says so.
     link.sendRS232(VelonPacket::logical(5, 0, 0x00, 0, 0));
@@ -138,7 +142,8 @@ void TestServerLinkSetup::refusesServerOlderThan65()
     link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
     link.openNetwork({FakeServerIp, QString(), ClientIp, ClientIp});
     QTRY_COMPARE(link.serverVersion().minor, 4);
-    QTRY_COMPARE(boxes, QStringList{QStringLiteral("Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
+    QTRY_COMPARE(boxes, QStringList{QStringLiteral(
+                            "Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
     QVERIFY(polls > 0);
     QVERIFY(!link.PollTimer.isActive());
     QTRY_VERIFY(!link.PrimaryServerUp());
@@ -179,7 +184,8 @@ void TestServerLinkSetup::lineWatchdogRhythm()
     }
     QCOMPARE(sent.size(), 20);
     for (int i = 0; i < sent.size(); ++i)
-        QCOMPARE(sent.at(i), i % 2 == 0 ? QByteArray("WATCHDOG:RTSON ENDWATCHDOG") : QByteArray("WATCHDOG:RTSOFF ENDWATCHDOG"));
+        QCOMPARE(sent.at(i), i % 2 == 0 ? QByteArray("WATCHDOG:RTSON ENDWATCHDOG")
+                                        : QByteArray("WATCHDOG:RTSOFF ENDWATCHDOG"));
     QVERIFY(!watchdog.rtsOn());
     QCOMPARE(rts.size(), 20);
 }

@@ -66,7 +66,8 @@ void TestVantorelNetwork::startsWorksAndEndsThroughTheServer()
     UdpPeer probe(ProbeIp);
     QVERIFY(probe.isBound());
     QTimer poller;
-    connect(&poller, &QTimer::timeout, this, [&] { probe.send("POLL: HOSTNAME:probeENDHOSTNAME", ServerIp); });
+    connect(&poller, &QTimer::timeout, this,
+            [&] { probe.send("POLL: HOSTNAME:probeENDHOSTNAME", ServerIp); });
     poller.start(200);
     QVERIFY(probe.waitForPrefix("OK   :", 20000));
     QVERIFY(bus.inject(recall(5, 4)));

@@ -37,11 +37,12 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption primary(QStringLiteral("primary"), QStringLiteral("Primary server address."),
                                      QStringLiteral("host"));
-    const QCommandLineOption secondary(QStringLiteral("secondary"), QStringLiteral("Secondary server address."),
-                                       QStringLiteral("host"));
-    const QCommandLineOption localIp(QStringLiteral("local-ip"),
-                                     QStringLiteral("Local address the client's sockets bind to (default: any)."),
-                                     QStringLiteral("address"));
+    const QCommandLineOption secondary(QStringLiteral("secondary"),
+                                       QStringLiteral("Secondary server address."), QStringLiteral("host"));
+    const QCommandLineOption localIp(
+        QStringLiteral("local-ip"),
+        QStringLiteral("Local address the client's sockets bind to (default: any)."),
+        QStringLiteral("address"));
     parser.addOptions({primary, secondary, localIp});
     parser.process(app);
     if (!parser.isSet(primary))
@@ -68,7 +69,8 @@ int main(int argc, char *argv[])
     QSettings store;
     store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp));
     store.sync();
-    std::printf("%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(parser.value(primary)),
-                parser.isSet(secondary) ? qPrintable(QStringLiteral(", secondary ") + parser.value(secondary)) : "");
+    std::printf(
+        "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(parser.value(primary)),
+        parser.isSet(secondary) ? qPrintable(QStringLiteral(", secondary ") + parser.value(secondary)) : "");
     return 0;
 }

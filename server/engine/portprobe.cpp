@@ -1,9 +1,12 @@
 #include "portprobe.h"
 
+#include "serialportpath.h"
+
 #include <QSerialPort>
 
-bool PortProbe::canOpen(const QString &devicePath)
+bool PortProbe::canOpen(const QString &configured)
 {
+    const QString devicePath = SerialPortPath::resolve(configured);
     if (devicePath.isEmpty())
         return false;
     QSerialPort port(devicePath);

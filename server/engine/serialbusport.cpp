@@ -66,7 +66,7 @@ BusPort::OpenError SerialBusPort::open(const QString &devicePath, const QString 
         return OpenError::Settings;
     }
     if (devicePath.isEmpty()) {
-        m_error = QStringLiteral("No serial port is configured");
+        m_error = QStringLiteral("No such serial port on this PC");
         return OpenError::NotAvailable;
     }
     if (!m_port.open(QIODevice::ReadWrite)) {

@@ -26,7 +26,9 @@ class SerialLink : public QObject
 public:
     static constexpr int IdleInterval = 10;      // ms: the first write after the timer is switched on
     static constexpr int DefaultUsbDelay = 25;   // ms: used when the stored delay is missing or 0
-    static constexpr int QuietInterval = 20;     // ms: when held bytes are let out as one chunk
+    // ms: how long the line stays quiet before held bytes are let out as one chunk. Longer than the
+    // gaps a USB adapter leaves inside one packet, so that a split echo still retires its head.
+    static constexpr int QuietInterval = 100;
     static constexpr int UsbBurstLimit = 1024;   // bytes: read at once in USB mode, quiet or not
 
     static inline const QString OriginEcho = QStringLiteral("Network");

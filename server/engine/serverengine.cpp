@@ -111,6 +111,9 @@ ServerEngine::OpenOutcome ServerEngine::OpenComms()
                        QStringLiteral("Serial port %1 not opened: %2").arg(s.comPort, outcome.portErrorText));
     }
 
+    if (!s.localIp.isEmpty() && QHostAddress(s.localIp).isNull())
+        m_monitor->add(MonitorLog::TypeError, s.localIp, now,
+                       QStringLiteral("Local IP address not valid, the PC's own address used"));
     const QHostAddress local = localAddress(s.localIp);
     outcome.bind = m_endpoint->bind(local, m_primary ? PrimaryServerPort : SecondaryServerPort,
                                     m_primary ? PrimaryClientPort : SecondaryClientPort);

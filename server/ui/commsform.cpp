@@ -99,11 +99,14 @@ CommsForm::CommsForm(ServerEngine *engine, PortProbe *probe, bool atStartUp, QWi
 
 void CommsForm::fillPorts()
 {
+    // The live port counts as available without being touched.
     const QString live = m_engine->devicePath();
-    auto available = [&](const QString &path) { return !path.isEmpty() && (path == live || m_probe->canOpen(path)); };
+    auto available = [&](const QString &configured) {
+        return (!live.isEmpty() && SerialPortPath::resolve(configured) == live) || m_probe->canOpen(configured);
+    };
     for (int n = 1; n <= PortCount; ++n) {
         const QString item = QString::number(n);
-        ComPortCombo->addItem(available(SerialPortPath::resolve(item)) ? item : item + QStringLiteral(" x"));
+        ComPortCombo->addItem(available(item) ? item : item + QStringLiteral(" x"));
     }
     // A device path stored in place of a number (a USB adapter by its stable name, the bus
     // simulator's pseudo-terminal) is offered as it stands.

@@ -1,44 +1,34 @@
 #pragma once
 
+#include "ptypair.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
-
-// A bus on a pseudo-terminal pair opened by the test itself: the server opens the slave side as
-// its serial port, the test holds the master. With echo on, every byte the server writes comes
-// straight back, as the bus interface echoes what it puts on the bus; inject() plays a packet
-// that some other device sent. (Stands in until the shared bus simulator fixture is available.)
+// A bus on a pseudo-terminal pair that the test drives byte by byte: the server opens the slave
+// side as its serial port. With echo on, every byte the server writes comes straight back, as
+// the bus interface echoes what it puts on the bus; inject() plays bytes that some other device
+// sent. For the building's behaviour use the bus simulator instead.
 class PtyBus : public QObject
 {
     Q_OBJECT
 
 public:
     PtyBus();
-    ~PtyBus() override;
-    PtyBus(const PtyBus &) = delete;
-    PtyBus &operator=(const PtyBus &) = delete;
 
-    bool isOpen() const { return m_master >= 0; }
-    QString slavePath() const { return m_slavePath; }
+    bool isOpen() const { return m_pair.isValid(); }
+    QString slavePath() const { return m_pair.slavePath(); }
 
     void setEcho(bool on) { m_echo = on; }
-    void inject(const QByteArray &bytes);
+    void inject(const QByteArray &bytes) { m_pair.writeMaster(bytes); }
     // Every byte the server has written so far.
-    QByteArray written() const { return m_written; }
-    void clearWritten() { m_written.clear(); }
+    QByteArray written() const { return m_pair.masterData(); }
 
 signals:
     void bytesFromServer(const QByteArray &bytes);
 
 private:
-    void readMaster();
-
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QSocketNotifier *m_notifier = nullptr;
+    PtyPair m_pair;
     bool m_echo = true;
-    QByteArray m_written;
 };

@@ -6,9 +6,11 @@
 
 #include <QSettings>
 
-ServerFixture::ServerFixture(const QString &localIp, const QString &broadcast, const Extra &extra)
+ServerFixture::ServerFixture(const QString &localIp, const QString &broadcast, const Extra &extra, Bus kind)
 {
-    writeSettings(bus.slavePath(), localIp, broadcast, extra);
+    if (kind == Bus::Simulator)
+        simulator = std::make_unique<BusSimProcess>();
+    writeSettings(simulator ? simulator->devicePath() : bus.slavePath(), localIp, broadcast, extra);
     engine = std::make_unique<ServerEngine>(&port, &lines);
     engine->monitor()->restart(Clock::now());
     outcome = engine->OpenComms();
@@ -35,6 +37,8 @@ void ServerFixture::writeSettings(const QString &devicePath, const QString &loca
 
 QString ServerFixture::problem() const
 {
+    if (simulator && !simulator->isRunning())
+        return QStringLiteral("bus simulator: ") + simulator->errorText();
     if (!bus.isOpen())
         return QStringLiteral("no pseudo-terminal");
     if (outcome.portError != BusPort::OpenError::None)

@@ -1,14 +1,11 @@
 #include "areapresettable.h"
+#include "clientdatagrams.h"
 #include "busrelay.h"
 #include "clientlist.h"
-#include "clock.h"
 #include "datagramhandler.h"
-#include "datetext.h"
 #include "monitorlog.h"
-#include "releasehistory.h"
 #include "seriallink.h"
 #include "serverfixture.h"
-#include "tempsite.h"
 #include "transmitqueue.h"
 #include "udppeer.h"
 #include "velonpacket.h"
@@ -21,58 +18,29 @@ const QString ServerIp = QStringLiteral("127.7.2.1");
 const QString FirstIp = QStringLiteral("127.7.2.2");
 const QString SecondIp = QStringLiteral("127.7.2.3");
 const QString BroadcastIp = QStringLiteral("127.7.2.200");
-const QString Stamp = QStringLiteral("13/12/2026 14:05:09");
 
 QByteArray packet(const char *text)
 {
     return *VelonPacket::bytesFromText(QString::fromLatin1(text));
 }
-
-QByteArray relay(const QByteArray &bytes, const QString &origin)
-{
-    const QString text = VelonPacket::trimmedText(bytes);
-    return QStringLiteral("RS232:%1:%2 D: %3 O:%4")
-        .arg(text.size(), 4, 10, QLatin1Char('0'))
-        .arg(text, Stamp, origin)
-        .toLatin1();
-}
-
-QByteArray rs232(const QByteArray &bytes, const QString &ip)
-{
-    return "RS232:" + bytes + "ENDRS232  HOSTNAME:pcENDHOSTNAME  HOSTIP:" + ip.toLatin1() + "ENDHOSTIP";
-}
-
-// The relays among what a peer received, without the empty ones sent when the inbox runs dry.
-QList<QByteArray> relays(UdpPeer &peer)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &d : peer.take()) {
-        if (d.startsWith("RS232:") && !d.startsWith("RS232:0000:"))
-            out.append(d);
-    }
-    return out;
-}
 } // namespace
 
-// The serial side of the server against a bus on a pseudo-terminal: queued packets go out at the
-// release rate and are retired by their echo, everything the bus sends is cut into packets,
-// logged, decoded and relayed to every client.
+using namespace ClientDatagrams;
+
+// The serial side of the server against a bus on a pseudo-terminal that the test drives byte by
+// byte: everything the bus sends is cut into packets, logged, decoded and relayed to every client,
+// whatever its checksum, length or origin. (The traffic of the clients' own packets through the
+// bus simulator's building is tested in tst_serverbussim.)
 class TestServerBus : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
-    void clientPacketsGoOutOneAtATime();
     void busPackets_data();
     void busPackets();
-    void missingEchoDropsTheHead();
-    void splitRead();
-    void mergedRead();
     void burstIsRelayedInOneStep();
     void shortReadIsLoggedAsError();
     void inboxRunningDrySendsEmptyRelay();
@@ -83,23 +51,11 @@ private:
     void start(const ServerFixture::Extra &extra = {});
     void logOn();
 
-    std::unique_ptr<FakeClockGuard> m_clock;
+    PinnedStamp m_stamp;
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<UdpPeer> m_first;
     std::unique_ptr<UdpPeer> m_second;
 };
-
-void TestServerBus::initTestCase()
-{
-    DateText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    m_clock = std::make_unique<FakeClockGuard>(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
-}
-
-void TestServerBus::cleanupTestCase()
-{
-    m_clock.reset();
-    DateText::resetLocale();
-}
 
 void TestServerBus::start(const ServerFixture::Extra &extra)
 {
@@ -136,34 +92,6 @@ void TestServerBus::cleanup()
     m_first.reset();
     m_second.reset();
     m_server.reset();
-}
-
-void TestServerBus::clientPacketsGoOutOneAtATime()
-{
-    const QByteArray p1 = packet("1C 05 00 00 00 00 FF E0");
-    const QByteArray p2 = VelonPacket::logical(7, 2, VelonPacket::SelectPreset, 0, 0);
-    m_first->send(rs232(p1, FirstIp), ServerIp);
-    m_second->send(rs232(p2, SecondIp), ServerIp);
-
-    const QList<QByteArray> expected{relay(p1, QStringLiteral("Network")), relay(p2, QStringLiteral("Network"))};
-    QVERIFY(m_second->waitForPrefix(expected.last()));
-    QCOMPARE(m_server->engine->queue()->size(), 0);
-    QCOMPARE(m_server->bus.written(), p1 + p2);
-    QCOMPARE(relays(*m_first), expected);
-    QCOMPARE(relays(*m_second), expected);
-    QCOMPARE(expected.first(), QByteArray("RS232:0023:1C 05 00 00 00 00 FF E0 D: 13/12/2026 14:05:09 O:Network"));
-
-    // Each echo is logged under its sender; each write stands in the history.
-    const QList<MonitorLog::Row> &rows = m_server->engine->monitor()->rows();
-    QCOMPARE(rows.at(rows.size() - 2).type, MonitorLog::TypeEcho);
-    QCOMPARE(rows.at(rows.size() - 2).data, QStringLiteral("1C 05 00 00 00 00 FF E0"));
-    QCOMPARE(rows.at(rows.size() - 2).origin, QLatin1Char(' ') + FirstIp + QLatin1Char(' '));
-    QCOMPARE(rows.last().origin, QLatin1Char(' ') + SecondIp + QLatin1Char(' '));
-    QCOMPARE(m_server->engine->link()->history()->lines(),
-             (QStringList{TransmitQueue::displayLine(p1, FirstIp, Clock::now()),
-                          TransmitQueue::displayLine(p2, SecondIp, Clock::now())}));
-    // The recall of preset 3 in area 7 was decoded from its echo.
-    QCOMPARE(m_server->engine->areas()->preset(7), 3);
 }
 
 void TestServerBus::busPackets_data()
@@ -204,64 +132,6 @@ void TestServerBus::busPackets()
     QCOMPARE(row.type, logType);
     QCOMPARE(row.data, VelonPacket::trimmedText(bytes));
     QCOMPARE(row.origin, QStringLiteral("Com Port"));
-}
-
-void TestServerBus::missingEchoDropsTheHead()
-{
-    cleanup();
-    start({{QStringLiteral("Limits/MaxWrites"), QStringLiteral("3")}});
-    logOn();
-    SerialLink *link = m_server->engine->link();
-    link->setReleaseRate(10);
-    m_server->bus.setEcho(false);
-    const QByteArray a = VelonPacket::logical(1, 0, VelonPacket::SelectPreset, 0, 0);
-    const QByteArray b = VelonPacket::logical(2, 0, VelonPacket::SelectPreset, 0, 0);
-    m_first->send(rs232(a, FirstIp), ServerIp);
-    m_first->send(rs232(b, FirstIp), ServerIp);
-
-    MonitorLog *monitor = m_server->engine->monitor();
-    QTRY_VERIFY(monitor->rows().last().type == MonitorLog::TypeError);
-    QCOMPARE(monitor->rows().last().data, VelonPacket::trimmedText(a));
-    QVERIFY(monitor->rows().last().origin.startsWith(QStringLiteral("No echo after 3 writes")));
-    QVERIFY(m_server->bus.written().startsWith(a + a + a + b));
-
-    // The bus answers again: the next head goes out and is retired as usual.
-    m_server->bus.setEcho(true);
-    QTRY_COMPARE(m_server->engine->queue()->size(), 0);
-    QVERIFY(m_first->waitForPrefix(relay(b, QStringLiteral("Network"))));
-    QVERIFY(m_server->engine->link()->history()->lines().size() * 8 == m_server->bus.written().size());
-}
-
-void TestServerBus::splitRead()
-{
-    const QByteArray p = packet("1C 05 00 0A 00 01 FF D5");
-    QSignalSpy read(&m_server->port, &BusPort::readyRead);
-    m_server->bus.inject(p.left(3));
-    QVERIFY(read.wait(2000));
-    m_server->bus.inject(p.mid(3));
-    QVERIFY(m_first->waitForPrefix(relay(p, QStringLiteral("Comms:"))));
-    QCOMPARE(relays(*m_first), QList<QByteArray>{relay(p, QStringLiteral("Comms:"))});
-    QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeSerial);
-}
-
-void TestServerBus::mergedRead()
-{
-    // The echo of the head arrives together with a wall panel's packet in one read: both are cut
-    // apart, the head is retired and both are relayed in order.
-    m_server->bus.setEcho(false);
-    const QByteArray mine = VelonPacket::logical(4, 1, VelonPacket::SelectPreset, 0, 0);
-    const QByteArray panel = packet("1C 05 00 0A 00 01 FF D5");
-    QSignalSpy written(&m_server->bus, &PtyBus::bytesFromServer);
-    m_first->send(rs232(mine, FirstIp), ServerIp);
-    QVERIFY(written.wait(2000));
-    m_server->bus.inject(mine + panel);
-
-    QTRY_COMPARE(m_server->engine->queue()->size(), 0);
-    QVERIFY(m_second->waitForPrefix(relay(panel, QStringLiteral("Comms:"))));
-    QCOMPARE(relays(*m_second),
-             (QList<QByteArray>{relay(mine, QStringLiteral("Network")), relay(panel, QStringLiteral("Comms:"))}));
-    QCOMPARE(m_server->engine->areas()->preset(4), 2);
-    QCOMPARE(m_server->engine->areas()->preset(5), 13);
 }
 
 void TestServerBus::burstIsRelayedInOneStep()

@@ -12,7 +12,6 @@
 #include "portprobe.h"
 #include "releasehistory.h"
 #include "seriallink.h"
-#include "serialportpath.h"
 #include "serverfixture.h"
 #include "servermessagebox.h"
 #include "tempsite.h"
@@ -52,7 +51,7 @@ public:
         : m_ok(std::move(ok))
     {
     }
-    bool canOpen(const QString &devicePath) override { return m_ok.contains(devicePath); }
+    bool canOpen(const QString &configured) override { return m_ok.contains(configured); }
 
 private:
     QStringList m_ok;
@@ -239,7 +238,7 @@ void TestServerConsole::clearKeepsTheHead()
 {
     m_server->bus.setEcho(false);
     ServerEngine *engine = m_server->engine.get();
-    engine->link()->setReleaseRate(10);
+    engine->link()->setReleaseRate(200);
     const QByteArray first = VelonPacket::logical(1, 0, VelonPacket::SelectPreset, 0, 0);
     engine->queueOwnPacket(first);
     engine->queueOwnPacket(VelonPacket::logical(2, 0, VelonPacket::SelectPreset, 0, 0));
@@ -497,7 +496,7 @@ void TestServerConsole::commsFormFirstUse()
     QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation, ServerSettings::Application)
         .clear();
     QVERIFY(m_server->engine->needsCommsSettings());
-    FakeProbe probe({SerialPortPath::resolve(QStringLiteral("1"))});
+    FakeProbe probe({QStringLiteral("1")});
     CommsForm form(m_server->engine.get(), &probe, false);
     // The probe used port objects of its own: the live link is still open.
     QVERIFY(m_server->port.isOpen());
@@ -537,7 +536,7 @@ void TestServerConsole::commsFormStoredValues()
         return;
     QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation, ServerSettings::Application)
         .setValue(QStringLiteral("Comms/ComPort"), QStringLiteral("3"));
-    FakeProbe probe({SerialPortPath::resolve(QStringLiteral("1"))});
+    FakeProbe probe({QStringLiteral("1")});
     CommsForm form(m_server->engine.get(), &probe, false);
     QCOMPARE(child<QComboBox>(&form, "com1baudcombo")->currentText(), QStringLiteral("110"));
     QCOMPARE(child<QComboBox>(&form, "ComPortCombo")->currentText(), QStringLiteral("3 x"));

@@ -1,4 +1,4 @@
-#include "ptybus.h"
+#include "bussimprocess.h"
 #include "udppeer.h"
 #include "velonpacket.h"
 
@@ -15,8 +15,8 @@ const QString ClientIp = QStringLiteral("127.7.3.2");
 const QString BroadcastIp = QStringLiteral("127.7.3.200");
 } // namespace
 
-// The real vantorelserver program, started offscreen on a settings store of its own with its bus
-// on a pseudo-terminal, serving a client on loopback, then stopped by its process id.
+// The real vantorelserver program, started offscreen on a settings store of its own with the bus
+// simulator as its bus, serving a client on loopback, then stopped by its process id.
 class TestVantorelServerProgram : public QObject
 {
     Q_OBJECT
@@ -32,8 +32,8 @@ void TestVantorelServerProgram::servesClientOnLoopback()
         if (!probe.bind(QHostAddress(ServerIp), 1000) && probe.error() == QAbstractSocket::SocketAccessError)
             QSKIP("binding UDP port 1000 needs root or CAP_NET_BIND_SERVICE");
     }
-    PtyBus bus;
-    QVERIFY(bus.isOpen());
+    BusSimProcess bus;
+    QVERIFY2(bus.isRunning(), qPrintable(bus.errorText()));
     QTemporaryDir config;
     QVERIFY(config.isValid());
     QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Vantorel")));
@@ -45,7 +45,7 @@ void TestVantorelServerProgram::servesClientOnLoopback()
         f.write(QStringLiteral("[comms]\nbaud=9600\nparity=none\nDataBits=8\nstopbits=1\ncomport=%1\n"
                                "localip=%2\nbroadcastaddress=%3\nusbdelay=25\n[servertype]\nprimary=True\n"
                                "[Releaserate]\ntime=90\n")
-                    .arg(bus.slavePath(), ServerIp, BroadcastIp)
+                    .arg(bus.devicePath(), ServerIp, BroadcastIp)
                     .toUtf8());
     }
 
@@ -75,14 +75,14 @@ void TestVantorelServerProgram::servesClientOnLoopback()
     QVERIFY(client.waitForPrefix("VelonVoltageOK"));
     client.take();
 
-    // A packet of the client reaches the bus, its echo comes back as a relay.
-    const QByteArray mine = VelonPacket::logical(5, 0, 0x00, 0, 0);
+    // A packet of the client reaches the building, its echo comes back as a relay.
+    const QByteArray mine = VelonPacket::logical(5, 2, VelonPacket::SelectPreset, 0, 0);
     client.send("RS232:" + mine + "ENDRS232  HOSTNAME:e2eENDHOSTNAME", ServerIp);
-    QVERIFY(client.waitForPrefix("RS232:0023:1C 05 00 00 00 00 FF E0 D: "));
-    QVERIFY(bus.written().startsWith(mine));
+    QVERIFY(client.waitForPrefix("RS232:0023:" + VelonPacket::trimmedText(mine).toLatin1() + " D: "));
+    QCOMPARE(bus.command(QStringLiteral("preset 5")), QStringLiteral("OK 3"));
 
     // A wall panel recalls preset 13 in area 5; the server's table answers the status request.
-    bus.inject(*VelonPacket::bytesFromText(QStringLiteral("1C 05 00 0A 00 01 FF D5")));
+    QVERIFY(bus.inject(*VelonPacket::bytesFromText(QStringLiteral("1C 05 00 0A 00 01 FF D5"))));
     QVERIFY(client.waitForPrefix("RS232:0023:1C 05 00 0A 00 01 FF D5 D: "));
     for (const QByteArray &d : client.take()) {
         if (d.startsWith("RS232:0023:"))

@@ -21,10 +21,10 @@ ServerLink::Intervals quick()
     ServerLink::Intervals i;
     i.firstPoll = 100;
     i.poll = 100;
-    i.replyWait = 100;
+    i.replyWait = 250;
     i.primaryLight = 50;
     i.secondaryLight = 55;
-    i.versionCheck = 400;
+    i.versionCheck = 600;
     return i;
 }
 } // namespace

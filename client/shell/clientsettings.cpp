@@ -150,6 +150,7 @@ bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
         serialPortNames << name.trimmed();
     const int writes = NumberText::leadingInt(store.value(QStringLiteral("MaxEchoWrites")).toString());
     maxEchoWrites = writes >= 1 ? writes : 10;
+    localBindIP = store.value(QStringLiteral("VTTCPIPLocalIP")).toString();
 
     QSqlQuery comms(db);
     if (!comms.exec(QStringLiteral("SELECT * FROM Comms"))) {

@@ -90,6 +90,9 @@ public:
     QString usbDelay = QStringLiteral("25"); // milliseconds as text
     QString primaryServerHost;
     QString secondaryServerHost;
+    // The local address the server sockets bind to, VTTCPIPLocalIP of the per-user store
+    // ("" = any local address).
+    QString localBindIP;
     // Per-user values of this PC: the operator's device names for ports 1, 2, ...
     // ("SerialPortNames", comma-separated) and the writes of an unechoed packet before it is
     // given up ("MaxEchoWrites", default 10).
@@ -107,7 +110,7 @@ public:
     // Reads EnableSMS, useWatchDog and LockPlanview (organisation and application "Vantorel",
     // section "Client").
     void loadUserSwitches();
-    // Reads the row of Comms and the two per-user comms values. Without a row the comms keep
+    // Reads the row of Comms and the three per-user comms values. Without a row the comms keep
     // their values. Returns false (and says why) when the table cannot be read.
     bool loadComms(const QSqlDatabase &db, QString *error);
     // What the serial link is opened with: the comms, the release rate and the echo limit.

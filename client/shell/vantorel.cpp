@@ -17,6 +17,8 @@
 #include "programversion.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
+#include "serverlink.h"
+#include "serverstatuswidget.h"
 #include "sitefolder.h"
 #include "threadsform.h"
 #include "titleform.h"
@@ -49,7 +51,7 @@ bool letEventsRun()
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
       m_macros(std::make_unique<MacroRuntime>()), m_buttonPanel(new MainButtonPanel(m_macros->buttons())),
-      m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)),
+      m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)), m_serverLink(new ServerLink(this)),
       m_directControl([this](const QByteArray &packet) { sendRS232(packet); }),
       versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
@@ -70,6 +72,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     wireMacroRuntime();
 
     versionlabel->setObjectName(QStringLiteral("versionlabel"));
+    statusBar()->addWidget(new ServerStatusWidget(m_serverLink, this));
     statusBar()->addPermanentWidget(versionlabel);
     buildMenus();
     resize(720, 480);
@@ -79,6 +82,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     });
     m_heartBeat->start();
     wireBusLink();
+    wireServerLink();
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
@@ -156,6 +160,16 @@ void Vantorel::wireBusLink()
                                        [&names](int a, int c) { return names.channelName(a, c); }});
 }
 
+void Vantorel::wireServerLink()
+{
+    m_busLink->setNetworkSender([this](const QByteArray &packet) { m_serverLink->sendRS232(packet); });
+    m_serverLink->setInbox([this](const QString &line) { m_busLink->appendInboxLine(line); });
+    m_serverLink->setCriticalBox([this](const QString &text) { MessageBox::critical(text, this); });
+    connect(m_serverLink, &ServerLink::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
+    connect(m_serverLink, &ServerLink::areaStatusHeard, this,
+            [this](int area, int preset) { m_busLink->state().setAreaPreset(area, preset); });
+}
+
 void Vantorel::sendRS232(const QByteArray &packet)
 {
     m_busLink->sendRS232(packet);
@@ -179,8 +193,13 @@ void Vantorel::GetCommsMethod()
         return;
     }
     m_busLink->setNetworkMode(m_settings.useTcp);
-    if (!m_settings.useTcp)
+    if (m_settings.useTcp) {
+        m_serverLink->openNetwork({m_settings.primaryServerHost, m_settings.secondaryServerHost,
+                                   m_settings.localBindIP, DefaultLocalIP});
+    } else {
+        m_serverLink->serialMode();
         m_busLink->GetCommsMethod(m_settings.serialSettings());
+    }
 }
 
 void Vantorel::GetAreaPresetNames()
@@ -394,7 +413,9 @@ QList<Step> Vantorel::startupSteps()
          }},
         {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait,
          [this] {
+             DefaultLocalIP = ServerLink::defaultLocalIp();
              GetCommsMethod();
+             m_serverLink->primary().setUp(true);
              return true;
          }},
         {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait,
@@ -407,7 +428,12 @@ QList<Step> Vantorel::startupSteps()
              GetAreaPresetNames();
              return letEventsRun();
          }},
-        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
+        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait,
+         [this] {
+             if (networkMode())
+                 m_serverLink->sendAreaStatusRequest();
+             return true;
+         }},
         {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait,
          [this] {
              // The permissions lay the buttons out; until they have, the settings' count does.
@@ -477,8 +503,17 @@ QList<Step> Vantorel::startupSteps()
                                                                    m_settings.projectName);
              return true;
          }},
-        {33, QStringLiteral("Start the line watchdog"), {}, 0, {}},
+        {33, QStringLiteral("Start the line watchdog"), {}, 0,
+         [this] {
+             m_serverLink->lineWatchdog().start();
+             return true;
+         }},
     };
+}
+
+bool Vantorel::networkMode() const
+{
+    return m_serverLink->isNetworkMode();
 }
 
 bool Vantorel::openConfigDatabase()
@@ -637,6 +672,7 @@ QList<Step> Vantorel::shutdownSteps()
         {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0,
          [this] {
              m_busLink->closePort();
+             m_serverLink->closeSockets();
              Waitfor(300);
              m_busLink->closePort();
              return true;

@@ -23,6 +23,7 @@ class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
 class ThreadsForm;
+class ServerLink;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.
@@ -82,6 +83,9 @@ public:
     QString AreaString(int area) const;
     QString PresetString(int area, int preset) const;
     QString ChannelString(int area, int channel) const;
+    // The link through the network servers; networkMode() tells whether GetCommsMethod chose it.
+    ServerLink *serverLink() const { return m_serverLink; }
+    bool networkMode() const;
 
     // The macro runtime: the queue every part of the client starts macros through, the slots,
     // the main buttons and the bus-event triggers.
@@ -119,6 +123,7 @@ private:
     MonitorSink monitorSink();
     void wireBusLink();
     void wireMacroRuntime();
+    void wireServerLink();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -128,6 +133,7 @@ private:
     MainButtonPanel *m_buttonPanel;
     HeartBeat *m_heartBeat;
     BusLink *m_busLink;
+    ServerLink *m_serverLink;
     DirectControl m_directControl;
     ScheduleRunner *m_scheduleRunner = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
@@ -140,6 +146,7 @@ private:
     QStringList m_upgradeNotices;
 
     QString DbPath;
+    QString DefaultLocalIP;
     QDateTime StartedAt;
     QString SessionTag;
     bool m_closeAllowed = false;

@@ -254,6 +254,26 @@ private slots:
         QCOMPARE(serial.maxEchoWrites, 10);
         QVERIFY(serial.portNames.isEmpty());
     }
+
+    void networkComms()
+    {
+        ClientSettings s;
+        QString error;
+        QVERIFY2(s.loadComms(ConfigDatabase::db(), &error), qPrintable(error));
+        QVERIFY(!s.useTcp); // a new site uses a serial port
+        QVERIFY(s.primaryServerHost.isEmpty());
+        QVERIFY(s.localBindIP.isEmpty());
+
+        exec(QStringLiteral("UPDATE Comms SET useTCP = 1, hostname = ?, secondaryhostname = ?"),
+             {QStringLiteral("busserver"), QStringLiteral("10.0.0.7")});
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+            .setValue(QStringLiteral("Client/VTTCPIPLocalIP"), QStringLiteral("10.0.0.5"));
+        QVERIFY2(s.loadComms(ConfigDatabase::db(), &error), qPrintable(error));
+        QVERIFY(s.useTcp);
+        QCOMPARE(s.primaryServerHost, QStringLiteral("busserver"));
+        QCOMPARE(s.secondaryServerHost, QStringLiteral("10.0.0.7"));
+        QCOMPARE(s.localBindIP, QStringLiteral("10.0.0.5"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClientSettings)

@@ -1,0 +1,194 @@
+#include "linewatchdog.h"
+#include "serverlink.h"
+#include "serverstatuswidget.h"
+#include "velonpacket.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+namespace {
+const QString ClientIp = QStringLiteral("127.8.2.2");
+const QString FakeServerIp = QStringLiteral("127.8.2.11");
+// Reserved for documentation: never one of this PC's addresses, and nothing is sent to it.
+const QString ForeignIp = QStringLiteral("192.0.2.77");
+
+ServerLink::Intervals quick()
+{
+    ServerLink::Intervals i;
+    i.firstPoll = 100;
+    i.poll = 100;
+    i.replyWait = 250;
+    i.primaryLight = 50;
+    i.secondaryLight = 55;
+    i.versionCheck = 600;
+    return i;
+}
+} // namespace
+
+// The link's set-up and the cases no real server plays: a bind address this PC does not have,
+// no server configured, a server too old, and the rhythm of the line watchdog.
+class TestServerLinkSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bindAddressNotAvailable_data();
+    void bindAddressNotAvailable();
+    void noServerConfigured();
+    void refusesServerOlderThan65();
+    void lineWatchdogRhythm();
+};
+
+void TestServerLinkSetup::bindAddressNotAvailable_data()
+{
+    QTest::addColumn<QString>("defaultIp");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("primaryBound");
+    QTest::newRow("reverts to the PC's address")
+        << ClientIp
+        << QStringLiteral(
+               "Cannot assign requested address of %1 as a local IP\r\rWill revert to Default of %2 instead.")
+               .arg(ForeignIp, ClientIp)
+        << true;
+    QTest::newRow("the PC's address itself")
+        << ForeignIp
+        << QStringLiteral("Cannot assign requested address of %1 as a local IP\r\r").arg(ForeignIp) << false;
+}
+
+void TestServerLinkSetup::bindAddressNotAvailable()
+{
+    QFETCH(QString, defaultIp);
+    QFETCH(QString, box);
+    QFETCH(bool, primaryBound);
+    ServerLink link;
+    link.setIntervals(quick());
+    QStringList boxes;
+    link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
+    link.openNetwork({FakeServerIp, QStringLiteral("127.8.2.12"), ForeignIp, defaultIp});
+
+    QCOMPARE(boxes, QStringList{box});
+    QCOMPARE(link.localBindIP(), defaultIp);
+    QCOMPARE(link.primary().isBound(), primaryBound);
+    QVERIFY(!link.secondary().isBound()); // only the primary socket is bound again
+    if (primaryBound)
+        QCOMPARE(link.hostAddress(), ClientIp);
+    QVERIFY(link.PollTimer.isActive());
+}
+
+void TestServerLinkSetup::noServerConfigured()
+{
+    ServerLink link;
+    link.setIntervals(quick());
+    ServerStatusWidget lights(&link);
+    QVERIFY(lights.isHidden()); // serial mode until the network set-up ran
+    link.openNetwork({QString(), QString(), ClientIp, ClientIp});
+    QVERIFY(!lights.isHidden());
+
+    // The secondary's display says that none is configured; the primary stays up, as nothing
+    // has been sent to it.
+    QTRY_COMPARE(link.secondary().display().toolTip,
+                 QStringLiteral("No Secondary Server has been specified..."));
+    QCOMPARE(link.secondary().display().light, ServerChannel::Light::Grey);
+    QVERIFY(!link.secondary().display().warningShown);
+    QVERIFY(link.PrimaryServerUp());
+    QVERIFY(!link.SecondaryServerUp());
+    QCOMPARE(lights.SecondaryServerStatusImage->toolTip(),
+             QStringLiteral("No Secondary Server has been specified..."));
+    QVERIFY(lights.SecondaryServerWarningLabel->isHidden());
+
+    // The first packet goes to the primary and is not answered: it is down, its light blinks red.
+    QSignalSpy monitor(&link, &ServerLink::monitorEvent);
+    link.sendRS232(VelonPacket::logical(5, 0, 0x00, 0, 0));
+    QTRY_VERIFY(!link.PrimaryServerUp());
+    QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));
+    QCOMPARE(lights.PrimaryServerStatusImage->toolTip(), QStringLiteral("No Connection..."));
+    QVERIFY(!lights.PrimaryServerWarningLabel->isHidden());
+    QCOMPARE(lights.PrimaryServerWarningLabel->text(), QStringLiteral("Primary Server is Unreachable!"));
+    QTRY_COMPARE(lights.PrimaryServerisPresentShape->palette().color(QPalette::Window), QColor(255, 0, 0));
+    QTRY_COMPARE(lights.PrimaryServerisPresentShape->palette().color(QPalette::Window),
+                 QColor(128, 128, 128));
+
+    // With no server up, a packet is not sent; the monitor says so.
+    link.sendRS232(VelonPacket::logical(5, 0, 0x00, 0, 0));
+    QCOMPARE(monitor.size(), 1);
+    QCOMPARE(monitor.at(0).at(0).toString(), QStringLiteral("Warning **"));
+    QVERIFY(monitor.at(0).at(1).toString().contains(QStringLiteral("1C 05 00 00")));
+}
+
+void TestServerLinkSetup::refusesServerOlderThan65()
+{
+    // A tiny stand-in for an old server: it answers every datagram, a version request with 6.4.
+    QUdpSocket oldServer;
+    QVERIFY(oldServer.bind(QHostAddress(FakeServerIp), 1000));
+    int polls = 0;
+    connect(&oldServer, &QUdpSocket::readyRead, this, [&] {
+        while (oldServer.hasPendingDatagrams()) {
+            const QNetworkDatagram d = oldServer.receiveDatagram();
+            polls += d.data().startsWith("POLL:") ? 1 : 0;
+            const QByteArray answer = d.data().contains("REQUESTVANTOSERVERVERSION")
+                                          ? QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7")
+                                          : "OK   :" + FakeServerIp.toLatin1();
+            oldServer.writeDatagram(answer, d.senderAddress(), 1001);
+        }
+    });
+
+    ServerLink link;
+    link.setIntervals(quick());
+    QStringList boxes;
+    link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
+    link.openNetwork({FakeServerIp, QString(), ClientIp, ClientIp});
+    QTRY_COMPARE(link.serverVersion().minor, 4);
+    QTRY_COMPARE(boxes, QStringList{QStringLiteral(
+                            "Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
+    QVERIFY(polls > 0);
+    QVERIFY(!link.PollTimer.isActive());
+    QTRY_VERIFY(!link.PrimaryServerUp());
+    QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));
+}
+
+void TestServerLinkSetup::lineWatchdogRhythm()
+{
+    LineWatchdog watchdog;
+    QList<QByteArray> sent;
+    watchdog.setSender([&sent](const QByteArray &d) { sent << d; });
+    QSignalSpy rts(&watchdog, &LineWatchdog::rtsChanged);
+
+    watchdog.start();
+    QVERIFY(watchdog.DTRPulseTimer.isActive());
+    QVERIFY(watchdog.WatchDogPeriodTimer.isActive());
+    QCOMPARE(watchdog.DTRPulseTimer.interval(), 1000);
+    QCOMPARE(watchdog.WatchDogPeriodTimer.interval(), 10000);
+    QVERIFY(!watchdog.WatchDogRTSTickTimer.isActive());
+    watchdog.DTRPulseTimer.stop();
+    watchdog.WatchDogPeriodTimer.stop();
+
+    // DTR: off first, then on, every tick.
+    for (int i = 0; i < 3; ++i)
+        watchdog.DTRPulseTimer_Timer();
+    QCOMPARE(sent, (QList<QByteArray>{"WATCHDOG:DTROFF ENDWATCHDOG", "WATCHDOG:DTRON ENDWATCHDOG",
+                                      "WATCHDOG:DTROFF ENDWATCHDOG"}));
+    sent.clear();
+
+    // RTS: each period starts a burst of ten ticks, on first and off last.
+    for (int burst = 0; burst < 2; ++burst) {
+        watchdog.WatchDogPeriodTimer_Timer();
+        QVERIFY(watchdog.WatchDogRTSTickTimer.isActive());
+        QCOMPARE(watchdog.WatchDogRTSTickTimer.interval(), 200);
+        for (int tick = 0; tick < 10; ++tick)
+            watchdog.WatchDogRTSTickTimer_Timer();
+        QVERIFY(!watchdog.WatchDogRTSTickTimer.isActive());
+    }
+    QCOMPARE(sent.size(), 20);
+    for (int i = 0; i < sent.size(); ++i)
+        QCOMPARE(sent.at(i), i % 2 == 0 ? QByteArray("WATCHDOG:RTSON ENDWATCHDOG")
+                                        : QByteArray("WATCHDOG:RTSOFF ENDWATCHDOG"));
+    QVERIFY(!watchdog.rtsOn());
+    QCOMPARE(rts.size(), 20);
+}
+
+QTEST_MAIN(TestServerLinkSetup)
+#include "tst_serverlinksetup.moc"

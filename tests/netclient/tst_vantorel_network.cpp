@@ -1,0 +1,124 @@
+#include "buslink.h"
+#include "bussimprocess.h"
+#include "configdatabase.h"
+#include "configsite.h"
+#include "messageboxrecorder.h"
+#include "monitorlistviewform.h"
+#include "serverlink.h"
+#include "serverprocess.h"
+#include "serverstatuswidget.h"
+#include "udppeer.h"
+#include "vantorel.h"
+#include "velonpacket.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString ServerIp = QStringLiteral("127.8.3.1");
+const QString ClientIp = QStringLiteral("127.8.3.2");
+const QString ProbeIp = QStringLiteral("127.8.3.5");
+
+QByteArray recall(int area, int preset)
+{
+    return VelonPacket::logical(quint8(area), 0, *VelonPacket::recallOpcode(preset), 0,
+                                quint8(VelonPacket::presetBank(preset)));
+}
+
+bool monitorHas(const MonitorListViewForm &monitor, const QString &origin, const QString &comment)
+{
+    const MonitorModel *model = monitor.model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->text(r, MonitorModel::TypeColumn) == origin &&
+            model->text(r, MonitorModel::CommandColumn) == comment)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The client program's main window started on a site in network mode, against the real server on
+// the simulated bus: the start-up opens the server link and learns every area's preset from the
+// server, packets reach the bus as datagrams and come back as relays, the status bar shows the
+// server, the line watchdog runs, and the shutdown closes the sockets.
+class TestVantorelNetwork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWorksAndEndsThroughTheServer();
+};
+
+void TestVantorelNetwork::startsWorksAndEndsThroughTheServer()
+{
+    if (!ServerProcess::mayBindServerPorts(ServerIp))
+        QSKIP("binding UDP ports below 1024 needs root or CAP_NET_BIND_SERVICE");
+    BusSimProcess bus;
+    QVERIFY2(bus.isRunning(), qPrintable(bus.errorText()));
+    ServerProcess server({bus.devicePath(), ServerIp, ClientIp, true});
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+
+    // Wait for the server to answer, then have a wall panel put area 5 in preset 4.
+    UdpPeer probe(ProbeIp);
+    QVERIFY(probe.isBound());
+    QTimer poller;
+    connect(&poller, &QTimer::timeout, this,
+            [&] { probe.send("POLL: HOSTNAME:probeENDHOSTNAME", ServerIp); });
+    poller.start(200);
+    QVERIFY(probe.waitForPrefix("OK   :", 20000));
+    QVERIFY(bus.inject(recall(5, 4)));
+    QVERIFY(probe.waitForPrefix("RS232:0023:" + VelonPacket::trimmedText(recall(5, 4)).toLatin1()));
+    poller.stop();
+
+    ConfigSite site;
+    QVERIFY2(site.isReady(), qPrintable(site.error()));
+    {
+        QString error;
+        QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
+        QSqlQuery q(ConfigDatabase::db());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE Comms SET useTCP = 1, hostname = ?")));
+        q.addBindValue(ServerIp);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        ConfigDatabase::close();
+    }
+    QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+        .setValue(QStringLiteral("Client/VTTCPIPLocalIP"), ClientIp);
+
+    MessageBoxRecorder boxes;
+    Vantorel window;
+    QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+    QVERIFY(window.networkMode());
+    QVERIFY(window.busLink()->networkMode());
+    QVERIFY(monitorHas(*window.monitor(), QStringLiteral("System"),
+                       QStringLiteral("TCP/IP comms engine looks for ") + ServerIp));
+
+    // The start-up's area status request: the server's answer sets the area's preset.
+    QTRY_COMPARE(window.busLink()->state().AreaPreset(5), 4);
+
+    // A recall of the client reaches the bus and, relayed, updates the area's preset.
+    window.sendRS232(recall(2, 3));
+    QTRY_COMPARE(bus.command(QStringLiteral("preset 2")), QStringLiteral("OK 3"));
+    QTRY_COMPARE(window.busLink()->state().AreaPreset(2), 3);
+
+    // The status bar shows the server answering; the line watchdog runs.
+    auto *lights = window.findChild<ServerStatusWidget *>();
+    QVERIFY(lights);
+    QVERIFY(!lights->isHidden());
+    QTRY_COMPARE(lights->PrimaryServerStatusImage->toolTip(),
+                 QStringLiteral("Successfully Connected to Primary Server at ") + ServerIp);
+    QVERIFY(lights->PrimaryServerWarningLabel->isHidden());
+    QVERIFY(window.serverLink()->lineWatchdog().DTRPulseTimer.isActive());
+    QVERIFY(window.serverLink()->lineWatchdog().WatchDogPeriodTimer.isActive());
+
+    window.closeFor(ShutdownSequence::CloseReason::ProgramCode);
+    QVERIFY(window.hasEnded());
+    QVERIFY(!window.serverLink()->primary().isBound());
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+QTEST_MAIN(TestVantorelNetwork)
+#include "tst_vantorel_network.moc"

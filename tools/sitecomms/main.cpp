@@ -1,0 +1,76 @@
+// vantorel-sitecomms: puts a site's client into network mode, for the demo and for setting up a
+// client PC from a script. It writes what the configuration dialog's Comms page would: the
+// server addresses and the network switch in table Comms of the site's configuration database
+// (created blank when the site has none), and the local bind address in the per-user store.
+
+#include "configdatabase.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "vantorel-sitecomms: %s\n", qPrintable(text));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sets the client of the site in $VANTOREL_HOME (else ~/.local/share/Vantorel) to reach the bus "
+        "through network servers."));
+    parser.addHelpOption();
+    const QCommandLineOption primary(QStringLiteral("primary"), QStringLiteral("Primary server address."),
+                                     QStringLiteral("host"));
+    const QCommandLineOption secondary(QStringLiteral("secondary"),
+                                       QStringLiteral("Secondary server address."), QStringLiteral("host"));
+    const QCommandLineOption localIp(
+        QStringLiteral("local-ip"),
+        QStringLiteral("Local address the client's sockets bind to (default: any)."),
+        QStringLiteral("address"));
+    parser.addOptions({primary, secondary, localIp});
+    parser.process(app);
+    if (!parser.isSet(primary))
+        return fail(QStringLiteral("--primary is required"));
+
+    const QString file = ConfigDatabase::path();
+    QString error;
+    if (!QFileInfo::exists(file)) {
+        if (!QDir().mkpath(QFileInfo(file).path()) || !ConfigDatabase::createBlank(file, &error))
+            return fail(QStringLiteral("cannot create %1: %2").arg(file, error));
+    }
+    if (!ConfigDatabase::openAndUpgrade(&error))
+        return fail(error);
+    {
+        QSqlQuery update(ConfigDatabase::db());
+        update.prepare(QStringLiteral("UPDATE Comms SET useTCP = 1, hostname = ?, secondaryhostname = ?"));
+        update.addBindValue(parser.value(primary));
+        update.addBindValue(parser.value(secondary));
+        if (!update.exec())
+            return fail(QStringLiteral("cannot write table Comms: ") + update.lastError().text());
+    }
+    ConfigDatabase::close();
+
+    QSettings store;
+    store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp));
+    store.sync();
+    std::printf(
+        "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(parser.value(primary)),
+        parser.isSet(secondary) ? qPrintable(QStringLiteral(", secondary ") + parser.value(secondary)) : "");
+    return 0;
+}

@@ -167,7 +167,11 @@ void Vantorel::wireServerLink()
     m_serverLink->setCriticalBox([this](const QString &text) { MessageBox::critical(text, this); });
     connect(m_serverLink, &ServerLink::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
     connect(m_serverLink, &ServerLink::areaStatusHeard, this,
-            [this](int area, int preset) { m_busLink->state().setAreaPreset(area, preset); });
+            [this](int area, int preset) {
+                m_busLink->state().setAreaPreset(area, preset);
+                // A learned area status updates the multi-state buttons as a heard recall does.
+                m_macros->onButtonStateCheck(area, preset, QString());
+            });
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)

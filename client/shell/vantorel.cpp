@@ -4,22 +4,26 @@
 #include "busywait.h"
 #include "clock.h"
 #include "configdatabase.h"
+#include "configform.h"
 #include "datetext.h"
 #include "debugform.h"
 #include "drawnpictures.h"
 #include "heartbeat.h"
+#include "helpcontentsform.h"
+#include "mainmenus.h"
 #include "messagebox.h"
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
 #include "sitefolder.h"
 #include "titleform.h"
+#include "traypanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSqlError>
@@ -83,20 +87,43 @@ Vantorel::~Vantorel()
 
 void Vantorel::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
-    QAction *exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("Exit"));
-    connect(exit, &QAction::triggered, this, &Vantorel::Exit_Click);
+    m_menus = new MainMenus(this, QIcon(DrawnPictures::logo(64)));
+    m_config = new ConfigForm(m_settings, m_areaRights, m_menus, this);
+    m_config->setMonitor(m_monitor.get());
+    m_menus->connectItem(QStringLiteral("Config"), [this] { showConfig(); });
+    m_menus->connectItem(QStringLiteral("Exit"), [this] { Exit_Click(); });
+    m_menus->connectItem(QStringLiteral("Monitor"), [this] { showMonitor(); });
+    m_menus->connectToolbarKey(QStringLiteral("Monitor"), [this] { showMonitor(); });
+    m_menus->connectItem(QStringLiteral("About"), [this] { showAbout(); });
+    m_menus->connectItem(QStringLiteral("Contents"), [this] { showHelp(); });
+    // F1 opens the help from any window of the client.
+    action(QStringLiteral("Contents"))->setShortcut(QKeySequence::HelpContents);
+    action(QStringLiteral("Contents"))->setShortcutContext(Qt::ApplicationShortcut);
 
-    QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
-    QAction *monitor = view->addAction(QStringLiteral("Monitor"));
-    monitor->setObjectName(QStringLiteral("Monitor"));
-    connect(monitor, &QAction::triggered, this, &Vantorel::showMonitor);
+    const auto followLogging = [this] { m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn()); };
+    connect(m_config, &ConfigForm::settingsEdited, this, followLogging);
+    connect(m_config, &ConfigForm::settingsReloaded, this, followLogging);
+    connect(m_config, &ConfigForm::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_config, &ConfigForm::restartRequested, this, [this] {
+        setCloseAllowed(true);
+        closeFor(CloseReason::ProgramCode);
+    });
+}
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    QAction *about = help->addAction(QStringLiteral("About"));
-    about->setObjectName(QStringLiteral("About"));
-    connect(about, &QAction::triggered, this, &Vantorel::showAbout);
+QAction *Vantorel::action(const QString &objectName) const
+{
+    return m_menus->action(objectName);
+}
+
+void Vantorel::showConfig()
+{
+    m_config->showConfig();
+}
+
+void Vantorel::showHelp()
+{
+    auto *help = new HelpContentsForm(this);
+    help->show();
 }
 
 void Vantorel::showMonitor()
@@ -150,7 +177,11 @@ QList<Step> Vantorel::startupSteps()
     // Steps without an action belong to parts of the client that are not built yet; each keeps
     // its place, splash text and wait so that its part can fill it in here.
     return {
-        {1, QStringLiteral("Build the toolbar"), {}, 0, {}},
+        {1, QStringLiteral("Build the toolbar"), {}, 0,
+         [this] {
+             m_menus->buildToolbar();
+             return true;
+         }},
         {2, QStringLiteral("Load the right-click catchers of the main buttons"), {}, 0, {}},
         {3, QStringLiteral("Set DbPath"), {}, 0,
          [this] {
@@ -185,7 +216,11 @@ QList<Step> Vantorel::startupSteps()
          }},
         // The channel levels start as "no level heard" with the receive decoder's state tables.
         {9, QStringLiteral("Set every channel level to no level heard"), {}, 0, letEventsRun},
-        {10, QStringLiteral("Load the mini-panel menu items"), {}, 0, {}},
+        {10, QStringLiteral("Load the mini-panel menu items"), {}, 0,
+         [this] {
+             m_menus->tray()->loadMinibuttons();
+             return true;
+         }},
         {11, QStringLiteral("Load the settings"), {}, 0,
          [this] {
              loadSettings();
@@ -216,7 +251,11 @@ QList<Step> Vantorel::startupSteps()
         // The name tables come with their own part; letting events run once is this step's own.
         {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
          letEventsRun},
-        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait, {}},
+        {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait,
+         [this] {
+             m_config->SetPermissions();
+             return true;
+         }},
         {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
         {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
         {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
@@ -414,8 +453,11 @@ QList<Step> Vantorel::shutdownSteps()
              m_heartBeat->stop();
              return true;
          }},
-        // The tray icon comes with the main window's tray; letting events run is this step's own.
-        {12, QStringLiteral("Take the tray icon away"), {}, 0, letEventsRun},
+        {12, QStringLiteral("Take the tray icon away"), {}, 0,
+         [this] {
+             m_menus->tray()->removeIcon();
+             return letEventsRun();
+         }},
         {13, QStringLiteral("Cancel all macros again"), {}, 0, {}},
         {14, QStringLiteral("Wait for the macro objects"), {}, 0, {}},
         {15, QStringLiteral("Close the configuration database"), {}, 0,

@@ -11,8 +11,11 @@
 #include <QStringList>
 #include <memory>
 
+class ConfigForm;
 class HeartBeat;
+class MainMenus;
 class MonitorListViewForm;
+class QAction;
 class QLabel;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
@@ -58,6 +61,15 @@ public:
 
     void showMonitor();
     void showAbout();
+    void showConfig();
+    void showHelp();
+
+    // The configuration dialog (loaded at its first opening) and the menus, toolbar and tray panel.
+    ConfigForm *configForm() const { return m_config; }
+    MainMenus *mainMenus() const { return m_menus; }
+    // A menu item, mini-panel item or toolbar button ("Toolbar1_<key>") by its object name. An item
+    // whose window comes with another part of the client is disabled until that part connects it.
+    QAction *action(const QString &objectName) const;
 
 signals:
     // The shutdown sequence has run to its end.
@@ -83,6 +95,8 @@ private:
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
     QLabel *versionlabel;
+    MainMenus *m_menus = nullptr;
+    ConfigForm *m_config = nullptr;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;
     StepSequence m_startup;

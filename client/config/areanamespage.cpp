@@ -35,6 +35,8 @@ QPushButton *button(const QString &caption, const QString &name)
 
 AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
     : QWidget(parent), m_rights(rights), AreasAllowedListbox(named(new QListWidget, QStringLiteral("AreasAllowedListbox"))),
+      m_missingNote(new QLabel(QStringLiteral("No area-rights file (winrights.db) was found when Vantorel started: "
+                                              "every area can be sent to, and the list cannot be changed."))),
       SelectAllbutton(button(QStringLiteral("Select All"), QStringLiteral("SelectAllbutton"))),
       UnselectAllButton(button(QStringLiteral("Unselect All"), QStringLiteral("UnselectAllButton"))),
       ImportArcacheButton(button(QStringLiteral("Import from Arcache"), QStringLiteral("ImportArcacheButton"))),
@@ -69,6 +71,9 @@ AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
         QStringLiteral("Only the selected Areas below will be sent onto the Network, others will be blocked"), areas);
     notice->setWordWrap(true);
     areasLayout->addWidget(notice);
+    m_missingNote->setWordWrap(true);
+    m_missingNote->setVisible(false);
+    areasLayout->addWidget(m_missingNote);
     areasLayout->addWidget(AreasAllowedListbox, 1);
     auto *selectRow = new QHBoxLayout;
     selectRow->addWidget(SelectAllbutton);
@@ -126,6 +131,7 @@ void AreaNamesPage::load()
     AreasAllowedListbox->setEnabled(editable);
     SelectAllbutton->setEnabled(editable);
     UnselectAllButton->setEnabled(editable);
+    m_missingNote->setVisible(!editable);
     for (int area = 0; area <= 255; ++area)
         AreasAllowedListbox->item(area)->setCheckState(m_rights.AreaBlocked(area) ? Qt::Unchecked : Qt::Checked);
     m_filling = false;

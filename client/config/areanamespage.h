@@ -6,6 +6,7 @@
 
 class AreaRightsFile;
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -43,6 +44,7 @@ private:
     AreaRightsFile &m_rights;
     bool m_filling = false;
     QListWidget *AreasAllowedListbox;
+    QLabel *m_missingNote;
     QPushButton *SelectAllbutton;
     QPushButton *UnselectAllButton;
     QPushButton *ImportArcacheButton;

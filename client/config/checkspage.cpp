@@ -33,7 +33,7 @@ QCheckBox *ChecksPage::addCheck(const QString &name, const QString &caption, Get
 void ChecksPage::addWidget(QWidget *widget)
 {
     widget->setParent(m_frame);
-    m_frameLayout->addWidget(widget);
+    m_frameLayout->addWidget(widget, 0, Qt::AlignLeft);
 }
 
 void ChecksPage::addText(const QString &text)

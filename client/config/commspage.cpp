@@ -59,6 +59,7 @@ CommsPage::CommsPage(ClientSettings &settings, QWidget *parent)
 {
     // A port may also be named by its device path (a USB adapter, the bus simulator).
     ComPortCombo->setEditable(true);
+    ComPortCombo->setMinimumWidth(200);
     ComPortCombo->setToolTip(QStringLiteral("A port number, or the path of a serial device such as /dev/ttyUSB0"));
     LocalIPCombo->setEditable(true);
     ReleaserateTextBox->setToolTip(

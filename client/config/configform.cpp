@@ -33,8 +33,10 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -105,7 +107,8 @@ const QString ConfigForm::Caption = QStringLiteral("Configuration Settings");
 
 ConfigForm::ConfigForm(ClientSettings &settings, AreaRightsFile &rights, MainMenus *menus, QWidget *owner)
     : QDialog(owner), m_settings(settings), m_rights(rights), m_menus(menus),
-      m_housekeeping(new LogHousekeeping(settings, this)), ConfigSSTab(new QTabWidget), PWDFrame(new PasswordFrame),
+      m_housekeeping(new LogHousekeeping(settings, this)), ConfigSSTab(new QTabWidget), m_pageList(new QListWidget),
+      PWDFrame(new PasswordFrame),
       OkButton(dialogButton(QStringLiteral("Ok"), QStringLiteral("OkButton"))),
       CancelButton(dialogButton(QStringLiteral("Cancel"), QStringLiteral("CancelButton")))
 {
@@ -113,13 +116,29 @@ ConfigForm::ConfigForm(ClientSettings &settings, AreaRightsFile &rights, MainMen
     setWindowTitle(Caption);
     setModal(false);
     ConfigSSTab->setObjectName(QStringLiteral("ConfigSSTab"));
-    ConfigSSTab->setUsesScrollButtons(true);
+    ConfigSSTab->tabBar()->hide();
+    m_pageList->setObjectName(QStringLiteral("ConfigSSTabList"));
+    m_pageList->setSpacing(2);
     buildPages();
+    for (int i = 0; i < ConfigSSTab->count(); ++i) {
+        auto *item = new QListWidgetItem(ConfigSSTab->tabText(i), m_pageList);
+        if (!ConfigSSTab->isTabEnabled(i))
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + 2 * m_pageList->frameWidth() + 8);
+    m_pageList->setCurrentRow(0);
+    connect(m_pageList, &QListWidget::currentRowChanged, ConfigSSTab, &QTabWidget::setCurrentIndex);
+    connect(ConfigSSTab, &QTabWidget::currentChanged, m_pageList, [this](int index) { m_pageList->setCurrentRow(index); });
 
+    auto *tabs = new QWidget;
+    auto *tabsLayout = new QHBoxLayout(tabs);
+    tabsLayout->setContentsMargins(0, 0, 0, 0);
+    tabsLayout->addWidget(m_pageList);
+    tabsLayout->addWidget(ConfigSSTab, 1);
     auto *pages = new QWidget;
     auto *stack = new QStackedLayout(pages);
     stack->setStackingMode(QStackedLayout::StackAll);
-    stack->addWidget(ConfigSSTab);
+    stack->addWidget(tabs);
     stack->addWidget(PWDFrame);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -296,10 +315,8 @@ void ConfigForm::Form_Load()
     QString error;
     if (!comms.load(ConfigDatabase::db(), &error))
         monitorLine(QStringLiteral("ERROR ***"), error);
-    SerialPortProbe probe;
-    if (m_livePort)
-        probe.setLivePort(m_livePort());
-    m_comms->load(comms, m_localIPList, probe.probe());
+    m_portProbe.setLivePort(m_livePort ? m_livePort() : QString());
+    m_comms->load(comms, m_localIPList, m_portProbe.probe());
     m_comms->setModeChoiceEnabled(true);
 
     m_planview->load();
@@ -330,6 +347,7 @@ void ConfigForm::lock()
     PWDFrame->show();
     PWDFrame->raise();
     ConfigSSTab->setEnabled(false);
+    m_pageList->setEnabled(false);
     OkButton->setEnabled(false);
     PWDFrame->passwordBox()->clear();
     PWDFrame->passwordBox()->setFocus();
@@ -339,6 +357,8 @@ void ConfigForm::unlock()
 {
     PWDFrame->hide();
     ConfigSSTab->setEnabled(true);
+    m_pageList->setEnabled(true);
+    m_pageList->setFocus();
     OkButton->setEnabled(true);
 }
 

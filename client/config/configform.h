@@ -2,6 +2,7 @@
 
 #include "areatestsweep.h"
 #include "commssettings.h"
+#include "serialportprobe.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -19,6 +20,7 @@ class MonitorListViewForm;
 class OtherOptionsPage;
 class PasswordFrame;
 class PasswordsPage;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 class SunrisePage;
@@ -61,6 +63,8 @@ public:
     void setMonitor(MonitorListViewForm *monitor) { m_monitor = monitor; }
 
     QStringList LocalIPList() const { return m_localIPList; }
+    // The probe of the serial ports that each load runs (tests point it at a folder of their own).
+    SerialPortProbe &portProbe() { return m_portProbe; }
     AreaTestSweep &testSweep() { return m_sweep; }
     LogHousekeeping *housekeeping() const { return m_housekeeping; }
 
@@ -105,6 +109,7 @@ private:
     MonitorListViewForm *m_monitor = nullptr;
     LogHousekeeping *m_housekeeping;
     AreaTestSweep m_sweep;
+    SerialPortProbe m_portProbe;
     std::function<void()> m_getCommsMethod;
     std::function<QString()> m_livePort;
     QStringList m_localIPList;
@@ -112,6 +117,7 @@ private:
     bool m_saved = false;
 
     QTabWidget *ConfigSSTab;
+    QListWidget *m_pageList; // the tab captions as a list beside the pages: fifteen tabs fit no row
     PasswordFrame *PWDFrame;
     QPushButton *OkButton;
     QPushButton *CancelButton;

@@ -2,18 +2,18 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkInterface>
 
 namespace GetAllIPAddress {
 
 QStringList GetIPAddresses(const QString &hostName)
 {
+    const QList<QHostAddress> addresses = hostName == QHostInfo::localHostName()
+                                              ? QNetworkInterface::allAddresses()
+                                              : QHostInfo::fromName(hostName).addresses();
     QStringList list;
-    const QHostInfo info = QHostInfo::fromName(hostName);
-    if (info.error() != QHostInfo::NoError)
-        return list;
-    const QList<QHostAddress> addresses = info.addresses();
     for (const QHostAddress &address : addresses) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
             continue;
         const QString text = address.toString().trimmed();
         if (!text.isEmpty() && !list.contains(text))

@@ -71,14 +71,22 @@ LoggingPage::LoggingPage(ClientSettings &settings, QWidget *parent)
     grid->addWidget(MaxSensorLogTextBox, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral(" recs"), frame), 4, 2);
     grid->addWidget(ResetSensorLogButton, 4, 3);
-    grid->addWidget(new QLabel(QStringLiteral("All data is logged in MonitorLog.MDB and SensorLog.MDB"), frame), 5, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("All data is logged in MonitorLog.db and SensorLog.db"), frame), 5, 0, 1, 4);
     grid->setColumnStretch(4, 1);
     auto *page = new QVBoxLayout(this);
     page->addWidget(frame);
     page->addStretch(1);
 
-    connect(EnableMonitorLogCheck, &QCheckBox::toggled, this, &LoggingPage::EnableMonitorLogCheck_Click);
-    connect(EnableSensorLogCheck, &QCheckBox::toggled, this, &LoggingPage::EnableSensorLogCheck_Click);
+    connect(EnableMonitorLogCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.enableMonitorLog = on;
+        EnableMonitorLogCheck_Click();
+        emit edited();
+    });
+    connect(EnableSensorLogCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.enableSensorLog = on;
+        EnableSensorLogCheck_Click();
+        emit edited();
+    });
     connect(MaxMonitorLogTextBox, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_settings.maxMonitorLogRecords = text;
         emit edited();
@@ -115,10 +123,6 @@ void LoggingPage::EnableMonitorLogCheck_Click()
     const bool on = EnableMonitorLogCheck->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{MaxMonitorLogTextBox, ResetMonitorLogButton, monitorloglabel1})
         w->setEnabled(on);
-    if (m_settings.enableMonitorLog != on) {
-        m_settings.enableMonitorLog = on;
-        emit edited();
-    }
 }
 
 void LoggingPage::EnableSensorLogCheck_Click()
@@ -126,10 +130,6 @@ void LoggingPage::EnableSensorLogCheck_Click()
     const bool on = EnableSensorLogCheck->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{MaxSensorLogTextBox, ResetSensorLogButton, sensorloglabel1})
         w->setEnabled(on);
-    if (m_settings.enableSensorLog != on) {
-        m_settings.enableSensorLog = on;
-        emit edited();
-    }
 }
 
 void LoggingPage::LoadFromMonitorLogTextbox_LostFocus()

@@ -30,6 +30,7 @@ signals:
     void failed(const QString &message);
 
 private:
+    // Each switch enables or disables its group.
     void EnableMonitorLogCheck_Click();
     void EnableSensorLogCheck_Click();
     void LoadFromMonitorLogTextbox_LostFocus();

@@ -117,6 +117,9 @@ void MainMenus::buildToolbar()
         waitForWindow(button);
         m_toolbarKeys.insert(key, button);
     }
+    for (auto it = m_pendingKeys.cbegin(); it != m_pendingKeys.cend(); ++it)
+        connectToolbarKey(it.key(), it.value());
+    m_pendingKeys.clear();
 }
 
 void MainMenus::waitForWindow(QAction *action)
@@ -163,8 +166,10 @@ void MainMenus::connectItem(const QString &objectName, const std::function<void(
 void MainMenus::connectToolbarKey(const QString &key, const std::function<void()> &open)
 {
     QAction *button = toolbarKey(key);
-    if (!button)
+    if (!button) {
+        m_pendingKeys.insert(key, open);
         return;
+    }
     button->setProperty(WaitingProperty, false);
     button->setEnabled(true);
     connect(button, &QAction::triggered, this, [open] { open(); });

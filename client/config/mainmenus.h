@@ -73,6 +73,7 @@ private:
     TrayPanel *m_tray;
     WindowPlacement *m_placement;
     QHash<QString, QAction *> m_toolbarKeys;
+    QHash<QString, std::function<void()>> m_pendingKeys; // connected before the toolbar was built
     int m_buttonCount = 0;
     bool m_buttonEditAllowed = false;
     bool m_applying = false;

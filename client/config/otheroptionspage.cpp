@@ -36,6 +36,7 @@ OtherOptionsPage::OtherOptionsPage(ClientSettings &settings, QWidget *parent)
     ProjectNameTextBox->setObjectName(QStringLiteral("ProjectNameTextBox"));
     TestButton->setObjectName(QStringLiteral("TestButton"));
     TestButton->setAutoDefault(false);
+    TestButton->setToolTip(QStringLiteral("Recalls preset 1 in areas 1 to 255, one area a second, through the bus link"));
 
     auto *buttons = new QGroupBox(QStringLiteral("Main Buttons"), this);
     auto *buttonsLayout = new QVBoxLayout(buttons);

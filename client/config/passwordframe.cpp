@@ -34,7 +34,7 @@ PasswordFrame::PasswordFrame(QWidget *parent)
         new QLabel(QStringLiteral("You need to enter a Password to configure Vantorel, or see your network administrator"), box);
     notice->setWordWrap(true);
     grid->addWidget(notice, 2, 0, 1, 3);
-    box->setMaximumWidth(420);
+    box->setFixedWidth(440);
 
     auto *outer = new QVBoxLayout(this);
     outer->addStretch(1);

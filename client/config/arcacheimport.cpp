@@ -2,6 +2,7 @@
 
 #include "csvrecord.h"
 #include "numbertext.h"
+#include "singlerowtable.h"
 #include "vantorelmodule.h"
 
 #include <QDir>
@@ -101,24 +102,18 @@ int ArcacheImport::areaOf(const QString &keyField, int line, const QString &file
     return m_areaMap.value(areaKey(keyField, line, file), 0);
 }
 
-void ArcacheImport::exec(const QString &sql, const QVariantList &values)
+QSqlQuery ArcacheImport::exec(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw ImportFailure{QStringLiteral("database: ") + query.lastError().text()};
+    QString error;
+    QSqlQuery query = SingleRowTable::run(m_db, sql, values, &error);
+    if (!query.isActive())
+        throw ImportFailure{QStringLiteral("database: ") + error};
+    return query;
 }
 
 QVariant ArcacheImport::findKey(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw ImportFailure{QStringLiteral("database: ") + query.lastError().text()};
+    QSqlQuery query = exec(sql, values);
     return query.next() ? query.value(0) : QVariant();
 }
 
@@ -130,70 +125,74 @@ void ArcacheImport::readAreaMap(const QStringList &lines, const QString &file)
     });
 }
 
-int ArcacheImport::importAreas(const QStringList &lines, Mode mode)
+// How the records of one file become rows of one name table.
+struct ArcacheImport::NameTable
+{
+    QString file;
+    int minimumFields;
+    int nameField;
+    QString clear;  // empties the table
+    QString find;   // the key of the row with the record's key values
+    QString insert; // the key values, then the name
+    QString rename; // the name, then the row's key
+    // The key values of a record (the area map turns area keys into areas).
+    std::function<QVariantList(const QStringList &fields, int line)> key;
+};
+
+int ArcacheImport::importNames(const QStringList &lines, Mode mode, const NameTable &table)
 {
     if (mode == Mode::ClearFirst)
-        exec(QStringLiteral("DELETE FROM AreaNames"));
+        exec(table.clear);
     int written = 0;
-    eachRecord(lines, 3, AreasFile, [&](const QStringList &fields, int) {
-        const int area = NumberText::leadingInt(fields.at(1));
-        const QString name = VantorelModule::CleanName(fields.at(2));
-        const QVariant key = findKey(QStringLiteral("SELECT Area_ID FROM AreaNames WHERE Area = ?"), {area});
-        if (!key.isValid()) {
-            exec(QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)"), {area, name});
+    eachRecord(lines, table.minimumFields, table.file, [&](const QStringList &fields, int line) {
+        const QVariantList key = table.key(fields, line);
+        const QString name = VantorelModule::CleanName(fields.at(table.nameField));
+        const QVariant row = findKey(table.find, key);
+        if (!row.isValid()) {
+            exec(table.insert, key + QVariantList{name});
             ++written;
         } else if (mode == Mode::Overwrite) {
-            exec(QStringLiteral("UPDATE AreaNames SET AreaName = ? WHERE Area_ID = ?"), {name, key});
+            exec(table.rename, {name, row});
             ++written;
         }
     });
     return written;
+}
+
+int ArcacheImport::importAreas(const QStringList &lines, Mode mode)
+{
+    return importNames(lines, mode,
+                       {AreasFile, 3, 2, QStringLiteral("DELETE FROM AreaNames"),
+                        QStringLiteral("SELECT Area_ID FROM AreaNames WHERE Area = ?"),
+                        QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)"),
+                        QStringLiteral("UPDATE AreaNames SET AreaName = ? WHERE Area_ID = ?"),
+                        [](const QStringList &fields, int) { return QVariantList{NumberText::leadingInt(fields.at(1))}; }});
 }
 
 int ArcacheImport::importPresets(const QStringList &lines, Mode mode)
 {
-    if (mode == Mode::ClearFirst)
-        exec(QStringLiteral("DELETE FROM PresetNames"));
-    int written = 0;
-    eachRecord(lines, 4, PresetsFile, [&](const QStringList &fields, int line) {
-        const int area = areaOf(fields.at(1), line, PresetsFile);
-        const int preset = NumberText::leadingInt(fields.at(2)) + 1;
-        const QString name = VantorelModule::CleanName(fields.at(3));
-        const QVariant key =
-            findKey(QStringLiteral("SELECT Preset_ID FROM PresetNames WHERE Preset = ? AND Area = ?"), {preset, area});
-        if (!key.isValid()) {
-            exec(QStringLiteral("INSERT INTO PresetNames (Preset, Area, PresetName) VALUES (?, ?, ?)"),
-                 {preset, area, name});
-            ++written;
-        } else if (mode == Mode::Overwrite) {
-            exec(QStringLiteral("UPDATE PresetNames SET PresetName = ? WHERE Preset_ID = ?"), {name, key});
-            ++written;
-        }
-    });
-    return written;
+    return importNames(lines, mode,
+                       {PresetsFile, 4, 3, QStringLiteral("DELETE FROM PresetNames"),
+                        QStringLiteral("SELECT Preset_ID FROM PresetNames WHERE Preset = ? AND Area = ?"),
+                        QStringLiteral("INSERT INTO PresetNames (Preset, Area, PresetName) VALUES (?, ?, ?)"),
+                        QStringLiteral("UPDATE PresetNames SET PresetName = ? WHERE Preset_ID = ?"),
+                        [this](const QStringList &fields, int line) {
+                            return QVariantList{NumberText::leadingInt(fields.at(2)) + 1,
+                                                areaOf(fields.at(1), line, PresetsFile)};
+                        }});
 }
 
 int ArcacheImport::importChannels(const QStringList &lines, Mode mode)
 {
-    if (mode == Mode::ClearFirst)
-        exec(QStringLiteral("DELETE FROM AreaChannels"));
-    int written = 0;
-    eachRecord(lines, 5, ChannelsFile, [&](const QStringList &fields, int line) {
-        const int area = areaOf(fields.at(1), line, ChannelsFile);
-        const int channel = NumberText::leadingInt(fields.at(2)) + 1;
-        const QString name = VantorelModule::CleanName(fields.at(4));
-        const QVariant key = findKey(
-            QStringLiteral("SELECT AreaChannels_ID FROM AreaChannels WHERE Area = ? AND Channel = ?"), {area, channel});
-        if (!key.isValid()) {
-            exec(QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"),
-                 {area, channel, name});
-            ++written;
-        } else if (mode == Mode::Overwrite) {
-            exec(QStringLiteral("UPDATE AreaChannels SET Channelname = ? WHERE AreaChannels_ID = ?"), {name, key});
-            ++written;
-        }
-    });
-    return written;
+    return importNames(lines, mode,
+                       {ChannelsFile, 5, 4, QStringLiteral("DELETE FROM AreaChannels"),
+                        QStringLiteral("SELECT AreaChannels_ID FROM AreaChannels WHERE Area = ? AND Channel = ?"),
+                        QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"),
+                        QStringLiteral("UPDATE AreaChannels SET Channelname = ? WHERE AreaChannels_ID = ?"),
+                        [this](const QStringList &fields, int line) {
+                            return QVariantList{areaOf(fields.at(1), line, ChannelsFile),
+                                                NumberText::leadingInt(fields.at(2)) + 1};
+                        }});
 }
 
 ArcacheImport::Result ArcacheImport::run(const Options &options)

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Imports area, preset and channel names from the commissioning program's export files in the
 // site's Arcache folder: areas.txt (key, area, "name"), Preset.txt (number, area key, preset - 1,
@@ -42,13 +44,15 @@ public:
     Result run(const Options &options);
 
 private:
+    struct NameTable;
+    int importNames(const QStringList &lines, Mode mode, const NameTable &table);
     QString findFile(const QString &name) const;
     QStringList records(const QString &path) const;
     void readAreaMap(const QStringList &lines, const QString &file);
     int importAreas(const QStringList &lines, Mode mode);
     int importPresets(const QStringList &lines, Mode mode);
     int importChannels(const QStringList &lines, Mode mode);
-    void exec(const QString &sql, const QVariantList &values = {});
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     QVariant findKey(const QString &sql, const QVariantList &values);
     int areaOf(const QString &keyField, int line, const QString &file) const;
 

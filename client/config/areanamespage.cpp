@@ -3,6 +3,7 @@
 #include "arearightsfile.h"
 #include "arearightswriter.h"
 #include "messagebox.h"
+#include "namedwidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QPushButton *button(const QString &caption, const QString &name)
 {

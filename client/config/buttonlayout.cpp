@@ -11,50 +11,48 @@ void show(ButtonLayout &layout, int from, int to)
     }
 }
 
+struct Version
+{
+    int buttons;
+    int widthTwips;
+    int heightTwips;
+    int versionLeftTwips; // -1: the label stays where it is
+    int toolbar;          // -1: unchanged, 0 hidden, 1 shown
+    bool allMenus;
+};
+
+// The 8-button layout comes first: it is also the layout of any other number.
+const Version Versions[] = {
+    {8, 4865, 4500, 2160, 0, true},   {12, 4965, 5645, 2160, 0, true}, {18, 7125, 5645, 4200, -1, true},
+    {24, 9275, 5650, 6350, -1, true}, {4, 2715, 4500, -1, 1, false},
+};
+
 } // namespace
 
 ButtonLayout ButtonLayout::forVersion(int buttons)
 {
+    const Version *version = &Versions[0];
+    for (const Version &v : Versions) {
+        if (v.buttons == buttons)
+            version = &v;
+    }
     ButtonLayout layout;
-    switch (buttons) {
-    case 12:
-        layout.count = 12;
-        layout.sizeTwips = QSize(4965, 5645);
-        layout.versionLeftTwips = 2160;
-        layout.toolbarVisible = false;
-        show(layout, 1, 12);
-        break;
-    case 18:
-        layout.count = 18;
-        layout.sizeTwips = QSize(7125, 5645);
-        layout.versionLeftTwips = 4200;
-        show(layout, 1, 18);
-        break;
-    case 24:
-        layout.count = 24;
-        layout.sizeTwips = QSize(9275, 5650);
-        layout.versionLeftTwips = 6350;
-        show(layout, 1, 24);
-        break;
-    case 4:
-        layout.count = 4;
-        layout.sizeTwips = QSize(2715, 4500);
-        layout.toolbarVisible = true;
-        layout.allMenusVisible = false;
-        show(layout, 1, 4);
-        break;
-    default:
-        // Buttons 1-4 and 7-10 make up the 8-button layout; the mini-panel keeps its items 5 and 6.
-        layout.count = 8;
-        layout.sizeTwips = QSize(4865, 4500);
-        layout.versionLeftTwips = 2160;
-        layout.toolbarVisible = false;
-        show(layout, 1, 10);
-        for (int n : {5, 6}) {
-            layout.button[std::size_t(n)] = false;
-            layout.catcher[std::size_t(n)] = false;
-        }
-        break;
+    layout.count = version->buttons;
+    layout.sizeTwips = QSize(version->widthTwips, version->heightTwips);
+    if (version->versionLeftTwips >= 0)
+        layout.versionLeftTwips = version->versionLeftTwips;
+    if (version->toolbar >= 0)
+        layout.toolbarVisible = version->toolbar == 1;
+    layout.allMenusVisible = version->allMenus;
+    if (layout.count != 8) {
+        show(layout, 1, layout.count);
+        return layout;
+    }
+    // Buttons 1-4 and 7-10 make up the 8-button layout; the mini panel keeps its items 5 and 6.
+    show(layout, 1, 10);
+    for (int n : {5, 6}) {
+        layout.button[std::size_t(n)] = false;
+        layout.catcher[std::size_t(n)] = false;
     }
     return layout;
 }

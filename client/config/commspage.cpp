@@ -2,6 +2,7 @@
 
 #include "clientsettings.h"
 #include "ipquad.h"
+#include "namedwidget.h"
 #include "settingranges.h"
 
 #include <QCheckBox>
@@ -14,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QComboBox *list(const QString &name, const QStringList &items)
 {

@@ -1,6 +1,7 @@
 #include "commssettings.h"
 
 #include "numbertext.h"
+#include "singlerowtable.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -22,37 +23,6 @@ bool isTrue(const QSqlRecord &row, const char *column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
     return !v.isNull() && v.toDouble() != 0;
-}
-
-// Runs an UPDATE of the first row, or an INSERT when the table has none, with the given columns.
-bool writeFirstRow(const QSqlDatabase &db, const QStringList &columns, const QVariantList &values, QString *error)
-{
-    QSqlQuery first(db);
-    if (!first.exec(QStringLiteral("SELECT rowid FROM Comms ORDER BY rowid LIMIT 1"))) {
-        *error = first.lastError().text();
-        return false;
-    }
-    QSqlQuery write(db);
-    if (first.next()) {
-        QStringList assignments;
-        for (const QString &c : columns)
-            assignments << c + QStringLiteral(" = ?");
-        write.prepare(QStringLiteral("UPDATE Comms SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
-        for (const QVariant &v : values)
-            write.addBindValue(v);
-        write.addBindValue(first.value(0));
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO Comms (%1) VALUES (%2)")
-                          .arg(columns.join(QStringLiteral(", ")),
-                               QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        for (const QVariant &v : values)
-            write.addBindValue(v);
-    }
-    if (!write.exec()) {
-        *error = write.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 QSettings clientStore()
@@ -111,7 +81,7 @@ bool CommsSettings::saveSerial(const QSqlDatabase &db, QString *error)
         usbDelay = QStringLiteral("25");
     const QString port = storedPort(comport);
     const QVariant portValue = port.startsWith(QLatin1Char('/')) ? QVariant(port) : QVariant(port.toInt());
-    return writeFirstRow(db,
+    return SingleRowTable::write(db, QStringLiteral("Comms"),
                          {QStringLiteral("comport"), QStringLiteral("baud1"), QStringLiteral("databits1"),
                           QStringLiteral("parity1"), QStringLiteral("stopbits1"), QStringLiteral("useTCP"),
                           QStringLiteral("USB"), QStringLiteral("usbdelay")},
@@ -122,7 +92,7 @@ bool CommsSettings::saveSerial(const QSqlDatabase &db, QString *error)
 
 bool CommsSettings::saveNetwork(const QSqlDatabase &db, QString *error) const
 {
-    return writeFirstRow(db,
+    return SingleRowTable::write(db, QStringLiteral("Comms"),
                          {QStringLiteral("hostname"), QStringLiteral("secondaryhostname"), QStringLiteral("useTCP"),
                           QStringLiteral("comport1"), QStringLiteral("comport2"), QStringLiteral("comport3"),
                           QStringLiteral("comport4")},

@@ -1,5 +1,6 @@
 #include "configpassword.h"
 
+#include "singlerowtable.h"
 #include "vantorelmodule.h"
 
 #include <QCryptographicHash>
@@ -99,25 +100,7 @@ ConfigPassword::Check ConfigPassword::check(const QSqlDatabase &db, const QStrin
 
 bool ConfigPassword::store(const QSqlDatabase &db, const QString &password, QString *error)
 {
-    QSqlQuery first(db);
-    if (!first.exec(QStringLiteral("SELECT rowid FROM Password ORDER BY rowid LIMIT 1"))) {
-        *error = first.lastError().text();
-        return false;
-    }
-    QSqlQuery write(db);
-    if (first.next()) {
-        write.prepare(QStringLiteral("UPDATE Password SET Password = ? WHERE rowid = ?"));
-        write.addBindValue(hashed(password));
-        write.addBindValue(first.value(0));
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO Password (Password) VALUES (?)"));
-        write.addBindValue(hashed(password));
-    }
-    if (!write.exec()) {
-        *error = write.lastError().text();
-        return false;
-    }
-    return true;
+    return SingleRowTable::write(db, QStringLiteral("Password"), {QStringLiteral("Password")}, {hashed(password)}, error);
 }
 
 bool ConfigPassword::acceptableNew(const QString &text)

@@ -21,61 +21,87 @@ const QStringList ToolbarKeys = {QStringLiteral("DirectControl"), QStringLiteral
 
 } // namespace
 
+namespace {
+
+enum ItemFlag { Shown = 0, Hidden = 1, Checkable = 2, Checked = 4, Separator = 8 };
+
+struct Item
+{
+    const char *menu; // a top menu when name is empty
+    const char *name;
+    const char *caption;
+    int flags;
+};
+
+// The menu bar in order. The check marks of "Comms" tell the bus link's mode; that menu never shows.
+const Item MenuTree[] = {
+    {"File", "", "File", Shown},
+    {"File", "Config", "Config", Shown},
+    {"File", "separator2", "", Separator},
+    {"File", "Exit", "Exit", Shown},
+    {"Edit", "", "Edit", Shown},
+    {"Edit", "AreaName", "Area Names", Shown},
+    {"Edit", "LightLevel", "Light Level Settings", Shown},
+    {"Edit", "Events", "Events", Shown},
+    {"Edit", "Scheduler", "Scheduler", Shown},
+    {"Edit", "ScheduleGroups", "Schedule Groups", Shown},
+    {"Edit", "email", "E-mails", Shown},
+    {"Edit", "Captures", "Custom Codes", Shown},
+    {"Edit", "InfraRed", "Infra Red Codes", Hidden},
+    {"Edit", "DMX", "DMX commands", Hidden},
+    {"Edit", "DDE2", "DDE Ability", Hidden | Checkable},
+    {"Edit", "DDE", "DDE ability", Hidden},
+    {"Edit", "Prismel", "Prismel Fibre Optics", Shown},
+    {"Edit", "RollCall", "RollCall", Shown},
+    {"Edit", "line1", "", Separator},
+    {"Edit", "Macros", "Macros", Shown},
+    {"Edit", "line", "", Separator},
+    {"View", "", "View", Shown},
+    {"View", "DirectControl", "Direct Control", Shown},
+    {"View", "Plan", "Plan", Shown},
+    {"View", "Monitor", "Monitor", Shown},
+    {"View", "Sensor", "Sensor Log", Shown},
+    {"View", "MacrosRunning", "Macros Running", Shown},
+    {"Comms", "", "Comms", Hidden},
+    {"Comms", "Comport", "Com Port", Checkable},
+    {"Comms", "tcp", "TCP/IP", Checkable | Checked},
+    {"Reports", "", "Reports", Shown},
+    {"Reports", "EneryUsage", "Energy Usage", Shown},
+    {"Help", "", "Help", Shown},
+    {"Help", "About", "About", Shown},
+    {"Help", "Contents", "Contents", Shown},
+    {"Help", "line4", "", Separator},
+};
+
+} // namespace
+
 MainMenus::MainMenus(QMainWindow *window, const QIcon &trayIcon)
     : QObject(window), m_window(window), Toolbar1(new QToolBar(QStringLiteral("Toolbar1"), window)),
       m_tray(new TrayPanel(window, trayIcon)), m_placement(new WindowPlacement(window))
 {
-    QMenu *file = addMenu(QStringLiteral("File"), QStringLiteral("File"));
-    addItem(file, QStringLiteral("Config"), QStringLiteral("Config"));
-    addSeparator(file, QStringLiteral("separator2"));
-    addItem(file, QStringLiteral("Exit"), QStringLiteral("Exit"));
-
-    QMenu *edit = addMenu(QStringLiteral("Edit"), QStringLiteral("Edit"));
-    addItem(edit, QStringLiteral("AreaName"), QStringLiteral("Area Names"));
-    addItem(edit, QStringLiteral("LightLevel"), QStringLiteral("Light Level Settings"));
-    addItem(edit, QStringLiteral("Events"), QStringLiteral("Events"));
-    addItem(edit, QStringLiteral("Scheduler"), QStringLiteral("Scheduler"));
-    addItem(edit, QStringLiteral("ScheduleGroups"), QStringLiteral("Schedule Groups"));
-    addItem(edit, QStringLiteral("email"), QStringLiteral("E-mails"));
-    addItem(edit, QStringLiteral("Captures"), QStringLiteral("Custom Codes"));
-    addItem(edit, QStringLiteral("InfraRed"), QStringLiteral("Infra Red Codes"))->setVisible(false);
-    addItem(edit, QStringLiteral("DMX"), QStringLiteral("DMX commands"))->setVisible(false);
-    QAction *dde2 = addItem(edit, QStringLiteral("DDE2"), QStringLiteral("DDE Ability"));
-    dde2->setVisible(false);
-    dde2->setCheckable(true);
-    addItem(edit, QStringLiteral("DDE"), QStringLiteral("DDE ability"))->setVisible(false);
-    addItem(edit, QStringLiteral("Prismel"), QStringLiteral("Prismel Fibre Optics"));
-    addItem(edit, QStringLiteral("RollCall"), QStringLiteral("RollCall"));
-    addSeparator(edit, QStringLiteral("line1"));
-    addItem(edit, QStringLiteral("Macros"), QStringLiteral("Macros"));
-    addSeparator(edit, QStringLiteral("line"));
-
-    QMenu *view = addMenu(QStringLiteral("View"), QStringLiteral("View"));
-    addItem(view, QStringLiteral("DirectControl"), QStringLiteral("Direct Control"));
-    addItem(view, QStringLiteral("Plan"), QStringLiteral("Plan"));
-    addItem(view, QStringLiteral("Monitor"), QStringLiteral("Monitor"));
-    addItem(view, QStringLiteral("Sensor"), QStringLiteral("Sensor Log"));
-    addItem(view, QStringLiteral("MacrosRunning"), QStringLiteral("Macros Running"));
-
-    // The check marks of "Comms" tell the bus link's mode; the menu itself never shows.
-    QMenu *comms = addMenu(QStringLiteral("Comms"), QStringLiteral("Comms"));
-    comms->menuAction()->setVisible(false);
-    comms->setEnabled(false);
-    addItem(comms, QStringLiteral("Comport"), QStringLiteral("Com Port"))->setCheckable(true);
-    QAction *tcp = addItem(comms, QStringLiteral("tcp"), QStringLiteral("TCP/IP"));
-    tcp->setCheckable(true);
-    tcp->setChecked(true);
-
-    QMenu *reports = addMenu(QStringLiteral("Reports"), QStringLiteral("Reports"));
-    addItem(reports, QStringLiteral("EneryUsage"), QStringLiteral("Energy Usage"));
-
-    QMenu *help = addMenu(QStringLiteral("Help"), QStringLiteral("Help"));
-    addItem(help, QStringLiteral("About"), QStringLiteral("About"));
-    addItem(help, QStringLiteral("Contents"), QStringLiteral("Contents"));
-    addSeparator(help, QStringLiteral("line4"));
+    QMenu *current = nullptr;
+    for (const Item &item : MenuTree) {
+        const QString name = QString::fromLatin1(item.name);
+        const QString caption = QString::fromLatin1(item.caption);
+        if (name.isEmpty()) {
+            current = addMenu(QString::fromLatin1(item.menu), caption);
+            current->menuAction()->setVisible(!(item.flags & Hidden));
+            current->setEnabled(!(item.flags & Hidden));
+            continue;
+        }
+        if (item.flags & Separator) {
+            current->addSeparator()->setObjectName(name);
+            continue;
+        }
+        QAction *action = addItem(current, name, caption);
+        action->setVisible(!(item.flags & Hidden));
+        action->setCheckable(item.flags & Checkable);
+        action->setChecked(item.flags & Checked);
+    }
 
     // "DDE Ability" toggles its check mark and with it the DDE server window.
-    connect(dde2, &QAction::triggered, this, [this](bool checked) { emit ddeServerWanted(checked); });
+    connect(action(QStringLiteral("DDE2")), &QAction::triggered, this,
+            [this](bool checked) { emit ddeServerWanted(checked); });
 
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
@@ -99,11 +125,6 @@ QAction *MainMenus::addItem(QMenu *menu, const QString &name, const QString &cap
     item->setObjectName(name);
     waitForWindow(item);
     return item;
-}
-
-void MainMenus::addSeparator(QMenu *menu, const QString &name)
-{
-    menu->addSeparator()->setObjectName(name);
 }
 
 void MainMenus::buildToolbar()

@@ -64,7 +64,6 @@ signals:
 private:
     QMenu *addMenu(const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
-    void addSeparator(QMenu *menu, const QString &name);
     void waitForWindow(QAction *action);
     void setEnabledByRights(QAction *action, bool permitted);
 

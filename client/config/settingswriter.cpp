@@ -1,6 +1,7 @@
 #include "settingswriter.h"
 
 #include "numbertext.h"
+#include "singlerowtable.h"
 
 #include <QSettings>
 #include <QSqlError>
@@ -15,17 +16,6 @@ double signedDegrees(const QString &magnitude, bool positive)
 {
     const double value = std::fabs(NumberText::leadingNumber(magnitude));
     return positive ? value : -value;
-}
-
-bool firstRowId(const QSqlDatabase &db, const QString &table, QVariant *rowId, QString *error)
-{
-    QSqlQuery first(db);
-    if (!first.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table))) {
-        *error = first.lastError().text();
-        return false;
-    }
-    *rowId = first.next() ? first.value(0) : QVariant();
-    return true;
 }
 
 } // namespace
@@ -60,22 +50,9 @@ bool saveConfig(const QSqlDatabase &db, const ClientSettings &s, double timeZone
     put(QStringLiteral("releaserate"), NumberText::leadingInt(s.releaseRate));
     put(QStringLiteral("DoNotallowShutDown"), s.doNotAllowShutdown ? 1 : 0);
 
-    QVariant rowId;
-    if (!firstRowId(db, QStringLiteral("Config"), &rowId, error))
-        return false;
-    QSqlQuery write(db);
-    if (rowId.isValid()) {
-        write.prepare(QStringLiteral("UPDATE Config SET %1 = ? WHERE rowid = ?").arg(columns.join(QStringLiteral(" = ?, "))));
-        values << rowId;
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO Config (%1) VALUES (%2)")
-                          .arg(columns.join(QStringLiteral(", ")),
-                               QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    }
-    for (const QVariant &v : std::as_const(values))
-        write.addBindValue(v);
-    if (!write.exec()) {
-        *error = QStringLiteral("The settings could not be stored in Config: ") + write.lastError().text();
+    QString reason;
+    if (!SingleRowTable::write(db, QStringLiteral("Config"), columns, values, &reason)) {
+        *error = QStringLiteral("The settings could not be stored in Config: ") + reason;
         return false;
     }
     return true;
@@ -83,20 +60,9 @@ bool saveConfig(const QSqlDatabase &db, const ClientSettings &s, double timeZone
 
 bool saveProjectName(const QSqlDatabase &db, const QString &name, QString *error)
 {
-    QVariant rowId;
-    if (!firstRowId(db, QStringLiteral("ProjectName"), &rowId, error))
-        return false;
-    QSqlQuery write(db);
-    if (rowId.isValid()) {
-        write.prepare(QStringLiteral("UPDATE ProjectName SET ProjectName = ? WHERE rowid = ?"));
-        write.addBindValue(name);
-        write.addBindValue(rowId);
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO ProjectName (ProjectName) VALUES (?)"));
-        write.addBindValue(name);
-    }
-    if (!write.exec()) {
-        *error = QStringLiteral("The project name could not be stored: ") + write.lastError().text();
+    QString reason;
+    if (!SingleRowTable::write(db, QStringLiteral("ProjectName"), {QStringLiteral("ProjectName")}, {name}, &reason)) {
+        *error = QStringLiteral("The project name could not be stored: ") + reason;
         return false;
     }
     return true;

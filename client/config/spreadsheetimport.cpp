@@ -1,6 +1,7 @@
 #include "spreadsheetimport.h"
 
 #include "numbertext.h"
+#include "singlerowtable.h"
 #include "vantorelmodule.h"
 #include "xlsworkbook.h"
 
@@ -41,12 +42,10 @@ struct DatabaseFailure
 
 QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw DatabaseFailure{query.lastError().text()};
+    QString error;
+    QSqlQuery query = SingleRowTable::run(db, sql, values, &error);
+    if (!query.isActive())
+        throw DatabaseFailure{error};
     return query;
 }
 

@@ -28,6 +28,15 @@ class TestConfigPassword : public QObject
         SqlTest::exec(db(), QStringLiteral("INSERT INTO Password (Password) VALUES (?)"), {password});
     }
 
+    // The dialog over initial settings; no real serial port is touched.
+    struct Dialog
+    {
+        ClientSettings settings;
+        AreaRightsFile rights;
+        ConfigForm form{settings, rights, nullptr};
+        Dialog() { form.portProbe().setDeviceFolder(SiteFolder::path(QStringLiteral("dev"))); }
+    };
+
 private slots:
     void init()
     {
@@ -115,10 +124,8 @@ private slots:
     void frameOfTheDialog()
     {
         setStored(ConfigPassword::hashed(QStringLiteral("Lights On")));
-        ClientSettings settings;
-        AreaRightsFile rights;
-        ConfigForm form(settings, rights, nullptr);
-        form.portProbe().setDeviceFolder(SiteFolder::path(QStringLiteral("dev"))); // no real port is touched
+        Dialog dialog;
+        ConfigForm &form = dialog.form;
         MessageBoxRecorder boxes;
         form.showConfig();
         auto *box = form.findChild<QLineEdit *>(QStringLiteral("PasswordTextbox"));
@@ -148,10 +155,8 @@ private slots:
 
     void newPasswordChecks()
     {
-        ClientSettings settings;
-        AreaRightsFile rights;
-        ConfigForm form(settings, rights, nullptr);
-        form.portProbe().setDeviceFolder(SiteFolder::path(QStringLiteral("dev"))); // no real port is touched
+        Dialog dialog;
+        ConfigForm &form = dialog.form;
         MessageBoxRecorder boxes;
         form.showConfig();
         form.PWDokButton_Click(); // no password set

@@ -449,6 +449,8 @@ void ConfigForm::OkButton_Click()
     setEnabled(false);
     const ConfigSaver::Outcome outcome = ConfigSaver::save(ConfigDatabase::db(), m_settings, request, hooks);
     if (outcome != ConfigSaver::Outcome::Saved) {
+        if (outcome == ConfigSaver::Outcome::Failed)
+            monitorLine(QStringLiteral("ERROR ***"), MessageBox::MessageText());
         setEnabled(true);
         return;
     }

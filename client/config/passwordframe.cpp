@@ -33,8 +33,10 @@ PasswordFrame::PasswordFrame(QWidget *parent)
     auto *notice =
         new QLabel(QStringLiteral("You need to enter a Password to configure Vantorel, or see your network administrator"), box);
     notice->setWordWrap(true);
+    // A wrapped label takes the height its width needs only in a layout of its own height.
+    notice->setFixedWidth(400);
+    notice->setMinimumHeight(notice->heightForWidth(400));
     grid->addWidget(notice, 2, 0, 1, 3);
-    box->setFixedWidth(440);
 
     auto *outer = new QVBoxLayout(this);
     outer->addStretch(1);

@@ -1,15 +1,24 @@
 // Times the rebuild of the occurrence workspace for 10,000 rules of mixed kinds (fixed times and
 // sun times, some with an exceptions group) at a site with daylight saving, and prints the time
-// per rule.
+// per rule: first the computation alone, then the client's whole daily load over a configuration
+// database (rules read, workspace written in one transaction, occurrences read back).
+#include "clock.h"
+#include "configdatabase.h"
+#include "datetext.h"
 #include "daylightsavingsmodule.h"
 #include "schedulecalculator.h"
 #include "schedulenames.h"
+#include "schedulerunner.h"
+#include "sqlitedatabase.h"
 #include "sunrisesunset.h"
 #include "wallclock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -77,6 +86,117 @@ ScheduleRule mixedRule(int i)
     return rule;
 }
 
+QVariant timeText(const QTime &time)
+{
+    return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm")))
+                          : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant textOrNull(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
+// Writes the rules, a macro and the holiday group into a blank configuration database.
+bool fillDatabase(const QSqlDatabase &db, const QList<ScheduleRule> &rules, const QSet<QDate> &holidays)
+{
+    QSqlDatabase writer = db;
+    QSqlQuery q(db);
+    writer.transaction();
+    bool ok = q.exec(QStringLiteral("INSERT INTO Macros (Macro_ID, Macro) VALUES (1, 'Lights On')")) &&
+              q.exec(QStringLiteral(
+                  "INSERT INTO ScheduleGroups (ScheduleGroup_ID, ScheduleGroup) VALUES (1, 'Holidays')"));
+    for (const QDate &date : holidays) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO ScheduleGroupDates (ScheduleGroup_ID, ScheduleGroupDate) VALUES (1, ?)"));
+        q.addBindValue(date.toString(Qt::ISODate));
+        ok = ok && q.exec();
+    }
+    q.prepare(QStringLiteral(
+        "INSERT INTO Scheduler (Scheduler_ID, Macro_ID, StartDate, StartTime, Hours, Before, Sunset, "
+        "RecurringDaily,"
+        " D1_EveryXdays, D2_EveryWeekDay, D3_EveryWeekEndDay, RecurringWeekly, W_EveryXweeks, W_Mon, W_Thurs,"
+        " RecurringMonthly, M1_EveryWhatDay, M1_OfEveryXmonths, M2_TheWhatDay, M2_OfEveryWhatDay, "
+        "M2_OfEveryXmonths,"
+        " RecurringYearly, Y1_EveryWhatDay, Y1_OfEveryNameofMonth, Y2_TheFirstSecondThirdFourthLast, "
+        "Y2_DayOfWeek,"
+        " Y2_OfEveryNameofMonth, ExceptionsGroup_ID)"
+        " VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const ScheduleRule &r : rules) {
+        const QVariantList values{r.Scheduler_ID,
+                                  DateText::iso(r.StartDate),
+                                  timeText(r.StartTime),
+                                  timeText(r.Hours),
+                                  r.Before,
+                                  r.Sunset,
+                                  r.RecurringDaily,
+                                  r.D1_EveryXDays,
+                                  r.D2_EveryWeekDay,
+                                  r.D3_EveryWeekEndDay,
+                                  r.RecurringWeekly,
+                                  r.W_EveryXWeeks,
+                                  r.W_Mon,
+                                  r.W_Thurs,
+                                  r.RecurringMonthly,
+                                  r.M1_EveryWhatDay,
+                                  r.M1_OfEveryXMonths,
+                                  textOrNull(r.M2_TheWhatDay),
+                                  r.M2_OfEveryWhatDay,
+                                  r.M2_OfEveryXMonths,
+                                  r.RecurringYearly,
+                                  r.Y1_EveryWhatDay,
+                                  r.Y1_OfEveryNameofMonth,
+                                  textOrNull(r.Y2_TheFirstSecondThirdFourthLast),
+                                  r.Y2_DayofWeek,
+                                  r.Y2_OfEveryNameofMonth,
+                                  r.ExceptionsGroup_ID ? QVariant(r.ExceptionsGroup_ID)
+                                                       : QVariant(QMetaType::fromType<int>())};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (ok && !q.exec()) {
+            QTextStream(stderr) << q.lastError().text() << "\n";
+            ok = false;
+        }
+    }
+    return writer.commit() && ok;
+}
+
+// The daily load of the running client over a database of the same rules; prints its time.
+int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays, int rounds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vantorel.db"));
+    QString error;
+    if (!ConfigDatabase::createBlank(path, &error)) {
+        QTextStream(stderr) << error << "\n";
+        return 1;
+    }
+    SqliteDatabase db(path, SqliteDatabase::Mode::ReadWrite);
+    if (!db.isOpen() || !fillDatabase(db.db(), rules, holidays))
+        return 1;
+
+    ScheduleRunner runner{QTimeZone("Australia/Sydney")};
+    runner.setDatabase(db.db());
+    qsizetype warnings = 0;
+    QObject::connect(&runner, &ScheduleRunner::monitorLine, [&warnings] { ++warnings; });
+    QElapsedTimer timer;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < rounds; ++round) {
+        Clock::setFake(QDateTime(QDate(2024, 10, 1).addDays(round), QTime(0, 0, 10)));
+        timer.start();
+        runner.LoadTodaysSchedule();
+        best = std::min(best, timer.nsecsElapsed());
+    }
+    QSqlQuery count(db.db());
+    count.exec(QStringLiteral("SELECT count(*) FROM ScheduleWorkspace"));
+    count.next();
+    QTextStream(stdout) << "daily load over the database: " << rules.size() << " rules, "
+                        << count.value(0).toInt() << " occurrences, " << warnings << " monitor lines, "
+                        << QString::number(best / 1e6, 'f', 1) << " ms (best of " << rounds << "), "
+                        << QString::number(best / 1e3 / double(rules.size()), 'f', 2) << " us per rule\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,5 +236,5 @@ int main(int argc, char **argv)
     QTextStream(stdout) << "schedule rebuild: " << RuleCount << " rules, " << rows << " occurrences, "
                         << QString::number(best / 1e6, 'f', 1) << " ms (best of " << Rounds << "), "
                         << QString::number(best / 1e3 / RuleCount, 'f', 2) << " us per rule\n";
-    return 0;
+    return timeDailyLoad(rules, holidays, Rounds);
 }

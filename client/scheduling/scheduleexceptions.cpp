@@ -2,7 +2,11 @@
 
 #include "wallclock.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -24,6 +28,24 @@ std::optional<bool> listsDate(const QSqlDatabase &db, int group, const QDate &da
     return query.next();
 }
 
+// Every date of a group, with or without a time of day stored.
+std::optional<QSet<QDate>> datesOf(const QSqlDatabase &db, int group)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT date(ScheduleGroupDates.ScheduleGroupDate) FROM ScheduleGroups"
+                                 " INNER JOIN ScheduleGroupDates ON ScheduleGroups.ScheduleGroup_ID = "
+                                 "ScheduleGroupDates.ScheduleGroup_ID"
+                                 " WHERE ScheduleGroups.ScheduleGroup_ID = ?"));
+    query.addBindValue(group);
+    if (!query.exec())
+        return std::nullopt;
+    QSet<QDate> dates;
+    while (query.next())
+        dates.insert(QDate::fromString(query.value(0).toString(), Qt::ISODate));
+    return dates;
+}
+
 } // namespace
 
 namespace ScheduleExceptions {
@@ -36,6 +58,23 @@ std::optional<bool> CheckIsThisDateAnException(const QSqlDatabase &db, int group
 ExceptionLookup lookup(const QSqlDatabase &db)
 {
     return [db](int group, const QDate &date) { return listsDate(db, group, date); };
+}
+
+ExceptionLookup rebuildLookup(const QSqlDatabase &db)
+{
+    auto groups = std::make_shared<QHash<int, QSet<QDate>>>();
+    return [db, groups](int group, const QDate &date) -> std::optional<bool> {
+        if (group == 0)
+            return false;
+        auto it = groups->constFind(group);
+        if (it == groups->constEnd()) {
+            const auto dates = datesOf(db, group);
+            if (!dates)
+                return std::nullopt; // asked again next time
+            it = groups->insert(group, *dates);
+        }
+        return it->contains(date);
+    };
 }
 
 } // namespace ScheduleExceptions

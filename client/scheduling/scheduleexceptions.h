@@ -19,4 +19,8 @@ std::optional<bool> CheckIsThisDateAnException(const QSqlDatabase &db, int group
 // The lookup for the schedule calculator, asking `db` (which must stay open while it is used).
 ExceptionLookup lookup(const QSqlDatabase &db);
 
+// The same answers for one rebuild of many rules: each group's dates are read once, on its first
+// question, and kept by the lookup (so a change to the dates reaches the next lookup made).
+ExceptionLookup rebuildLookup(const QSqlDatabase &db);
+
 } // namespace ScheduleExceptions

@@ -78,10 +78,18 @@ public:
 
     QString error;
 
-    QVariant value(const char *column) const
+    QVariant value(const char *column)
     {
-        const int i = m_record.indexOf(QLatin1String(column));
-        return i < 0 ? QVariant() : m_record.value(i);
+        // A row of the whole table lists its columns nearly in the order they are read here: the
+        // place after the last column found is tried first, so reading a row stays linear.
+        const QLatin1String name(column);
+        int i = m_next;
+        if (i >= m_record.count() || m_record.fieldName(i).compare(name, Qt::CaseInsensitive) != 0)
+            i = m_record.indexOf(name);
+        if (i < 0)
+            return {};
+        m_next = i + 1;
+        return m_record.value(i);
     }
 
     int number(const char *column)
@@ -112,9 +120,9 @@ public:
                text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
     }
 
-    QString text(const char *column) const { return value(column).toString(); }
+    QString text(const char *column) { return value(column).toString(); }
 
-    std::optional<QString> optionalText(const char *column) const
+    std::optional<QString> optionalText(const char *column)
     {
         const QVariant v = value(column);
         return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
@@ -164,17 +172,18 @@ private:
     }
 
     const QSqlRecord &m_record;
+    int m_next = 0;
 };
 
 } // namespace
 
 std::optional<ScheduleRule> ScheduleRule::fromRecord(const QSqlRecord &record, QString *error)
 {
+    // Columns in the order of the table.
     RecordReader r(record);
     ScheduleRule rule;
     rule.Scheduler_ID = r.number("Scheduler_ID");
     rule.Macro_ID = r.number("Macro_ID");
-    rule.TheDateThisScheduleWasAdded = r.moment("TheDateThisScheduleWasAdded", false);
     rule.StartDate = r.moment("StartDate", true);
     rule.StartTime = r.timeOfDay("StartTime");
     rule.Hours = r.timeOfDay("Hours");
@@ -205,10 +214,11 @@ std::optional<ScheduleRule> ScheduleRule::fromRecord(const QSqlRecord &record, Q
     rule.Y2_TheFirstSecondThirdFourthLast = r.optionalText("Y2_TheFirstSecondThirdFourthLast");
     rule.Y2_DayofWeek = r.text("Y2_DayofWeek");
     rule.Y2_OfEveryNameofMonth = r.text("Y2_OfEveryNameofMonth");
+    rule.Disabled = r.yesNo("Disabled");
+    rule.ExceptionsGroup_ID = r.number("ExceptionsGroup_ID");
     rule.GroupDate = r.yesNo("GroupDate");
     rule.Group_ID = r.number("Group_ID");
-    rule.ExceptionsGroup_ID = r.number("ExceptionsGroup_ID");
-    rule.Disabled = r.yesNo("Disabled");
+    rule.TheDateThisScheduleWasAdded = r.moment("TheDateThisScheduleWasAdded", false);
     if (!r.error.isEmpty()) {
         if (error)
             *error = r.error;

@@ -15,6 +15,8 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "schedulegroupsform.h"
+#include "schedulerunner.h"
 #include "sitefolder.h"
 #include "titleform.h"
 #include "traypanel.h"
@@ -67,6 +69,10 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     });
     m_heartBeat->start();
 
+    m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
+    connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
+    m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
@@ -94,6 +100,7 @@ void Vantorel::buildMenus()
     m_menus->connectItem(QStringLiteral("Exit"), [this] { Exit_Click(); });
     m_menus->connectItem(QStringLiteral("Monitor"), [this] { showMonitor(); });
     m_menus->connectToolbarKey(QStringLiteral("Monitor"), [this] { showMonitor(); });
+    m_menus->connectItem(QStringLiteral("ScheduleGroups"), [this] { showScheduleGroups(); });
     m_menus->connectItem(QStringLiteral("About"), [this] { showAbout(); });
     m_menus->connectItem(QStringLiteral("Contents"), [this] { showHelp(); });
     // F1 opens the help from any window of the client.
@@ -139,6 +146,24 @@ void Vantorel::showAbout()
     auto *about = new AboutForm(this);
     about->setWindowModality(Qt::ApplicationModal);
     about->show();
+}
+
+void Vantorel::showScheduleGroups()
+{
+    if (!m_scheduleGroups) {
+        m_scheduleGroups = new ScheduleGroupsForm(ConfigDatabase::db(), this);
+        m_scheduleGroups->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_scheduleGroups->show();
+    m_scheduleGroups->raise();
+    m_scheduleGroups->activateWindow();
+}
+
+void Vantorel::RunMacro(const QString &name)
+{
+    // The macro queue comes with the macro runtime; until it is part of the client a due macro
+    // goes nowhere.
+    Q_UNUSED(name);
 }
 
 void Vantorel::Waitfor(int ms)
@@ -259,7 +284,13 @@ QList<Step> Vantorel::startupSteps()
         {18, QStringLiteral("GetButtonLabels"), QStringLiteral("Loading...Button Labels"), wait, {}},
         {19, QStringLiteral("GetButtonChanges"), QStringLiteral("Loading...Button Changes"), wait, {}},
         {20, QStringLiteral("GetIndicatorChanges and LoadTodaysSchedule"),
-         QStringLiteral("Loading...Indicator Changes"), wait, {}},
+         QStringLiteral("Loading...Indicator Changes"), wait,
+         [this] {
+             // LoadTodaysSchedule, then the minute tick.
+             m_scheduleRunner->setDatabase(ConfigDatabase::db());
+             m_scheduleRunner->start();
+             return true;
+         }},
         {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait, {}},
         {23, QStringLiteral("GetCustomCodeEvents"), QStringLiteral("Loading...Custom Code Events"), wait, {}},
@@ -451,6 +482,7 @@ QList<Step> Vantorel::shutdownSteps()
         {11, QStringLiteral("Stop the timers once more"), {}, 0,
          [this] {
              m_heartBeat->stop();
+             m_scheduleRunner->stop();
              return true;
          }},
         {12, QStringLiteral("Take the tray icon away"), {}, 0,

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -17,6 +18,8 @@ class MainMenus;
 class MonitorListViewForm;
 class QAction;
 class QLabel;
+class ScheduleGroupsForm;
+class ScheduleRunner;
 
 // The client's main window and composition root: it owns the subsystems, wires them together,
 // brings them up in the start-up order and takes them down in the shutdown order.
@@ -70,6 +73,12 @@ public:
     // A menu item, mini-panel item or toolbar button ("Toolbar1_<key>") by its object name. An item
     // whose window comes with another part of the client is disabled until that part connects it.
     QAction *action(const QString &objectName) const;
+    void showScheduleGroups();
+
+    // Queues a macro by name: every part of the client starts macros only through here.
+    void RunMacro(const QString &name);
+
+    ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -94,6 +103,8 @@ private:
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
+    ScheduleRunner *m_scheduleRunner = nullptr;
+    QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;
     ConfigForm *m_config = nullptr;

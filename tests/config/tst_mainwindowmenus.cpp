@@ -5,6 +5,7 @@
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "openconfigsite.h"
+#include "schedulegroupsform.h"
 #include "sitefolder.h"
 #include "traypanel.h"
 #include "vantorel.h"
@@ -100,10 +101,10 @@ private slots:
         QCOMPARE(panel.last(), QStringLiteral("HideShow=Hide Vantorel"));
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
-        for (const char *open : {"Config", "Exit", "Monitor", "About", "Contents"})
+        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "About", "Contents"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
-        for (const char *waiting : {"AreaName", "Macros", "MacrosRunning", "ScheduleGroups", "EneryUsage"})
+        for (const char *waiting : {"AreaName", "Macros", "MacrosRunning", "EneryUsage"})
             QVERIFY2(!window.action(QString::fromLatin1(waiting))->isEnabled(), waiting);
         QCOMPARE(menus->ButtonCount(), 8);
         QVERIFY(menus->ButtonEditAllowed());
@@ -128,6 +129,9 @@ private slots:
         QCOMPARE(window.configForm()->windowTitle(), QStringLiteral("Configuration Settings"));
         QCOMPARE(window.configForm()->parentWidget(), &window);
         window.configForm()->CancelButton_Click();
+
+        window.action(QStringLiteral("ScheduleGroups"))->trigger();
+        QVERIFY(window.findChild<ScheduleGroupsForm *>()->isVisible());
 
         window.action(QStringLiteral("About"))->trigger();
         QVERIFY(window.findChild<AboutForm *>());

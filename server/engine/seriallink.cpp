@@ -1,0 +1,175 @@
+#include "seriallink.h"
+
+#include "busport.h"
+#include "clock.h"
+#include "datetext.h"
+#include "monitorlog.h"
+#include "releasehistory.h"
+#include "transmitqueue.h"
+#include "velonpacket.h"
+
+#include <algorithm>
+
+SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent)
+    : QObject(parent)
+    , m_port(port)
+    , m_queue(queue)
+    , m_monitor(monitor)
+    , m_history(new ReleaseHistory(this))
+{
+    ReleaseRateTimer.setInterval(IdleInterval);
+    connect(&ReleaseRateTimer, &QTimer::timeout, this, &SerialLink::ReleaseRateTimer_Timer);
+    USBDelayTimer.setSingleShot(true);
+    USBDelayTimer.setInterval(DefaultUsbDelay);
+    connect(&USBDelayTimer, &QTimer::timeout, this, &SerialLink::USBDelayTimer_Timer);
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(QuietInterval);
+    connect(&m_quietTimer, &QTimer::timeout, this, &SerialLink::flushHeld);
+    connect(port, &BusPort::readyRead, this, &SerialLink::Comm1_OnComm);
+}
+
+void SerialLink::setUsbDelay(int milliseconds)
+{
+    USBDelayTimer.setInterval(milliseconds > 0 ? milliseconds : DefaultUsbDelay);
+}
+
+void SerialLink::setReleaseRate(int milliseconds)
+{
+    m_releaseRate = milliseconds;
+}
+
+bool SerialLink::queuePacket(const QByteArray &packet, const QString &sender)
+{
+    const QDateTime now = Clock::now();
+    if (m_queue->enqueue(packet, sender, now))
+        return true;
+    m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(packet), now,
+                   QStringLiteral("Transmit queue full (%1), refused from %2").arg(m_queue->limit()).arg(sender));
+    return false;
+}
+
+void SerialLink::startRelease()
+{
+    if (!ReleaseRateTimer.isActive())
+        ReleaseRateTimer.start();
+}
+
+void SerialLink::resetReadState()
+{
+    m_framer.clear();
+    m_quietTimer.stop();
+}
+
+void SerialLink::ReleaseRateTimer_Timer()
+{
+    if (!m_port->isOpen()) {
+        emit portNotOpen();
+        return;
+    }
+    // A box text that reads 0 while being typed must not turn the timer into a busy loop.
+    ReleaseRateTimer.setInterval(std::max(m_releaseRate, IdleInterval));
+
+    // A head the bus never echoes would block every client for as long as the server runs.
+    while (!m_queue->isEmpty() && m_queue->head().writes >= m_maxWrites) {
+        const TransmitQueue::Entry dropped = m_queue->takeHead();
+        m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(dropped.packet), Clock::now(),
+                       QStringLiteral("No echo after %1 writes, dropped (from %2)").arg(m_maxWrites).arg(dropped.sender));
+    }
+    if (m_queue->isEmpty()) {
+        ReleaseRateTimer.stop();
+        ReleaseRateTimer.setInterval(IdleInterval);
+        return;
+    }
+    m_port->write(m_queue->head().packet);
+    m_queue->noteHeadWritten();
+    m_history->append(m_queue->head().line);
+}
+
+void SerialLink::Comm1_OnComm()
+{
+    if (!m_usbMode) {
+        readSerial();
+        return;
+    }
+    // USB mode reads once the port has been quiet for the delay; a burst that fills the
+    // adapter's buffer is read at once so that nothing overflows while the bus stays busy.
+    if (m_port->bytesAvailable() >= UsbBurstLimit)
+        readUsb(false);
+    else
+        USBDelayTimer.start();
+}
+
+void SerialLink::readSerial()
+{
+    const QByteArray bytes = m_port->readAll();
+    if (bytes.isEmpty())
+        return;
+    for (const QByteArray &chunk : m_framer.feed(bytes))
+        serialChunk(chunk);
+    if (m_framer.pending() > 0)
+        m_quietTimer.start();
+    else
+        m_quietTimer.stop();
+}
+
+void SerialLink::flushHeld()
+{
+    const QList<QByteArray> chunks = m_framer.flush();
+    for (const QByteArray &chunk : chunks) {
+        if (m_usbMode)
+            usbChunk(chunk);
+        else
+            serialChunk(chunk);
+    }
+}
+
+void SerialLink::serialChunk(const QByteArray &chunk)
+{
+    const QDateTime now = Clock::now();
+    const QString text = VelonPacket::text(chunk);
+    if (!m_queue->isEmpty() && m_queue->head().packet == chunk) {
+        const TransmitQueue::Entry head = m_queue->takeHead();
+        // The sender as the waiting list shows it between "from" and "at", blanks included.
+        m_monitor->add(MonitorLog::TypeEcho, VelonPacket::trimmedText(chunk), now,
+                       QLatin1Char(' ') + head.sender + QLatin1Char(' '));
+        emit packetReceived(chunk, InboxLine{text, DateText::dateTime(now), OriginEcho});
+        return;
+    }
+    // Fewer than eight bytes compare the checksum of what came with 0.
+    const quint8 expected = VelonPacket::checksum(chunk.left(VelonPacket::Size - 1));
+    const quint8 byte8 = chunk.size() >= VelonPacket::Size ? quint8(chunk.at(VelonPacket::Size - 1)) : 0;
+    m_monitor->add(expected == byte8 ? MonitorLog::TypeSerial : MonitorLog::TypeError,
+                   VelonPacket::trimmedText(chunk), now, QStringLiteral("Com Port"));
+    emit packetReceived(chunk, InboxLine{text, DateText::dateTime(now), OriginSerial});
+}
+
+void SerialLink::usbChunk(const QByteArray &chunk)
+{
+    if (!m_queue->isEmpty() && m_queue->head().packet == chunk)
+        m_queue->takeHead();
+    emit packetReceived(chunk, InboxLine{VelonPacket::text(chunk), DateText::dateTime(Clock::now()), OriginUsb});
+}
+
+void SerialLink::USBDelayTimer_Timer()
+{
+    USBDelayTimer.stop();
+    if (!m_port->isOpen())
+        return;
+    if (!m_usbMode) {
+        readSerial();
+        return;
+    }
+    readUsb(true);
+    if (m_port->bytesAvailable() > 0)
+        USBDelayTimer.start();
+}
+
+void SerialLink::readUsb(bool lineQuiet)
+{
+    QList<QByteArray> chunks = m_framer.feed(m_port->readAll());
+    // After a quiet spell whatever is held is complete; in a burst it waits for the rest.
+    if (lineQuiet)
+        chunks += m_framer.flush();
+    for (const QByteArray &chunk : chunks)
+        usbChunk(chunk);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "inboxline.h"
+#include "packetframer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+class BusPort;
+class MonitorLog;
+class ReleaseHistory;
+class TransmitQueue;
+
+// The traffic on the bus port: the release timer writes the queue's head at the release rate
+// until the bus echoes exactly its bytes back (a head that never echoes is dropped after a bounded
+// number of writes), and the receive path cuts what the bus sends into packets, retires the head
+// on its echo, logs each packet in the monitor and hands it on to the inbox.
+//
+// Serial mode reads as the bytes arrive; USB mode (an adapter that delivers in bursts) reads once
+// the port has been quiet for the USB delay.
+class SerialLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IdleInterval = 10;      // ms: the first write after the timer is switched on
+    static constexpr int DefaultUsbDelay = 25;   // ms: used when the stored delay is missing or 0
+    // ms: how long the line stays quiet before held bytes are let out as one chunk. Longer than the
+    // gaps a USB adapter leaves inside one packet, so that a split echo still retires its head.
+    static constexpr int QuietInterval = 100;
+    static constexpr int UsbBurstLimit = 1024;   // bytes: read at once in USB mode, quiet or not
+
+    static inline const QString OriginEcho = QStringLiteral("Network");
+    static inline const QString OriginSerial = QStringLiteral("Comms:");
+    static inline const QString OriginUsb = QStringLiteral("Comms");
+
+    SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent = nullptr);
+
+    ReleaseHistory *history() const { return m_history; }
+
+    void setUsbMode(bool on) { m_usbMode = on; }
+    bool usbMode() const { return m_usbMode; }
+    // Missing or 0 gives the default delay, so USB mode still reads.
+    void setUsbDelay(int milliseconds);
+    int usbDelay() const { return USBDelayTimer.interval(); }
+    // The milliseconds between two writes (the console's release-rate box).
+    void setReleaseRate(int milliseconds);
+    int releaseRate() const { return m_releaseRate; }
+    void setMaxWrites(int writes) { m_maxWrites = writes; }
+    int maxWrites() const { return m_maxWrites; }
+
+    // Appends a packet to the transmit queue. Refused with an "ERROR ***" row when the queue is full.
+    bool queuePacket(const QByteArray &packet, const QString &sender);
+    // Switches ReleaseRateTimer on; a timer already running keeps its rhythm.
+    void startRelease();
+    // The port was (re)opened: bytes held from the old link are forgotten.
+    void resetReadState();
+
+    // One release tick.
+    void ReleaseRateTimer_Timer();
+    // The port has bytes.
+    void Comm1_OnComm();
+    // The delayed read of USB mode (and the one read after start-up in either mode).
+    void USBDelayTimer_Timer();
+
+    QTimer ReleaseRateTimer;
+    QTimer USBDelayTimer;
+
+signals:
+    // A packet (or a chunk of bytes that is no packet) read from the bus, with its inbox line.
+    void packetReceived(const QByteArray &packet, const InboxLine &line);
+    // A release tick found the port closed: the console shows CommsErrorLabel.
+    void portNotOpen();
+
+private:
+    void readSerial();
+    void serialChunk(const QByteArray &chunk);
+    void readUsb(bool lineQuiet);
+    void usbChunk(const QByteArray &chunk);
+    void flushHeld();
+
+    BusPort *m_port;
+    TransmitQueue *m_queue;
+    MonitorLog *m_monitor;
+    ReleaseHistory *m_history;
+    PacketFramer m_framer;
+    QTimer m_quietTimer;
+    bool m_usbMode = false;
+    int m_releaseRate = 80;
+    int m_maxWrites = 10;
+};

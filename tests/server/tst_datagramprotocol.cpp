@@ -1,0 +1,422 @@
+#include "addresschanger.h"
+#include "areapresettable.h"
+#include "clientlist.h"
+#include "datagramhandler.h"
+#include "linesupervision.h"
+#include "monitorlog.h"
+#include "serverfixture.h"
+#include "transmitqueue.h"
+#include "udppeer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString ServerIp = QStringLiteral("127.7.1.1");
+const QString SenderIp = QStringLiteral("127.7.1.2");
+const QString OtherIp = QStringLiteral("127.7.1.3");
+const QString BroadcastIp = QStringLiteral("127.7.1.200");
+const QByteArray Ack = QByteArrayLiteral("OK   :127.7.1.1");
+const QByteArray Cable = QByteArrayLiteral("VelonCableOK");
+const QByteArray Voltage = QByteArrayLiteral("VelonVoltageOK");
+const QByteArray Packet("\x1C\x05\x00\x00\x00\x00\xFF\xE0", 8);
+
+QByteArray poll(const QByteArray &host, const QString &ip)
+{
+    return "POLL: HOSTNAME:" + host + "ENDHOSTNAME  HOSTIP:" + ip.toLatin1() + "ENDHOSTIP";
+}
+
+QByteArray padded(const QByteArray &value)
+{
+    return value.leftJustified(AddressChanger::FieldWidth, ' ');
+}
+} // namespace
+
+using Datagrams = QList<QByteArray>;
+
+// The datagram protocol through real sockets on loopback: each simulated PC has its own address,
+// the server's real handler answers, and every text is compared to the byte.
+class TestDatagramProtocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void datagrams_data();
+    void datagrams();
+    void emptyDatagramIsDropped();
+    void addressChangeFromStrangerIsIgnored();
+    void addressChangeFromAdministrationHost();
+    void fullQueueRefusesPacket();
+    void fullClientListRefusesNewcomer();
+    void silentClientsAreDropped();
+    void returningClientIsAddedAnew();
+    void lineChangesReachEveryClient();
+    void secondaryServerUsesItsPorts();
+    void secondServerOnSameAddressCannotBind();
+
+private:
+    // Sends from a peer and waits until the handler has dealt with it.
+    void deliver(UdpPeer &from, const QByteArray &datagram);
+    void start(const ServerFixture::Extra &extra = {});
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<UdpPeer> m_sender;
+    std::unique_ptr<UdpPeer> m_other;
+    std::unique_ptr<UdpPeer> m_broadcast;
+};
+
+void TestDatagramProtocol::start(const ServerFixture::Extra &extra)
+{
+    m_server = std::make_unique<ServerFixture>(ServerIp, BroadcastIp, extra);
+    if (m_server->bindRefused())
+        QSKIP("binding UDP port 1000 needs root or CAP_NET_BIND_SERVICE");
+    QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
+    m_sender = std::make_unique<UdpPeer>(SenderIp);
+    m_other = std::make_unique<UdpPeer>(OtherIp);
+    m_broadcast = std::make_unique<UdpPeer>(BroadcastIp);
+    QVERIFY(m_sender->isBound() && m_other->isBound() && m_broadcast->isBound());
+    // A silent bus: queued packets stay where the test can see them.
+    m_server->bus.setEcho(false);
+    // The DTR line stands as the start-up pulse leaves it.
+    m_server->engine->lines()->setDtr(true);
+}
+
+void TestDatagramProtocol::init()
+{
+    start();
+}
+
+void TestDatagramProtocol::cleanup()
+{
+    m_sender.reset();
+    m_other.reset();
+    m_broadcast.reset();
+    m_server.reset();
+}
+
+void TestDatagramProtocol::deliver(UdpPeer &from, const QByteArray &datagram)
+{
+    QSignalSpy handled(m_server->engine->handler(), &DatagramHandler::handled);
+    from.send(datagram, ServerIp);
+    QVERIFY(handled.wait(3000));
+    // Loopback delivery is done by the time the handler returns; read it all now.
+    for (UdpPeer *p : {m_sender.get(), m_other.get(), m_broadcast.get()})
+        p->drain();
+}
+
+void TestDatagramProtocol::datagrams_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("senderListed");
+    QTest::addColumn<Datagrams>("toSender");
+    QTest::addColumn<Datagrams>("toOther");
+    QTest::addColumn<Datagrams>("toBroadcast");
+    QTest::addColumn<Datagrams>("queued");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rts");
+    QTest::addColumn<bool>("dtr");
+
+    const QByteArray version = "VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50";
+    const QByteArray fullRs232 = "RS232:" + Packet + "ENDRS232  HOSTNAME:pc1ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP";
+
+    QTest::newRow("poll from a new client")
+        << poll("pc1", SenderIp) << false << Datagrams{Ack, Cable, Voltage} << Datagrams{Cable, Voltage}
+        << Datagrams{} << Datagrams{} << QStringLiteral("pc1") << false << true;
+    QTest::newRow("poll from a listed client")
+        << poll("pc1", SenderIp) << true << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+        << false << true;
+    QTest::newRow("address test of the configuration window")
+        << QByteArray("POLL:  HOSTNAME:pc9ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP") << false
+        << Datagrams{Ack, Cable, Voltage} << Datagrams{Cable, Voltage} << Datagrams{} << Datagrams{} << QStringLiteral("pc9")
+        << false << true;
+    QTest::newRow("packet without host name")
+        << QByteArray("RS232:" + Packet + "ENDRS232") << false << Datagrams{Ack, Cable, Voltage}
+        << Datagrams{Cable, Voltage} << Datagrams{} << Datagrams{Packet} << QStringLiteral("") << false << true;
+    QTest::newRow("packet of a client") << fullRs232 << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+                                        << Datagrams{Packet} << QStringLiteral("setup") << false << true;
+    QTest::newRow("packet and echo: only the packet counts")
+        << QByteArray("RS232:" + Packet + "ENDRS232 ECHO:helloENDECHO") << true << Datagrams{Ack} << Datagrams{}
+        << Datagrams{} << Datagrams{Packet} << QStringLiteral("setup") << false << true;
+    QTest::newRow("RTS on") << QByteArray("WATCHDOG:RTSON ENDWATCHDOG") << true << Datagrams{Ack} << Datagrams{}
+                            << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true << true;
+    QTest::newRow("RTS on, padded") << QByteArray("WATCHDOG:  RTSON  ENDWATCHDOG") << true << Datagrams{Ack}
+                                    << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true << true;
+    QTest::newRow("DTR off") << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG") << true
+                             << Datagrams{"DTROFF", Ack} << Datagrams{"DTROFF"} << Datagrams{} << Datagrams{}
+                             << QStringLiteral("setup") << false << false;
+    QTest::newRow("DTR on") << QByteArray("WATCHDOG:DTRON ENDWATCHDOG") << true << Datagrams{"DTRON", Ack}
+                            << Datagrams{"DTRON"} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("unknown watchdog word") << QByteArray("WATCHDOG:RTSMAYBE ENDWATCHDOG") << true
+                                           << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
+                                           << QStringLiteral("setup") << false << true;
+    QTest::newRow("power-save request reaches everyone")
+        << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ENDECHO") << true
+        << Datagrams{"BEAMTILE:CANIPOWERSAVE?017 ", Ack} << Datagrams{"BEAMTILE:CANIPOWERSAVE?017 "}
+        << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("power-save objection") << QByteArray("ECHO:BEAMTILE:DONOTPOWERSAVE017 ENDECHO") << true
+                                          << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 ", Ack}
+                                          << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 "} << Datagrams{}
+                                          << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("echo without its end tag") << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ") << true
+                                              << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
+                                              << QStringLiteral("setup") << false << true;
+    QTest::newRow("echo with bytes 0 and 255")
+        << QByteArray("ECHO:a\x00\xFFz ENDECHO", 17) << true << Datagrams{QByteArray("a\x00\xFFz ", 5), Ack}
+        << Datagrams{QByteArray("a\x00\xFFz ", 5)} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("version from a listed client")
+        << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND127.7.1.2ENDHOSTIP") << true
+        << Datagrams{version, Ack} << Datagrams{version} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("version from a new client goes to the listed ones")
+        << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND127.7.1.2ENDHOSTIP") << false
+        << Datagrams{Ack, Cable, Voltage} << Datagrams{version, Cable, Voltage} << Datagrams{} << Datagrams{} << QStringLiteral("")
+        << false << true;
+    QTest::newRow("unknown command") << QByteArray("COMMAND:REBOOT ENDCOMMAND") << true << Datagrams{Ack}
+                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("area status") << QByteArray("Area Preset Status Request") << true << Datagrams{Ack}
+                                 << Datagrams{} << Datagrams{"AREA:003 IS IN PRESET:012", "AREA:200 IS IN PRESET:001"}
+                                 << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("area status is a whole text") << QByteArray("Area Preset Status Request ") << true
+                                                 << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
+                                                 << QStringLiteral("setup") << false << true;
+    QTest::newRow("address request") << QByteArray("Broadcast Request IP") << true << Datagrams{Ack}
+                                     << Datagrams{} << Datagrams{"IP is:127.7.1.1"} << Datagrams{} << QStringLiteral("setup")
+                                     << false << true;
+    QTest::newRow("no field at all") << QByteArray("hello") << false << Datagrams{Ack, Cable, Voltage}
+                                     << Datagrams{Cable, Voltage} << Datagrams{} << Datagrams{} << QStringLiteral("") << false
+                                     << true;
+}
+
+void TestDatagramProtocol::datagrams()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, senderListed);
+    QFETCH(Datagrams, toSender);
+    QFETCH(Datagrams, toOther);
+    QFETCH(Datagrams, toBroadcast);
+    QFETCH(Datagrams, queued);
+    QFETCH(QString, name);
+    QFETCH(bool, rts);
+    QFETCH(bool, dtr);
+
+    ServerEngine &engine = *m_server->engine;
+    engine.areas()->setPreset(3, 12);
+    engine.areas()->setPreset(200, 1);
+    deliver(*m_other, poll("other", OtherIp));
+    if (senderListed)
+        deliver(*m_sender, poll("setup", SenderIp));
+    m_sender->take();
+    m_other->take();
+    m_broadcast->take();
+
+    deliver(*m_sender, datagram);
+
+    QCOMPARE(m_sender->take(), toSender);
+    QCOMPARE(m_other->take(), toOther);
+    QCOMPARE(m_broadcast->take(), toBroadcast);
+    // A row queues one packet at most; with the bus silent it stays at the head.
+    QCOMPARE(engine.queue()->size(), queued.size());
+    if (!queued.isEmpty())
+        QCOMPARE(engine.queue()->head().packet, queued.first());
+    QCOMPARE(engine.clients()->size(), 2);
+    QCOMPARE(engine.clients()->clients().at(1).address, SenderIp);
+    QCOMPARE(engine.clients()->clients().at(1).name, name);
+    QCOMPARE(engine.lines()->rts(), rts);
+    QCOMPARE(m_server->lines.rtsLine, rts);
+    QCOMPARE(engine.lines()->dtr(), dtr);
+    QCOMPARE(m_server->lines.dtrLine, dtr);
+}
+
+void TestDatagramProtocol::emptyDatagramIsDropped()
+{
+    m_sender->send(QByteArray(), ServerIp);
+    // The poll that follows is the first datagram the handler sees and the first one answered.
+    deliver(*m_sender, poll("pc1", SenderIp));
+    QCOMPARE(m_sender->take(), (Datagrams{Ack, Cable, Voltage}));
+    QCOMPARE(m_server->engine->clients()->size(), 1);
+}
+
+void TestDatagramProtocol::addressChangeFromStrangerIsIgnored()
+{
+    deliver(*m_other, poll("other", OtherIp));
+    m_other->take();
+    const QByteArray request = "ECHO:MASTERIPCHANGE:" + padded("10.1.2.3") + "MASTERSUBNETMASK:" +
+                               padded("255.255.255.0") + "MASTERGATEWAY:10.1.2.254ENDECHO";
+    deliver(*m_sender, request);
+    // Not relayed, not obeyed, logged; the sender is still answered.
+    QCOMPARE(m_other->take(), (Datagrams{Cable, Voltage}));
+    QCOMPARE(m_sender->take().first(), Ack);
+    const MonitorLog::Row row = m_server->engine->monitor()->rows().last();
+    QCOMPARE(row.type, MonitorLog::TypeError);
+    QVERIFY2(row.origin.contains(SenderIp), qPrintable(row.origin));
+}
+
+void TestDatagramProtocol::addressChangeFromAdministrationHost()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto recorder = [&](const QString &name) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+        return path;
+    };
+    const QString nmcli = recorder(QStringLiteral("nmcli"));
+    const QString reboot = recorder(QStringLiteral("reboot"));
+    cleanup();
+    start({{QStringLiteral("Administration/AllowedHosts"), SenderIp},
+           {QStringLiteral("Administration/NetworkConnection"), QStringLiteral("office wired")},
+           {QStringLiteral("Administration/NetworkCommand"), nmcli},
+           {QStringLiteral("Administration/RestartCommand"), reboot + QStringLiteral(" now")}});
+    m_server->engine->addressChanger()->setDelay(0);
+    deliver(*m_other, poll("other", OtherIp));
+    m_other->take();
+
+    QSignalSpy restarted(m_server->engine->addressChanger(), &AddressChanger::restartStarted);
+    const QByteArray value = "MASTERIPCHANGE:" + padded("192.168.5.20") + "MASTERSUBNETMASK:" +
+                             padded("255.255.0.0") + "MASTERGATEWAY:" + padded("192.168.5.1");
+    deliver(*m_sender, "ECHO:" + value + "ENDECHO");
+    QCOMPARE(m_other->take().first(), value);
+    QVERIFY(restarted.wait(5000));
+
+    auto args = [](const QString &path) {
+        QFile f(path + QStringLiteral(".args"));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QCOMPARE(args(nmcli), (QStringList{"connection", "modify", "office wired", "ipv4.method", "manual",
+                                       "ipv4.addresses", "192.168.5.20/16", "ipv4.gateway", "192.168.5.1"}));
+    QTRY_COMPARE(args(reboot), QStringList{"now"});
+}
+
+void TestDatagramProtocol::fullQueueRefusesPacket()
+{
+    cleanup();
+    start({{QStringLiteral("Limits/QueueLimit"), QStringLiteral("2")}});
+    for (int i = 0; i < 3; ++i)
+        deliver(*m_sender, "RS232:" + Packet + "ENDRS232");
+    QCOMPARE(m_server->engine->queue()->size(), 2);
+    QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
+    QVERIFY(m_server->engine->monitor()->rows().last().origin.startsWith(QStringLiteral("Transmit queue full (2)")));
+    // Still answered.
+    QCOMPARE(m_sender->take().last(), Ack);
+}
+
+void TestDatagramProtocol::fullClientListRefusesNewcomer()
+{
+    cleanup();
+    start({{QStringLiteral("Limits/ClientLimit"), QStringLiteral("1")}});
+    deliver(*m_other, poll("other", OtherIp));
+    m_other->take();
+    deliver(*m_sender, poll("pc1", SenderIp));
+    QCOMPARE(m_sender->take(), Datagrams{Ack});
+    QCOMPARE(m_other->take(), Datagrams{});
+    QCOMPARE(m_server->engine->clients()->size(), 1);
+    QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
+}
+
+void TestDatagramProtocol::silentClientsAreDropped()
+{
+    ClientList *clients = m_server->engine->clients();
+    deliver(*m_sender, poll("pc1", SenderIp));
+    deliver(*m_other, poll("other", OtherIp));
+    QCOMPARE(clients->usersText(), QStringLiteral("2 users logged on"));
+
+    // A client heard between every two ticks stays; one that falls silent goes at the second tick.
+    clients->age();
+    deliver(*m_sender, poll("pc1", SenderIp));
+    clients->age();
+    QCOMPARE(clients->size(), 1);
+    QCOMPARE(clients->clients().first().address, SenderIp);
+    deliver(*m_sender, poll("pc1", SenderIp));
+    clients->age();
+    QCOMPARE(clients->size(), 1);
+
+    // Two clients silent together go at the same tick.
+    deliver(*m_sender, poll("pc1", SenderIp));
+    deliver(*m_other, poll("other", OtherIp));
+    QCOMPARE(clients->size(), 2);
+    clients->age();
+    QCOMPARE(clients->size(), 2);
+    clients->age();
+    QCOMPARE(clients->size(), 0);
+    QCOMPARE(clients->usersText(), QStringLiteral("0 users logged on"));
+}
+
+void TestDatagramProtocol::returningClientIsAddedAnew()
+{
+    ClientList *clients = m_server->engine->clients();
+    deliver(*m_sender, poll("pc1", SenderIp));
+    clients->age();
+    deliver(*m_other, poll("other", OtherIp));
+    clients->age();
+    QCOMPARE(clients->size(), 1);
+    m_other->take();
+    deliver(*m_sender, poll("pc1-again", SenderIp));
+    QCOMPARE(clients->clients().last().address, SenderIp);
+    QCOMPARE(clients->clients().last().name, QStringLiteral("pc1-again"));
+    QCOMPARE(m_other->take(), (Datagrams{Cable, Voltage}));
+}
+
+void TestDatagramProtocol::lineChangesReachEveryClient()
+{
+    deliver(*m_sender, poll("pc1", SenderIp));
+    deliver(*m_other, poll("other", OtherIp));
+    m_sender->take();
+    m_other->take();
+    LineSupervision *lines = m_server->engine->lines();
+
+    m_server->lines.cdLine = true;
+    lines->CDCTSTimer_Timer();
+    m_server->lines.ctsLine = true;
+    m_server->lines.dsrLine = true;
+    lines->CDCTSTimer_Timer();
+    lines->CDCTSTimer_Timer(); // no change: nothing sent
+    m_server->lines.cdLine = false;
+    lines->CDCTSTimer_Timer();
+    const Datagrams expected{"VelonCableUnplugged", "VelonVoltageLow", "VelonCableOK"};
+    QVERIFY(m_sender->waitForCount(3));
+    QVERIFY(m_other->waitForCount(3));
+    QCOMPARE(m_sender->take(), expected);
+    QCOMPARE(m_other->take(), expected);
+    QVERIFY(lines->dsr());
+
+    // A newcomer while the voltage is missing: everyone hears both texts.
+    UdpPeer third(QStringLiteral("127.7.1.4"));
+    QSignalSpy handled(m_server->engine->handler(), &DatagramHandler::handled);
+    third.send(poll("third", third.address()), ServerIp);
+    QVERIFY(handled.wait(3000));
+    QVERIFY(m_other->waitForCount(2));
+    QCOMPARE(m_other->take(), (Datagrams{"VelonCableOK", "VelonVoltageLow"}));
+}
+
+void TestDatagramProtocol::secondaryServerUsesItsPorts()
+{
+    cleanup();
+    start({{QStringLiteral("ServerType/Primary"), QStringLiteral("False")}});
+    QCOMPARE(m_server->engine->portsUsed(), QStringLiteral("1002, 1003"));
+    QCOMPARE(m_server->engine->serverType(), QStringLiteral("Secondary"));
+    UdpPeer client(QStringLiteral("127.7.1.5"), 1003);
+    QVERIFY(client.isBound());
+    client.send(poll("pc5", client.address()), ServerIp, 1002);
+    QVERIFY(client.waitForCount(3));
+    QCOMPARE(client.take(), (Datagrams{Ack, Cable, Voltage}));
+}
+
+void TestDatagramProtocol::secondServerOnSameAddressCannotBind()
+{
+    ServerFixture second(ServerIp, BroadcastIp);
+    QVERIFY(!second.outcome.bind.bound);
+    QVERIFY(!second.outcome.bind.error.isEmpty());
+    QCOMPARE(second.engine->monitor()->rows().last().type, MonitorLog::TypeError);
+}
+
+QTEST_GUILESS_MAIN(TestDatagramProtocol)
+#include "tst_datagramprotocol.moc"

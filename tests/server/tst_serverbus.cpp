@@ -1,0 +1,203 @@
+#include "areapresettable.h"
+#include "clientdatagrams.h"
+#include "busrelay.h"
+#include "clientlist.h"
+#include "datagramhandler.h"
+#include "monitorlog.h"
+#include "seriallink.h"
+#include "serverfixture.h"
+#include "transmitqueue.h"
+#include "udppeer.h"
+#include "velonpacket.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString ServerIp = QStringLiteral("127.7.2.1");
+const QString FirstIp = QStringLiteral("127.7.2.2");
+const QString SecondIp = QStringLiteral("127.7.2.3");
+const QString BroadcastIp = QStringLiteral("127.7.2.200");
+
+QByteArray packet(const char *text)
+{
+    return *VelonPacket::bytesFromText(QString::fromLatin1(text));
+}
+} // namespace
+
+using namespace ClientDatagrams;
+
+// The serial side of the server against a bus on a pseudo-terminal that the test drives byte by
+// byte: everything the bus sends is cut into packets, logged, decoded and relayed to every client,
+// whatever its checksum, length or origin. (The traffic of the clients' own packets through the
+// bus simulator's building is tested in tst_serverbussim.)
+class TestServerBus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void busPackets_data();
+    void busPackets();
+    void burstIsRelayedInOneStep();
+    void shortReadIsLoggedAsError();
+    void inboxRunningDrySendsEmptyRelay();
+    void usbModeReadsAfterQuiet();
+    void closedPortKeepsQueueing();
+
+private:
+    void start(const ServerFixture::Extra &extra = {});
+    void logOn();
+
+    PinnedStamp m_stamp;
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<UdpPeer> m_first;
+    std::unique_ptr<UdpPeer> m_second;
+};
+
+void TestServerBus::start(const ServerFixture::Extra &extra)
+{
+    m_server = std::make_unique<ServerFixture>(ServerIp, BroadcastIp, extra);
+    if (m_server->bindRefused())
+        QSKIP("binding UDP port 1000 needs root or CAP_NET_BIND_SERVICE");
+    m_first = std::make_unique<UdpPeer>(FirstIp);
+    m_second = std::make_unique<UdpPeer>(SecondIp);
+    QVERIFY(m_first->isBound() && m_second->isBound());
+    m_server->engine->link()->setReleaseRate(200);
+}
+
+void TestServerBus::init()
+{
+    start();
+    QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
+    logOn();
+}
+
+void TestServerBus::logOn()
+{
+    QSignalSpy handled(m_server->engine->handler(), &DatagramHandler::handled);
+    m_first->send("POLL: HOSTNAME:firstENDHOSTNAME", ServerIp);
+    m_second->send("POLL: HOSTNAME:secondENDHOSTNAME", ServerIp);
+    QTRY_COMPARE(handled.size(), 2);
+    QVERIFY(m_first->waitForCount(5)); // ack and both status texts twice
+    m_first->take();
+    QVERIFY(m_second->waitForCount(3));
+    m_second->take();
+}
+
+void TestServerBus::cleanup()
+{
+    m_first.reset();
+    m_second.reset();
+    m_server.reset();
+}
+
+void TestServerBus::busPackets_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("area");
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QString>("logType");
+
+    QTest::newRow("recall preset 5 of bank 1") << packet("1C 05 00 0A 00 01 FF D5") << 5 << 13 << "232/485";
+    QTest::newRow("recall preset 2 of bank 0") << packet("1C 05 00 01 00 00 FF DF") << 5 << 2 << "232/485";
+    QTest::newRow("preset report") << packet("1C 05 00 62 00 00 FF 7E") << 5 << 1 << "232/485";
+    QTest::newRow("select preset 60 by number")
+        << VelonPacket::logical(9, 59, VelonPacket::SelectPreset, 0, 0) << 9 << 60 << "232/485";
+    QTest::newRow("wrong checksum") << packet("1C 05 00 0A 00 01 FF D6") << 5 << 0 << "ERROR ***";
+    QTest::newRow("device message") << VelonPacket::withChecksum(packet("5C 05 00 0A 00 01 FF")) << 5 << 0
+                                    << "232/485";
+    QTest::newRow("area 0") << VelonPacket::logical(0, 0, 0x00, 0, 0) << 0 << 0 << "232/485";
+    QTest::newRow("channel level") << VelonPacket::logical(5, 3, VelonPacket::SetChannel, 10, 0) << 5 << 0
+                                   << "232/485";
+}
+
+void TestServerBus::busPackets()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, area);
+    QFETCH(int, preset);
+    QFETCH(QString, logType);
+
+    m_server->bus.inject(bytes);
+    const QByteArray expected = relay(bytes, QStringLiteral("Comms:"));
+    QVERIFY(m_second->waitForPrefix(expected));
+    QCOMPARE(relays(*m_first), QList<QByteArray>{expected});
+    QCOMPARE(relays(*m_second), QList<QByteArray>{expected});
+    QCOMPARE(m_server->engine->areas()->preset(area), preset);
+    QCOMPARE(m_server->engine->flashes().size(), preset ? 1 : 0);
+    const MonitorLog::Row row = m_server->engine->monitor()->rows().last();
+    QCOMPARE(row.type, logType);
+    QCOMPARE(row.data, VelonPacket::trimmedText(bytes));
+    QCOMPARE(row.origin, QStringLiteral("Com Port"));
+}
+
+void TestServerBus::burstIsRelayedInOneStep()
+{
+    QByteArray burst;
+    QList<QByteArray> expected;
+    for (int area = 1; area <= 40; ++area) {
+        const QByteArray p = VelonPacket::logical(quint8(area), 0, VelonPacket::SelectPreset, 0, 0);
+        burst += p;
+        expected.append(relay(p, QStringLiteral("Comms:")));
+    }
+    m_server->bus.inject(burst);
+    QVERIFY(m_first->waitForPrefix(expected.last()));
+    QCOMPARE(relays(*m_first), expected);
+    QCOMPARE(m_server->engine->relay()->waiting(), 0);
+}
+
+void TestServerBus::shortReadIsLoggedAsError()
+{
+    const QByteArray seven = packet("1C 05 00 00 00 00 FF");
+    m_server->bus.inject(seven);
+    const QByteArray expected = "RS232:0020:1C 05 00 00 00 00 FF D: " + Stamp.toLatin1() + " O:Comms:";
+    QVERIFY(m_first->waitForPrefix(expected));
+    QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
+    QCOMPARE(m_server->engine->monitor()->rows().last().data, QStringLiteral("1C 05 00 00 00 00 FF"));
+}
+
+void TestServerBus::inboxRunningDrySendsEmptyRelay()
+{
+    m_server->bus.inject(packet("1C 05 00 62 00 00 FF 7E"));
+    QVERIFY(m_first->waitForPrefix("RS232:0000:"));
+    const QList<QByteArray> got = m_first->take();
+    QCOMPARE(got.last(), QByteArray("RS232:0000: D:  O:"));
+    QVERIFY(!m_server->engine->relay()->RS232Timer.isActive());
+}
+
+void TestServerBus::usbModeReadsAfterQuiet()
+{
+    cleanup();
+    start({{QStringLiteral("Comms/useUSB"), QStringLiteral("1")}, {QStringLiteral("Comms/USBDelay"), QStringLiteral("0")}});
+    QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
+    logOn();
+    QCOMPARE(m_server->engine->link()->usbDelay(), SerialLink::DefaultUsbDelay);
+    const int rowsBefore = int(m_server->engine->monitor()->rows().size());
+    const QByteArray p = VelonPacket::logical(6, 4, VelonPacket::SelectPreset, 0, 0);
+    m_first->send(rs232(p, FirstIp), ServerIp);
+    QVERIFY(m_second->waitForPrefix(relay(p, QStringLiteral("Comms"))));
+    QCOMPARE(m_server->engine->queue()->size(), 0);
+    QCOMPARE(m_server->engine->areas()->preset(6), 5);
+    // USB mode writes no monitor rows for what it reads.
+    QCOMPARE(int(m_server->engine->monitor()->rows().size()), rowsBefore);
+}
+
+void TestServerBus::closedPortKeepsQueueing()
+{
+    cleanup();
+    start({{QStringLiteral("Comms/ComPort"), QStringLiteral("/dev/vantorel-no-such-port")}});
+    QCOMPARE(m_server->outcome.portError, BusPort::OpenError::NotAvailable);
+    QSignalSpy notOpen(m_server->engine->link(), &SerialLink::portNotOpen);
+    const QByteArray p = VelonPacket::logical(6, 4, VelonPacket::SelectPreset, 0, 0);
+    m_first->send(rs232(p, FirstIp), ServerIp);
+    m_first->send(rs232(p, FirstIp), ServerIp);
+    QVERIFY(notOpen.wait(2000));
+    QTRY_COMPARE(m_server->engine->queue()->size(), 2);
+    QVERIFY(m_first->waitForPrefix("OK   :"));
+}
+
+QTEST_GUILESS_MAIN(TestServerBus)
+#include "tst_serverbus.moc"

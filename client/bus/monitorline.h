@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // One line of the monitor log: the nine texts every writer passes to MonitorAdditem.
 struct MonitorLine
@@ -31,3 +32,7 @@ struct MonitorLine
     // a text that is no date is kept as it came.
     QString stampForLog() const;
 };
+
+// Where an engine class without widgets hands its monitor lines (the monitor window's
+// MonitorAdditem, in the client).
+using MonitorSink = std::function<void(const MonitorLine &)>;

@@ -1,29 +1,15 @@
 #include "commssettings.h"
 
+#include "clientsettings.h"
 #include "numbertext.h"
 #include "singlerowtable.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUdpSocket>
 
 namespace {
-
-QString text(const QSqlRecord &row, const char *column)
-{
-    const QVariant v = row.value(QString::fromLatin1(column));
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool isTrue(const QSqlRecord &row, const char *column)
-{
-    const QVariant v = row.value(QString::fromLatin1(column));
-    return !v.isNull() && v.toDouble() != 0;
-}
 
 QSettings clientStore()
 {
@@ -45,24 +31,20 @@ const QStringList CommsSettings::StopBits = {QStringLiteral("1"), QStringLiteral
 
 bool CommsSettings::load(const QSqlDatabase &db, QString *error)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT * FROM Comms ORDER BY rowid LIMIT 1"))) {
-        *error = QStringLiteral("The comms settings cannot be read: ") + query.lastError().text();
+    // The bus link reads the row the same way when it opens.
+    ClientSettings stored;
+    if (!stored.loadComms(db, error))
         return false;
-    }
-    if (!query.next())
-        return true;
-    const QSqlRecord row = query.record();
-    useTcp = isTrue(row, "useTCP");
-    comport = text(row, "comport");
-    baud = text(row, "baud1");
-    dataBits = text(row, "databits1");
-    parity = text(row, "parity1");
-    stopBits = text(row, "stopbits1");
-    usb = isTrue(row, "USB");
-    usbDelay = text(row, "usbdelay");
-    hostname = text(row, "hostname");
-    secondaryHostname = text(row, "secondaryhostname");
+    useTcp = stored.useTcp;
+    comport = stored.comPort;
+    baud = stored.baud;
+    dataBits = stored.dataBits;
+    parity = stored.parity;
+    stopBits = stored.stopBits;
+    usb = stored.usbAdapter;
+    usbDelay = stored.usbDelay;
+    hostname = stored.primaryServerHost;
+    secondaryHostname = stored.secondaryServerHost;
     return true;
 }
 

@@ -316,6 +316,7 @@ void ConfigForm::Form_Load()
     if (!comms.load(ConfigDatabase::db(), &error))
         monitorLine(QStringLiteral("ERROR ***"), error);
     m_portProbe.setLivePort(m_livePort ? m_livePort() : QString());
+    m_portProbe.setPortNames(m_settings.serialPortNames);
     m_comms->load(comms, m_localIPList, m_portProbe.probe());
     m_comms->setModeChoiceEnabled(true);
 
@@ -424,7 +425,7 @@ void ConfigForm::unload()
         return;
     ClientSettings stored;
     QString error;
-    if (!stored.load(ConfigDatabase::db(), &error)) {
+    if (!stored.load(ConfigDatabase::db(), &error) || !stored.loadComms(ConfigDatabase::db(), &error)) {
         monitorLine(QStringLiteral("ERROR ***"), error);
         return;
     }

@@ -28,7 +28,7 @@ QList<SerialPortProbe::Port> SerialPortProbe::probe(int count) const
     for (int n = 1; n <= count; ++n) {
         Port port;
         port.number = n;
-        port.device = SerialPortPath::resolve(QString::number(n), {}, m_deviceFolder);
+        port.device = SerialPortPath::resolve(QString::number(n), m_portNames, m_deviceFolder);
         if (!port.device.isEmpty()) {
             port.description = QSerialPortInfo(port.device).description();
             const bool isLive = !live.isEmpty() && QFileInfo(port.device).canonicalFilePath() == live;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
 // Finds which of the serial ports 1 to 16 can be opened, for the Comms page's port list. Each port
-// number maps to a device as the bus link maps it (SerialPortPath). The live port of the bus link
+// number maps to a device as the bus link maps it (SerialPortPath, with the operator's names). The live port of the bus link
 // is never opened here: it counts as usable as it is. Every other device that exists is opened and
 // closed again at once.
 class SerialPortProbe
@@ -25,6 +26,8 @@ public:
     SerialPortProbe();
     void setDeviceFolder(const QString &folder) { m_deviceFolder = folder; }
     void setLivePort(const QString &device) { m_livePort = device; }
+    // The operator's device names for ports 1, 2, ... (the per-user value SerialPortNames).
+    void setPortNames(const QStringList &names) { m_portNames = names; }
     // Tests replace the opening of a port.
     void setOpener(Opener opener) { m_opener = std::move(opener); }
 
@@ -33,5 +36,6 @@ public:
 private:
     QString m_deviceFolder;
     QString m_livePort;
+    QStringList m_portNames;
     Opener m_opener;
 };

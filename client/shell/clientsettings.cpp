@@ -141,6 +141,57 @@ void ClientSettings::loadUserSwitches()
     lockPlanview = userSwitch(store, QStringLiteral("LockPlanview"), true);
 }
 
+bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
+{
+    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    store.beginGroup(QStringLiteral("Client"));
+    serialPortNames.clear();
+    for (const QString &name : store.value(QStringLiteral("SerialPortNames")).toStringList())
+        serialPortNames << name.trimmed();
+    const int writes = NumberText::leadingInt(store.value(QStringLiteral("MaxEchoWrites")).toString());
+    maxEchoWrites = writes >= 1 ? writes : 10;
+
+    QSqlQuery comms(db);
+    if (!comms.exec(QStringLiteral("SELECT * FROM Comms"))) {
+        *error = QStringLiteral("Cannot read the comms settings table Comms: ") + comms.lastError().text();
+        return false;
+    }
+    if (!comms.next())
+        return true;
+    const QSqlRecord row = comms.record();
+    useTcp = isTrue(field(row, "useTCP"));
+    // A number as the comms page stores it, or a device path.
+    const QVariant port = field(row, "comport");
+    bool numeric = false;
+    port.toString().toDouble(&numeric);
+    comPort = numeric ? numberText(port) : port.toString().trimmed();
+    primaryServerHost = field(row, "hostname").toString();
+    secondaryServerHost = field(row, "secondaryhostname").toString();
+    baud = field(row, "baud1").toString();
+    parity = field(row, "parity1").toString();
+    dataBits = field(row, "databits1").toString();
+    stopBits = field(row, "stopbits1").toString();
+    usbAdapter = isTrue(field(row, "USB"));
+    usbDelay = numberText(field(row, "usbdelay"));
+    return true;
+}
+
+SerialSettings ClientSettings::serialSettings() const
+{
+    SerialSettings s;
+    s.comPort = comPort;
+    s.portNames = serialPortNames;
+    s.baud = baud;
+    s.parity = parity;
+    s.dataBits = dataBits;
+    s.stopBits = stopBits;
+    s.usbAdapter = usbAdapter;
+    s.usbDelayMs = NumberText::leadingInt(usbDelay);
+    s.releaseRateMs = NumberText::leadingInt(releaseRate);
+    s.maxEchoWrites = maxEchoWrites;
+    return s;
+}
+
 int ClientSettings::monitorRowsReloaded() const
 {
     return NumberText::leadingInt(loadFromMonitorLog);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "serialsettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The client's settings in force: the one row of Config, the project name and three switches
@@ -75,6 +78,24 @@ public:
     QString releaseRate; // milliseconds as text; a stored 0 loads as "80"
     bool doNotAllowShutdown = false;
 
+    // The bus link: the one row of Comms. The port is a number (1 = the first port) or a device
+    // path; the four serial texts are the words of the comms page ("9600", "none", "8", "1").
+    bool useTcp = false;
+    QString comPort = QStringLiteral("1");
+    QString baud = QStringLiteral("9600");
+    QString parity = QStringLiteral("none");
+    QString dataBits = QStringLiteral("8");
+    QString stopBits = QStringLiteral("1");
+    bool usbAdapter = false;
+    QString usbDelay = QStringLiteral("25"); // milliseconds as text
+    QString primaryServerHost;
+    QString secondaryServerHost;
+    // Per-user values of this PC: the operator's device names for ports 1, 2, ...
+    // ("SerialPortNames", comma-separated) and the writes of an unechoed packet before it is
+    // given up ("MaxEchoWrites", default 10).
+    QStringList serialPortNames;
+    int maxEchoWrites = 10;
+
     // Per-user switches. A watchdog reboots the PC, so it is never on unless chosen.
     bool useWatchDog = false;
     bool lockPlanview = true;
@@ -86,6 +107,11 @@ public:
     // Reads EnableSMS, useWatchDog and LockPlanview (organisation and application "Vantorel",
     // section "Client").
     void loadUserSwitches();
+    // Reads the row of Comms and the two per-user comms values. Without a row the comms keep
+    // their values. Returns false (and says why) when the table cannot be read.
+    bool loadComms(const QSqlDatabase &db, QString *error);
+    // What the serial link is opened with: the comms, the release rate and the echo limit.
+    SerialSettings serialSettings() const;
 
     // The number of monitor rows to reload: the leading number of loadFromMonitorLog.
     int monitorRowsReloaded() const;

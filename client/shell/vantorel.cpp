@@ -1,6 +1,7 @@
 #include "vantorel.h"
 
 #include "aboutform.h"
+#include "buslink.h"
 #include "busywait.h"
 #include "clock.h"
 #include "configdatabase.h"
@@ -47,7 +48,8 @@ bool letEventsRun()
 
 Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWarnings, QWidget *parent)
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
-      m_heartBeat(new HeartBeat(this)), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
+      m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)),
+      m_directControl([this](const QByteArray &packet) { sendRS232(packet); }), versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
 {
     setObjectName(QStringLiteral("Vantorel"));
@@ -68,6 +70,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         m_monitor->addEvent(QStringLiteral("HeartBeat"), QStringLiteral("Vantorel Lives"));
     });
     m_heartBeat->start();
+    wireBusLink();
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
@@ -96,6 +99,10 @@ void Vantorel::buildMenus()
     m_menus = new MainMenus(this, QIcon(DrawnPictures::logo(64)));
     m_config = new ConfigForm(m_settings, m_areaRights, m_menus, this);
     m_config->setMonitor(m_monitor.get());
+    m_config->setSender([this](const QByteArray &packet) { sendRS232(packet); });
+    m_config->setGetCommsMethod([this] { GetCommsMethod(); });
+    m_config->setLivePort([this] { return m_busLink->serial().devicePath(); });
+    connect(m_config, &ConfigForm::releaseRateChanged, &m_busLink->serial(), &SerialLink::setReleaseRate);
     m_menus->connectItem(QStringLiteral("Config"), [this] { showConfig(); });
     m_menus->connectItem(QStringLiteral("Exit"), [this] { Exit_Click(); });
     m_menus->connectItem(QStringLiteral("Monitor"), [this] { showMonitor(); });
@@ -131,6 +138,78 @@ void Vantorel::showHelp()
 {
     auto *help = new HelpContentsForm(this);
     help->show();
+}
+
+void Vantorel::wireBusLink()
+{
+    m_busLink->setMonitorSink([this](const MonitorLine &l) {
+        m_monitor->MonitorAdditem(l.origin, l.hexstring, l.macro, l.timeDateStamp, l.comments, l.area, l.preset,
+                                  l.channel, l.channelLevel);
+    });
+    m_busLink->setCriticalMessage([this](const QString &text) { MessageBox::critical(text, this); });
+    m_busLink->setWait([this](int ms) { Waitfor(ms); });
+    m_busLink->setLetEventsRun(&BusyWait::letEventsRun);
+    m_busLink->setBeep(&QApplication::beep);
+    m_busLink->setAreaBlocked([this](int area) { return m_areaRights.AreaBlocked(area); });
+    m_busLink->decoder().setSessionTag([this] { return SessionTag; });
+    m_busLink->decoder().setSensorLogging([this] { return m_settings.enableSensorLog; });
+    m_monitor->setInboxCounter([this] { return m_busLink->inboxCount(); });
+    QLabel *outboxLabel = m_monitor->numberOfMessagesLabel();
+    connect(&m_busLink->serial(), &SerialLink::outboxLengthShown, outboxLabel,
+            [outboxLabel](int length) { outboxLabel->setText(QString::number(length)); });
+    const NameTables &names = m_busLink->names();
+    m_monitor->writer().setNameLookup({[&names](int a) { return names.areaName(a); },
+                                       [&names](int a, int p) { return names.presetName(a, p); },
+                                       [&names](int a, int c) { return names.channelName(a, c); }});
+}
+
+void Vantorel::sendRS232(const QByteArray &packet)
+{
+    m_busLink->sendRS232(packet);
+}
+
+void Vantorel::SendCustomCode(const QString &code)
+{
+    m_busLink->SendCustomCode(code);
+}
+
+void Vantorel::SendChannelAtLevel(int area, int channelByte, int level, int fade)
+{
+    m_busLink->SendChannelAtLevel(area, channelByte, level, fade);
+}
+
+void Vantorel::GetCommsMethod()
+{
+    QString error;
+    if (!m_settings.loadComms(ConfigDatabase::db(), &error)) {
+        m_monitor->addEvent(QStringLiteral("ERROR ***"), error + QStringLiteral(" - no bus link is opened"));
+        return;
+    }
+    m_busLink->setNetworkMode(m_settings.useTcp);
+    if (!m_settings.useTcp)
+        m_busLink->GetCommsMethod(m_settings.serialSettings());
+}
+
+void Vantorel::GetAreaPresetNames()
+{
+    QString error;
+    if (!m_busLink->names().GetAreaPresetNames(&error))
+        m_monitor->addEvent(QStringLiteral("ERROR ***"), error);
+}
+
+QString Vantorel::AreaString(int area) const
+{
+    return m_busLink->names().AreaString(area);
+}
+
+QString Vantorel::PresetString(int area, int preset) const
+{
+    return m_busLink->names().PresetString(area, preset);
+}
+
+QString Vantorel::ChannelString(int area, int channel) const
+{
+    return m_busLink->names().ChannelString(area, channel);
 }
 
 void Vantorel::showMonitor()
@@ -239,8 +318,11 @@ QList<Step> Vantorel::startupSteps()
              versionlabel->setText(ProgramVersion::text());
              return true;
          }},
-        // The channel levels start as "no level heard" with the receive decoder's state tables.
-        {9, QStringLiteral("Set every channel level to no level heard"), {}, 0, letEventsRun},
+        {9, QStringLiteral("Set every channel level to no level heard"), {}, 0,
+         [this] {
+             m_busLink->state().resetChannelLevels();
+             return letEventsRun();
+         }},
         {10, QStringLiteral("Load the mini-panel menu items"), {}, 0,
          [this] {
              m_menus->tray()->loadMinibuttons();
@@ -271,11 +353,17 @@ QList<Step> Vantorel::startupSteps()
                  m_monitor->addEvent(QStringLiteral("Warning **"), warning);
              return true;
          }},
-        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait, {}},
+        {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait,
+         [this] {
+             GetCommsMethod();
+             return true;
+         }},
         {15, QStringLiteral("Queue the macro startup"), QStringLiteral("Loading...Taskloom"), wait, {}},
-        // The name tables come with their own part; letting events run once is this step's own.
         {16, QStringLiteral("GetAreaPresetNames"), QStringLiteral("Loading...Area and Preset Names"), wait,
-         letEventsRun},
+         [this] {
+             GetAreaPresetNames();
+             return letEventsRun();
+         }},
         {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait,
          [this] {
              m_config->SetPermissions();
@@ -465,10 +553,11 @@ QList<Step> Vantorel::shutdownSteps()
              return true;
          }},
         {5, QStringLiteral("Cancel all macros"), {}, 0, {}},
-        // The notice goes out on the bus with the send path; this client knows its own tag.
+        // The decoder knows this client's own notice by its tag when the echo comes back.
         {6, QStringLiteral("Announce the shutdown"), {}, 0,
          [this] {
              SessionTag = ShutdownSequence::shutdownNotice(Clock::now().time());
+             sendRS232(SessionTag.toLatin1());
              return letEventsRun();
          }},
         {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
@@ -477,10 +566,21 @@ QList<Step> Vantorel::shutdownSteps()
              return true;
          }},
         {8, QStringLiteral("Let the notice go out"), {}, 1000, {}},
-        {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0, {}},
-        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0, {}},
+        {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0,
+         [this] {
+             m_busLink->stopTimers();
+             return true;
+         }},
+        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0,
+         [this] {
+             m_busLink->closePort();
+             Waitfor(300);
+             m_busLink->closePort();
+             return true;
+         }},
         {11, QStringLiteral("Stop the timers once more"), {}, 0,
          [this] {
+             m_busLink->stopTimers();
              m_heartBeat->stop();
              m_scheduleRunner->stop();
              return true;

@@ -2,6 +2,7 @@
 
 #include "arearightsfile.h"
 #include "clientsettings.h"
+#include "directcontrol.h"
 #include "shutdownsequence.h"
 #include "stepsequence.h"
 #include "titleform.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 
+class BusLink;
 class ConfigForm;
 class HeartBeat;
 class MainMenus;
@@ -80,6 +82,18 @@ public:
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
 
+    // The bus link's services, by the names the rest of the client calls them.
+    BusLink *busLink() const { return m_busLink; }
+    const DirectControl &directControl() const { return m_directControl; }
+    void sendRS232(const QByteArray &packet);
+    void SendCustomCode(const QString &code);
+    void SendChannelAtLevel(int area, int channelByte, int level, int fade);
+    void GetCommsMethod();
+    void GetAreaPresetNames();
+    QString AreaString(int area) const;
+    QString PresetString(int area, int preset) const;
+    QString ChannelString(int area, int channel) const;
+
 signals:
     // The shutdown sequence has run to its end.
     void ended();
@@ -99,12 +113,15 @@ private:
     void appendVersionHistory();
     void unloadOtherWindows();
     void ensureSiteFolder(const QString &name, const QString &debugLine);
+    void wireBusLink();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
     HeartBeat *m_heartBeat;
     ScheduleRunner *m_scheduleRunner = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
+    BusLink *m_busLink;
+    DirectControl m_directControl;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;
     ConfigForm *m_config = nullptr;

@@ -1,5 +1,6 @@
 #include "aboutform.h"
 #include "configform.h"
+#include "buslink.h"
 #include "configsaver.h"
 #include "mainmenus.h"
 #include "messageboxrecorder.h"
@@ -127,6 +128,7 @@ private slots:
         QVERIFY(window.configForm()->isVisible());
         QVERIFY(window.configForm()->isLocked());
         QCOMPARE(window.configForm()->windowTitle(), QStringLiteral("Configuration Settings"));
+        QVERIFY(window.configForm()->testSweep().canSend()); // through the client's send path
         QCOMPARE(window.configForm()->parentWidget(), &window);
         window.configForm()->CancelButton_Click();
 
@@ -243,6 +245,11 @@ private slots:
         QTest::keyClicks(window.configForm()->findChild<QLineEdit *>(QStringLiteral("ProjectNameTextBox")),
                          QStringLiteral("Library"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel - Library"));
+        // The release rate sets the serial outbox's pace when its box is left.
+        auto *rate = window.configForm()->findChild<QLineEdit *>(QStringLiteral("ReleaserateTextBox"));
+        rate->setText(QStringLiteral("120"));
+        emit rate->editingFinished();
+        QCOMPARE(window.busLink()->serial().releaseRate(), 120);
         // Monitor logging follows its switch at once.
         window.configForm()->findChild<QCheckBox *>(QStringLiteral("EnableMonitorLogCheck"))->setChecked(false);
         QVERIFY(!window.monitor()->loggingEnabled());

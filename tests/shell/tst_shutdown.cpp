@@ -28,6 +28,14 @@ class TestShutdown : public QObject
         return store.value(key);
     }
 
+    static QStringList origins(const Vantorel &window)
+    {
+        QStringList out;
+        for (int r = 0; r < window.monitor()->model()->rowCount(); ++r)
+            out << window.monitor()->model()->text(r, MonitorModel::TypeColumn);
+        return out;
+    }
+
     static QString lastLine(const Vantorel &window, int column)
     {
         const MonitorModel *model = window.monitor()->model();
@@ -132,10 +140,16 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(boxes.shown().isEmpty());
         QVERIFY(!window.isVisible());
-        QCOMPARE(lastLine(window, MonitorModel::TypeColumn), QStringLiteral("Shutdown"));
-        QCOMPARE(lastLine(window, MonitorModel::CommandColumn),
+        // The last line before the bus link closed: this client's own notice, echoed by the bus.
+        const MonitorModel *model = window.monitor()->model();
+        const int shutdown = origins(window).lastIndexOf(QStringLiteral("Shutdown"));
+        QVERIFY(shutdown >= 0);
+        QCOMPARE(model->text(shutdown, MonitorModel::CommandColumn),
                  QStringLiteral("Vantorel is ShutDown  after Up time of: 01 hrs, 05 mins"));
         QCOMPARE(window.sessionTag(), QStringLiteral("C090530"));
+        QCOMPARE(model->rowCount(), shutdown + 2);
+        QCOMPARE(lastLine(window, MonitorModel::RS232Column), QStringLiteral("43 30 39 30 35 33 30"));
+        QCOMPARE(lastLine(window, MonitorModel::CommandColumn), QStringLiteral("Vantorel Shuts Down! This was me."));
         QVERIFY(!ConfigDatabase::db().isOpen());
         QVERIFY(window.monitor()->isHidden());
         QCOMPARE(stored(QStringLiteral("VantorelWindowState")).toString(), QStringLiteral("0"));

@@ -119,11 +119,15 @@ private slots:
         QVERIFY(DebugForm::instance()->lines().contains(QStringLiteral("Create \\Planview Drawings Folder")));
         QVERIFY(window.areaRights().RightsFileMissing());
         QVERIFY(!window.areaRights().AreaBlocked(5));
-        // The reloaded history's boundary, then the start line.
+        // The reloaded history's boundary, the start line, then the bus link on the site's port 1.
         const QStringList lines = origins(*window.monitor());
-        QCOMPARE(lines.last(), QStringLiteral("Start"));
-        QCOMPARE(window.monitor()->model()->text(int(lines.size()) - 3, MonitorModel::CommandColumn),
+        const int start = int(lines.lastIndexOf(QStringLiteral("Start")));
+        QVERIFY(start >= 2);
+        QCOMPARE(window.monitor()->model()->text(start - 2, MonitorModel::CommandColumn),
                  QStringLiteral("Data above is from previous session(s)"));
+        QCOMPARE(lines.mid(start + 1), QStringList{QStringLiteral("System")});
+        QCOMPARE(window.monitor()->model()->text(start + 1, MonitorModel::CommandColumn),
+                 QStringLiteral("Initialise Comms 9600,n,8,1 COM:1"));
         QVERIFY(window.startedAt().isValid());
     }
 
@@ -145,9 +149,9 @@ private slots:
         Vantorel window({}, {QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db")});
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         const MonitorModel *model = window.monitor()->model();
-        const int last = model->rowCount() - 1;
-        QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("Warning **"));
-        QCOMPARE(model->text(last, MonitorModel::CommandColumn),
+        const int warning = int(origins(*window.monitor()).lastIndexOf(QStringLiteral("Warning **")));
+        QCOMPARE(model->text(warning - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
+        QCOMPARE(model->text(warning, MonitorModel::CommandColumn),
                  QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db"));
     }
 
@@ -163,7 +167,6 @@ private slots:
         const int last = model->rowCount() - 1;
         QCOMPARE(model->text(last, MonitorModel::TypeColumn), QStringLiteral("HeartBeat"));
         QCOMPARE(model->text(last, MonitorModel::CommandColumn), QStringLiteral("Vantorel Lives"));
-        QCOMPARE(model->text(last - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
     }
 
     void unreadableConfigDatabaseEndsStartUp()

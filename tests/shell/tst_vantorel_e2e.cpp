@@ -1,8 +1,10 @@
+#include "ptypair.h"
 #include "singleinstance.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -44,6 +46,12 @@ private slots:
         QVERIFY(site.isValid());
         const QString configDb = site.filePath(QStringLiteral("master/vantorel.db"));
         const QString monitorDb = site.filePath(QStringLiteral("master/monitorlog.db"));
+
+        // Port 1 of this PC is a pseudo-terminal, not a real serial port (the settings store is the
+        // test's own, and the client inherits it).
+        PtyPair bus;
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+            .setValue(QStringLiteral("Client/SerialPortNames"), bus.slavePath());
 
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,0 +1,301 @@
+#include "seriallink.h"
+
+#include "numbertext.h"
+#include "serialportpath.h"
+#include "velonpacket.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr int InitialPumpMs = 40;
+constexpr int InitialUsbDelayMs = 15;
+
+std::optional<QSerialPort::Parity> parityOf(const QString &text)
+{
+    const QString first = text.trimmed().left(1).toLower();
+    switch (first.isEmpty() ? '\0' : first.at(0).toLatin1()) {
+    case 'n':
+        return QSerialPort::NoParity;
+    case 'e':
+        return QSerialPort::EvenParity;
+    case 'o':
+        return QSerialPort::OddParity;
+    case 'm':
+        return QSerialPort::MarkParity;
+    case 's':
+        return QSerialPort::SpaceParity;
+    default:
+        return std::nullopt;
+    }
+}
+
+QChar parityLetter(QSerialPort::Parity parity)
+{
+    switch (parity) {
+    case QSerialPort::EvenParity:
+        return QLatin1Char('e');
+    case QSerialPort::OddParity:
+        return QLatin1Char('o');
+    case QSerialPort::MarkParity:
+        return QLatin1Char('m');
+    case QSerialPort::SpaceParity:
+        return QLatin1Char('s');
+    default:
+        return QLatin1Char('n');
+    }
+}
+
+std::optional<QSerialPort::StopBits> stopBitsOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("1"))
+        return QSerialPort::OneStop;
+    if (t == QLatin1String("1.5"))
+        return QSerialPort::OneAndHalfStop;
+    if (t == QLatin1String("2"))
+        return QSerialPort::TwoStop;
+    return std::nullopt;
+}
+
+QString stopBitsText(QSerialPort::StopBits bits)
+{
+    switch (bits) {
+    case QSerialPort::OneAndHalfStop:
+        return QStringLiteral("1.5");
+    case QSerialPort::TwoStop:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("1");
+    }
+}
+
+// A device that exists and that this user may open: a refusal to open it means another
+// program holds it.
+bool accessible(const QString &device)
+{
+    const QFileInfo info(device);
+    return info.exists() && info.isReadable() && info.isWritable();
+}
+} // namespace
+
+SerialLink::SerialLink(QObject *parent)
+    : QObject(parent), m_store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+{
+    RS232outboxTimer.setInterval(InitialPumpMs);
+    USBDelayTimer.setInterval(InitialUsbDelayMs);
+    USBDelayTimer.setSingleShot(true);
+    USBDelayTimer.setTimerType(Qt::PreciseTimer);
+    m_quiet.setInterval(QuietMs);
+    m_quiet.setSingleShot(true);
+    connect(&RS232outboxTimer, &QTimer::timeout, this, &SerialLink::RS232outboxTimer_Timer);
+    connect(&USBDelayTimer, &QTimer::timeout, this, &SerialLink::USBDelayTimer_Timer);
+    connect(&m_quiet, &QTimer::timeout, this, [this] { readPort(true); });
+    m_storeLastMessage.setInterval(LastMessageInMs);
+    m_storeLastMessage.setSingleShot(true);
+    connect(&m_storeLastMessage, &QTimer::timeout, this,
+            [this] { m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn); });
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::Comm1_OnComm);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::portError);
+}
+
+SerialLink::~SerialLink()
+{
+    stopTimers();
+    m_port.close();
+    if (m_storeLastMessage.isActive())
+        m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn);
+}
+
+SerialLink::OpenResult SerialLink::open(const SerialSettings &settings)
+{
+    close();
+    OpenResult result;
+    result.device = SerialPortPath::resolve(settings.comPort, settings.portNames);
+    if (result.device.isEmpty()) {
+        result.error = OpenError::NoSuchPort;
+        result.errorNumber = QSerialPort::DeviceNotFoundError;
+        result.detail = QStringLiteral("no device for the port %1").arg(settings.comPort);
+        return result;
+    }
+    m_device = result.device;
+    m_port.setPortName(result.device);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        result.errorNumber = m_port.error();
+        result.detail = m_port.errorString();
+        if (m_port.error() == QSerialPort::DeviceNotFoundError)
+            result.error = OpenError::NoSuchPort;
+        else if (m_port.error() == QSerialPort::PermissionError && accessible(result.device))
+            result.error = OpenError::InUse;
+        else
+            result.error = OpenError::Other;
+        m_port.clearError();
+        return result;
+    }
+    if (!applySettings(settings, &result.detail)) {
+        result.error = OpenError::Other;
+        result.errorNumber = m_port.error() == QSerialPort::NoError ? int(QSerialPort::UnsupportedOperationError)
+                                                                     : int(m_port.error());
+        m_port.close();
+        m_port.clearError();
+    }
+    return result;
+}
+
+bool SerialLink::applySettings(const SerialSettings &settings, QString *why)
+{
+    const int baud = NumberText::leadingInt(settings.baud);
+    const int dataBits = NumberText::leadingInt(settings.dataBits);
+    const auto parity = parityOf(settings.parity);
+    const auto stopBits = stopBitsOf(settings.stopBits);
+    if (baud <= 0 || dataBits < 5 || dataBits > 8 || !parity || !stopBits) {
+        *why = QStringLiteral("the settings %1 are not a serial port's").arg(settings.settingsText());
+        return false;
+    }
+    const bool applied = m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::DataBits(dataBits)) &&
+                         m_port.setParity(*parity) && m_port.setStopBits(*stopBits) &&
+                         m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!applied)
+        *why = m_port.errorString();
+    return applied;
+}
+
+void SerialLink::close()
+{
+    m_quiet.stop();
+    USBDelayTimer.stop();
+    if (m_port.isOpen()) {
+        m_port.close();
+        for (const QByteArray &chunk : m_framer.flush())
+            handOn(chunk);
+    }
+    m_framer.clear();
+}
+
+QString SerialLink::settingsText() const
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(m_port.baudRate())
+        .arg(parityLetter(m_port.parity()))
+        .arg(int(m_port.dataBits()))
+        .arg(stopBitsText(m_port.stopBits()));
+}
+
+void SerialLink::setUsbAdapterMode(bool on)
+{
+    m_usbAdapterMode = on;
+    if (!on && USBDelayTimer.isActive()) {
+        USBDelayTimer.stop();
+        readPort(true);
+    }
+}
+
+void SerialLink::setReleaseRate(int ms)
+{
+    if (ms > 0)
+        RS232outboxTimer.setInterval(ms);
+}
+
+void SerialLink::send(const QByteArray &packet)
+{
+    m_outbox.append(packet);
+    if (!RS232outboxTimer.isActive())
+        RS232outboxTimer.start();
+}
+
+void SerialLink::stopTimers()
+{
+    RS232outboxTimer.stop();
+    USBDelayTimer.stop();
+    m_quiet.stop();
+}
+
+void SerialLink::RS232outboxTimer_Timer()
+{
+    if (m_pumping) {
+        m_pumping = false;
+        return;
+    }
+    m_pumping = true;
+    pump();
+    m_pumping = false;
+}
+
+void SerialLink::pump()
+{
+    emit outboxLengthShown(m_outbox.size());
+    if (m_outbox.isEmpty()) {
+        RS232outboxTimer.stop();
+        return;
+    }
+    if (m_outbox.trimOverflow())
+        emit outboxOverflowed(SerialOutbox::OverflowDrop);
+    if (const auto unconfirmed = m_outbox.takeUnconfirmedHead(m_maxEchoWrites))
+        emit headGivenUp(*unconfirmed, m_maxEchoWrites);
+    if (m_outbox.isEmpty()) {
+        RS232outboxTimer.stop();
+        return;
+    }
+    // Write errors are passed over: the head stays and goes out again on the next tick. Only
+    // writes count towards giving the head up: on a closed port packets wait for the overflow rule.
+    if (m_port.isOpen()) {
+        m_port.write(m_outbox.head());
+        m_outbox.countWrite();
+    }
+}
+
+void SerialLink::Comm1_OnComm()
+{
+    if (m_usbAdapterMode) {
+        USBDelayTimer.start(); // fires one delay after the last burst
+        return;
+    }
+    readPort(false);
+}
+
+void SerialLink::USBDelayTimer_Timer()
+{
+    readPort(true);
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0)
+        USBDelayTimer.start();
+}
+
+void SerialLink::readPort(bool lineQuiet)
+{
+    if (m_port.isOpen()) {
+        for (const QByteArray &chunk : m_framer.feed(m_port.readAll()))
+            handOn(chunk);
+    }
+    if (lineQuiet) {
+        m_quiet.stop();
+        for (const QByteArray &chunk : m_framer.flush())
+            handOn(chunk);
+    } else if (m_framer.pending() > 0) {
+        m_quiet.start();
+    } else {
+        m_quiet.stop();
+    }
+    if (!m_outbox.isEmpty() && !RS232outboxTimer.isActive())
+        RS232outboxTimer.start();
+}
+
+void SerialLink::handOn(const QByteArray &chunk)
+{
+    m_outbox.retireIfEcho(chunk);
+    const QString text = VelonPacket::text(chunk);
+    // For an outside observer: the last message heard, in the per-user settings store. Writing
+    // the store costs a file write, so a busy bus updates it once a second, not per packet.
+    m_lastMessageIn = text;
+    if (!m_storeLastMessage.isActive())
+        m_storeLastMessage.start();
+    emit chunkReceived(chunk, text);
+}
+
+void SerialLink::portError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ResourceError || !m_port.isOpen())
+        return;
+    const QString reason = QStringLiteral("%1: %2").arg(m_device, m_port.errorString());
+    close();
+    m_port.clearError();
+    emit portFailed(reason);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "packetframer.h"
+#include "serialoutbox.h"
+#include "serialsettings.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QSettings>
+#include <QTimer>
+
+// The client's own serial port to the bus. Sending: packets wait in the outbox and the pump
+// writes the head at the release rate until the bus echoes it. Receiving: the byte stream is cut
+// into packets whatever the reads returned (stray bytes come out as one chunk when the line falls
+// quiet); each chunk is checked against the outbox head and handed on. In USB-adapter mode the
+// port is read only once the line has been quiet for the USB delay, as adapters deliver a
+// packet in bursts.
+class SerialLink : public QObject
+{
+    Q_OBJECT
+public:
+    // Stray bytes and a partial packet are handed on once the line has been quiet this long:
+    // longer than a packet's gaps on a real line, shorter than the release rate.
+    static constexpr int QuietMs = 40;
+
+    enum class OpenError { None, InUse, NoSuchPort, Other };
+    struct OpenResult
+    {
+        OpenError error = OpenError::None;
+        int errorNumber = 0; // QSerialPort::SerialPortError
+        QString device;      // the device the port number named ("" when none)
+        QString detail;      // why, in the serial layer's words
+    };
+
+    explicit SerialLink(QObject *parent = nullptr);
+    ~SerialLink() override;
+
+    // Opens the port the settings name, with their speed and framing. The port is closed first.
+    OpenResult open(const SerialSettings &settings);
+    // Hands on whatever the framer held, then closes the port. The outbox is kept.
+    void close();
+    bool isOpen() const { return m_port.isOpen(); }
+    QString devicePath() const { return m_port.isOpen() ? m_device : QString(); }
+    // "9600,n,8,1" as the open port reports it.
+    QString settingsText() const;
+
+    void setUsbAdapterMode(bool on);
+    bool usbAdapterMode() const { return m_usbAdapterMode; }
+    void setUsbDelay(int ms) { USBDelayTimer.setInterval(qMax(0, ms)); }
+    void setReleaseRate(int ms);
+    int releaseRate() const { return RS232outboxTimer.interval(); }
+    void setMaxEchoWrites(int writes) { m_maxEchoWrites = qMax(1, writes); }
+    int maxEchoWrites() const { return m_maxEchoWrites; }
+
+    // Queues a packet for the bus and makes sure the pump runs.
+    void send(const QByteArray &packet);
+    const SerialOutbox &outbox() const { return m_outbox; }
+    // The outbox pump, the USB read delay and the quiet-line timer stop.
+    void stopTimers();
+    // How often, at most, the last packet heard is written to the settings store.
+    static constexpr int LastMessageInMs = 1000;
+
+signals:
+    // One packet, or one chunk of bytes that are no packet, as read from the port; an echo of
+    // the outbox head has retired it already.
+    void chunkReceived(const QByteArray &chunk, const QString &packetText);
+    // The pump found the outbox overfull and dropped its oldest packets.
+    void outboxOverflowed(int dropped);
+    // The head was written maxEchoWrites times without an echo and has been given up.
+    void headGivenUp(const QByteArray &packet, int writes);
+    // The outbox length, as each pump tick shows it.
+    void outboxLengthShown(int length);
+    // The port failed while open (the device went away); it has been closed.
+    void portFailed(const QString &reason);
+
+private:
+    void RS232outboxTimer_Timer();
+    void pump();
+    void Comm1_OnComm();
+    void USBDelayTimer_Timer();
+    void readPort(bool lineQuiet);
+    void handOn(const QByteArray &chunk);
+    void portError(QSerialPort::SerialPortError error);
+    bool applySettings(const SerialSettings &settings, QString *why);
+
+    QSerialPort m_port;
+    PacketFramer m_framer;
+    SerialOutbox m_outbox;
+    QTimer RS232outboxTimer;
+    QTimer USBDelayTimer;
+    QTimer m_quiet;
+    QSettings m_store;
+    QString m_lastMessageIn;
+    QTimer m_storeLastMessage;
+    QString m_device;
+    bool m_pumping = false;
+    bool m_usbAdapterMode = false;
+    int m_maxEchoWrites = 10;
+};

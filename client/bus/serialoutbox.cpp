@@ -1,0 +1,38 @@
+#include "serialoutbox.h"
+
+bool SerialOutbox::retireIfEcho(const QByteArray &chunk)
+{
+    if (m_packets.isEmpty() || chunk != m_packets.first())
+        return false;
+    dropOldest(1);
+    return true;
+}
+
+bool SerialOutbox::trimOverflow()
+{
+    if (m_packets.size() < OverflowAt)
+        return false;
+    dropOldest(OverflowDrop);
+    return true;
+}
+
+std::optional<QByteArray> SerialOutbox::takeUnconfirmedHead(int maxWrites)
+{
+    if (m_packets.isEmpty() || m_headWrites < maxWrites)
+        return std::nullopt;
+    const QByteArray head = m_packets.first();
+    dropOldest(1);
+    return head;
+}
+
+void SerialOutbox::clear()
+{
+    m_packets.clear();
+    m_headWrites = 0;
+}
+
+void SerialOutbox::dropOldest(int count)
+{
+    m_packets.remove(0, qMin<qsizetype>(count, m_packets.size()));
+    m_headWrites = 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
+
+// The packets waiting for the serial port, oldest first. The head is written on every pump tick
+// until the bus echoes it back; a head that has been written maxWrites times without an echo is
+// given up, so that one packet the bus never confirms cannot hold up all the others.
+class SerialOutbox
+{
+public:
+    static constexpr int OverflowAt = 501; // a tick that finds this many ...
+    static constexpr int OverflowDrop = 250; // ... drops this many of the oldest
+
+    void append(const QByteArray &packet) { m_packets.append(packet); }
+    bool isEmpty() const { return m_packets.isEmpty(); }
+    int size() const { return int(m_packets.size()); }
+    QByteArray head() const { return m_packets.isEmpty() ? QByteArray() : m_packets.first(); }
+    // How often the head has been written so far.
+    int headWrites() const { return m_headWrites; }
+
+    // A whole chunk read from the port equal to the head is its echo: the head is retired.
+    bool retireIfEcho(const QByteArray &chunk);
+    // At OverflowAt packets or more, drops the OverflowDrop oldest; true when it did.
+    bool trimOverflow();
+    // When the head has been written maxWrites times already, removes and returns it.
+    std::optional<QByteArray> takeUnconfirmedHead(int maxWrites);
+    // The head has been written once more.
+    void countWrite() { ++m_headWrites; }
+    void clear();
+
+private:
+    void dropOldest(int count);
+
+    QList<QByteArray> m_packets;
+    int m_headWrites = 0;
+};

@@ -1,0 +1,398 @@
+#include "arearightsfile.h"
+#include "buslink.h"
+#include "datetext.h"
+#include "inboxline.h"
+#include "bussimprocess.h"
+#include "directcontrol.h"
+#include "messageboxrecorder.h"
+#include "namedsite.h"
+#include "vantorelmodule.h"
+#include "velonpacket.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+QByteArray device(int code, int box, int opcode)
+{
+    return VelonPacket::physical(quint8(code), quint8(box), quint8(opcode), 0, 0, 0);
+}
+
+QString textOf(const QByteArray &packet)
+{
+    return VelonPacket::trimmedText(packet);
+}
+
+QString framed(const QString &name, int number)
+{
+    return QStringLiteral("   %1(%2)   ").arg(name).arg(number);
+}
+} // namespace
+
+// The bus link against the simulated bus, through the real serial path: the echo that confirms
+// a packet and its faults, the decoded lines with names, the outbox rules, the area rights, the
+// USB-adapter mode and the ways opening the port fails.
+class TestBusLink : public QObject
+{
+    Q_OBJECT
+
+    // A bus link wired as the client wires it, with the monitor lines kept and the waits short.
+    struct Harness
+    {
+        BusLink link;
+        QList<MonitorLine> lines;
+        QList<int> waits;
+        int beeps = 0;
+
+        Harness()
+        {
+            link.setMonitorSink([this](const MonitorLine &line) { lines << line; });
+            link.setCriticalMessage([](const QString &text) { MessageBox::critical(text); });
+            link.setWait([this](int ms) {
+                waits << ms;
+                QCoreApplication::processEvents();
+            });
+            link.setLetEventsRun([] { QCoreApplication::processEvents(); });
+            link.setBeep([this] { ++beeps; });
+            link.names().GetAreaPresetNames();
+        }
+
+        QStringList heard() const // packet texts of the decoded lines, in order
+        {
+            QStringList out;
+            for (const MonitorLine &line : lines)
+                if (line.origin == InboxLine::OriginComms)
+                    out << line.hexstring;
+            return out;
+        }
+        const MonitorLine *find(const QString &origin, const QString &comment) const
+        {
+            for (const MonitorLine &line : lines)
+                if (line.origin == origin && line.comments == comment)
+                    return &line;
+            return nullptr;
+        }
+        int attempts() const { return int(waits.count(200)); }
+    };
+
+    std::unique_ptr<NamedSite> m_site;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<BusSimProcess> m_bus;
+    std::unique_ptr<Harness> m_h;
+
+    SerialSettings settings(int releaseRateMs = 80) const
+    {
+        SerialSettings s;
+        s.comPort = m_bus->devicePath();
+        s.releaseRateMs = releaseRateMs;
+        s.maxEchoWrites = 3;
+        return s;
+    }
+
+    // How often the bus heard these bytes from the port.
+    int writes(const QByteArray &packet) const
+    {
+        return int(m_bus->logText().count(QStringLiteral("in     ") + textOf(packet)));
+    }
+
+    bool open(const SerialSettings &s)
+    {
+        m_h->link.GetCommsMethod(s);
+        return m_h->link.serial().isOpen();
+    }
+
+private slots:
+    void initTestCase() { DateText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    void init()
+    {
+        m_site = std::make_unique<NamedSite>();
+        QVERIFY2(m_site->isReady(), qPrintable(m_site->error()));
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        m_bus = std::make_unique<BusSimProcess>();
+        QVERIFY2(m_bus->isRunning(), qPrintable(m_bus->errorText()));
+        m_h = std::make_unique<Harness>();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_bus)
+            qWarning().noquote() << "simulator log:\n" << m_bus->logText();
+        m_h.reset();
+        m_bus.reset();
+        m_boxes.reset();
+        m_site.reset();
+    }
+
+    void recallIsConfirmedDecodedAndNamed()
+    {
+        QVERIFY(open(settings()));
+        QCOMPARE(m_h->lines.first().origin, QStringLiteral("System"));
+        QCOMPARE(m_h->lines.first().comments, QStringLiteral("Initialise Comms 9600,n,8,1 COM:") + m_bus->devicePath());
+        QCOMPARE(m_h->attempts(), 1);
+
+        const DirectControl control([this](const QByteArray &p) { m_h->link.sendRS232(p); });
+        const QByteArray recall = VantorelModule::PresetPacket(3, 2);
+        control.GoAreaPreset(3, 2);
+        QTRY_VERIFY(m_h->link.serial().outbox().isEmpty());
+        QTRY_COMPARE(m_h->link.state().AreaPreset(3), 2);
+        const MonitorLine *line =
+            m_h->find(QStringLiteral("Comms"), "Set area " + framed("Foyer", 3) + " to preset " + framed("Bright", 2));
+        QVERIFY(line);
+        QCOMPARE(line->hexstring, textOf(recall));
+        QCOMPARE(line->area, QStringLiteral("3"));
+        QCOMPARE(line->preset, QStringLiteral("2"));
+        QCOMPARE(writes(recall), 1);
+        QCOMPARE(m_bus->command(QStringLiteral("preset 3")), QStringLiteral("OK 2"));
+
+        // The area answers a question with its preset; the last packet heard reaches the settings
+        // store within a second.
+        control.AskforCurrentPreset(3);
+        const QString answer = "area " + framed("Foyer", 3) + " is in preset " + framed("Bright", 2);
+        QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), answer));
+        const QByteArray report = VelonPacket::logical(3, 1, VelonPacket::CurrentPresetReport, 0, 0);
+        const auto lastMessageIn = [] {
+            return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+                .value(QStringLiteral("Client/LastMessageIn"))
+                .toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lastMessageIn(), VelonPacket::text(report), 3000);
+        const QByteArray ask = VelonPacket::logical(3, 0, VelonPacket::AskCurrentPreset, 0, 0);
+        QCOMPARE(m_h->heard(), (QStringList{textOf(recall), textOf(ask), textOf(report)}));
+    }
+
+    void echoFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QStringList>("heard");
+        const QByteArray p = VantorelModule::PresetPacket(4, 3);
+        QByteArray corrupt = p;
+        corrupt[7] = char(~corrupt.at(7));
+        QTest::newRow("split echo is put together") << "split 20" << 1 << true << QStringList{textOf(p)};
+        QTest::newRow("merged echoes are cut apart") << "merge" << 2 << true << QStringList{textOf(p), textOf(p)};
+        QTest::newRow("missing echo gives the packet up") << "noecho" << 3 << false << QStringList{};
+        QTest::newRow("corrupt echo confirms nothing")
+            << "badchecksum" << 3 << false << QStringList(3, textOf(corrupt));
+    }
+
+    void echoFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, written);
+        QFETCH(bool, confirmed);
+        QFETCH(QStringList, heard);
+        QVERIFY(open(settings(100)));
+        QVERIFY(m_bus->command(QStringLiteral("fault ") + fault).startsWith(QLatin1String("OK")));
+        const QByteArray p = VantorelModule::PresetPacket(4, 3);
+        m_h->link.sendRS232(p);
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->link.serial().outbox().isEmpty(), 10000);
+        QTRY_COMPARE(m_h->heard(), heard);
+        QCOMPARE(writes(p), written);
+        const QString givenUp = QStringLiteral("The bus did not echo %1 after 3 writes: the packet is dropped").arg(textOf(p));
+        QCOMPARE(m_h->find(QStringLiteral("ERROR ***"), givenUp) != nullptr, !confirmed);
+        QCOMPARE(m_h->link.state().AreaPreset(4), confirmed ? 3 : 0);
+
+        // The outbox moves on: the next packet goes out and is confirmed once the line is sound.
+        QVERIFY(m_bus->command(QStringLiteral("fault none")).startsWith(QLatin1String("OK")));
+        const QByteArray next = VantorelModule::PresetPacket(4, 4);
+        m_h->link.sendRS232(next);
+        QTRY_COMPARE(m_h->link.state().AreaPreset(4), 4);
+        QTRY_VERIFY(m_h->link.serial().outbox().isEmpty());
+        QCOMPARE(writes(next), 1);
+    }
+
+    void overflowDropsTheOldest()
+    {
+        QVERIFY(open(settings(2000))); // the first pump tick finds all of them queued
+        QList<QByteArray> sent;
+        for (int n = 0; n < 501; ++n)
+            sent << VelonPacket::logical(quint8(1 + n % 255), quint8(n / 255), VelonPacket::SetChannel, 1, 0);
+        int left = -1;
+        QByteArray head;
+        m_h->link.setCriticalMessage([&](const QString &text) {
+            left = m_h->link.serial().outbox().size();
+            head = m_h->link.serial().outbox().head();
+            MessageBox::critical(text);
+        });
+        for (const QByteArray &p : std::as_const(sent))
+            m_h->link.sendRS232(p);
+        QCOMPARE(m_h->link.serial().outbox().size(), 501);
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes->texts(), QStringList{BusLink::OverflowMessage}, 10000);
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
+        QCOMPARE(left, 251);
+        QCOMPARE(head, sent.at(250));
+        QVERIFY(m_h->find(QStringLiteral("ERROR ***"),
+                          QStringLiteral("250 packets waiting for the bus were deleted: ") + BusLink::OverflowMessage));
+        QTRY_COMPARE(writes(sent.at(250)), 1); // the new head goes out in the same tick
+        QCOMPARE(writes(sent.at(0)), 0);
+    }
+
+    void blockedAreaIsRefusedButDeviceMessagesGo()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rights"));
+            db.setDatabaseName(AreaRightsFile::path());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE DoNotSendArea (Area INTEGER)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (5)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rights"));
+        AreaRightsFile rights;
+        rights.load();
+        m_h->link.setAreaBlocked([&rights](int area) { return rights.AreaBlocked(area); });
+        QVERIFY(open(settings()));
+
+        const DirectControl control([this](const QByteArray &p) { m_h->link.sendRS232(p); });
+        control.GoAreaPreset(5, 2);
+        control.AskforCurrentPreset(5);
+        const QByteArray versionRequest = device(5, 1, VelonPacket::VersionRequest); // device code 5
+        m_h->link.sendRS232(versionRequest);
+        control.GoAreaPreset(6, 2);
+        QTRY_COMPARE(m_h->link.state().AreaPreset(6), 2);
+        QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), QStringLiteral("Box 1 version request")));
+
+        QCOMPARE(writes(VantorelModule::PresetPacket(5, 2)), 0);
+        QCOMPARE(writes(versionRequest), 1);
+        QCOMPARE(m_bus->command(QStringLiteral("preset 5")), QStringLiteral("OK 1"));
+        QCOMPARE(m_h->link.state().AreaPreset(5), 0);
+        int refusals = 0;
+        for (const MonitorLine &line : std::as_const(m_h->lines)) {
+            if (line.origin != QLatin1String("Warning **"))
+                continue;
+            ++refusals;
+            QCOMPARE(line.comments, BusLink::NoPermissionComment);
+            QCOMPARE(line.hexstring, QString());
+            QCOMPARE(line.area, QStringLiteral(" 5"));
+            QCOMPARE(line.preset, QStringLiteral("96"));
+        }
+        QCOMPARE(refusals, 2);
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    void usbAdapterReadsOnceTheLineIsQuiet_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<QStringList>("firstHeard");
+        QTest::addColumn<bool>("confirmed");
+        const QString p = textOf(VantorelModule::PresetPacket(2, 3));
+        QTest::newRow("USB adapter: one packet") << true << QStringList{p} << true;
+        QTest::newRow("direct port: two pieces") << false << QStringList{p.left(11), p.mid(12)} << false;
+    }
+
+    void usbAdapterReadsOnceTheLineIsQuiet()
+    {
+        QFETCH(bool, usb);
+        QFETCH(QStringList, firstHeard);
+        QFETCH(bool, confirmed);
+        // The echo comes in two halves 150 ms apart: longer than the quiet interval of a direct
+        // port, shorter than the USB delay.
+        SerialSettings s = settings(600);
+        s.usbAdapter = usb;
+        s.usbDelayMs = 250;
+        s.maxEchoWrites = 2;
+        QVERIFY(open(s));
+        QVERIFY(m_bus->command(QStringLiteral("fault split 150")).startsWith(QLatin1String("OK")));
+        const QByteArray p = VantorelModule::PresetPacket(2, 3);
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        m_h->link.sendRS232(p);
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->heard().size() >= firstHeard.size(), 5000);
+        QCOMPARE(m_h->heard().mid(0, firstHeard.size()), firstHeard);
+        if (usb)
+            QVERIFY2(sinceSent.elapsed() >= 250, qPrintable(QString::number(sinceSent.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->link.serial().outbox().isEmpty(), 5000);
+        QCOMPARE(writes(p), confirmed ? 1 : 2);
+        QTRY_COMPARE(m_h->link.state().AreaPreset(2), confirmed ? 3 : 0);
+    }
+
+    void portInUseIsTriedFiveTimes()
+    {
+        QSerialPort holder(m_bus->devicePath());
+        QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        QVERIFY(!open(settings()));
+        QCOMPARE(m_h->attempts(), BusLink::OpenAttempts);
+        QCOMPARE(m_h->beeps, BusLink::OpenAttempts - 1);
+        QCOMPARE(m_boxes->texts(), QStringList{BusLink::InUseMessage});
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
+        QCOMPARE(m_h->lines.last().origin, QStringLiteral("ERROR ***"));
+        QVERIFY2(m_h->lines.last().comments.contains(m_bus->devicePath()), qPrintable(m_h->lines.last().comments));
+
+        // Applied again once the other program let go, the port opens.
+        holder.close();
+        QVERIFY(open(settings()));
+        QCOMPARE(m_boxes->shown().size(), 1);
+    }
+
+    void portThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("parity");
+        QTest::addColumn<QString>("message"); // "" = the error-number message
+        QTest::newRow("missing device") << "/nonexistent/ttyX" << QStringList{} << "none"
+                                        << "There is some problem with that port number /nonexistent/ttyX";
+        QTest::newRow("number whose named device is missing")
+            << "2" << QStringList{"ttyS0", "/nonexistent/ttyY"} << "none" << "There is some problem with that port number 2";
+        QTest::newRow("settings the port cannot take") << "sim" << QStringList{} << "x" << "";
+    }
+
+    void portThatCannotBeOpened()
+    {
+        QFETCH(QString, port);
+        QFETCH(QStringList, names);
+        QFETCH(QString, parity);
+        QFETCH(QString, message);
+        SerialSettings s = settings();
+        s.comPort = port == QLatin1String("sim") ? m_bus->devicePath() : port;
+        s.portNames = names;
+        s.parity = parity;
+        QVERIFY(!open(s));
+        QCOMPARE(m_h->attempts(), 1);
+        QCOMPARE(m_h->beeps, 0);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        const QString shown = m_boxes->texts().first();
+        if (message.isEmpty()) {
+            QVERIFY2(shown.startsWith(QLatin1String("There has been an error ")) &&
+                         shown.endsWith(QLatin1String(" during getting comms method")),
+                     qPrintable(shown));
+        } else {
+            QCOMPARE(shown, message);
+        }
+        QCOMPARE(m_h->lines.last().origin, QStringLiteral("ERROR ***"));
+
+        // Packets wait in the outbox of a closed port; nothing is given up.
+        QSignalSpy ticks(&m_h->link.serial(), &SerialLink::outboxLengthShown);
+        m_h->link.sendRS232(VantorelModule::PresetPacket(1, 2));
+        QTRY_VERIFY(ticks.count() > s.maxEchoWrites + 1);
+        QCOMPARE(m_h->link.serial().outbox().size(), 1);
+    }
+
+    void customCodesAndChannelLevels()
+    {
+        QVERIFY(open(settings()));
+        m_h->link.SendCustomCode(QStringLiteral("1c 01 32 00 00 00 ff 00"));
+        m_h->link.SendCustomCode(QStringLiteral("1C 01 320 00"));
+        m_h->link.SendChannelAtLevel(3, 0, 180, 1);
+        const QString level = "Set Area " + framed("Foyer", 3) + " Channel " + framed("Downlights", 1) + " to 29%";
+        QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), level));
+        QCOMPARE(m_h->heard(), (QStringList{QStringLiteral("1C 01 32 00 00 00 FF B2"),
+                                            QStringLiteral("1C 03 00 72 B4 01 FF ") +
+                                                textOf(VelonPacket::logical(3, 0, 0x72, 180, 1)).right(2)}));
+        QVERIFY(m_h->find(QStringLiteral("ERROR ***"),
+                          QStringLiteral("Custom code not sent: \"1C 01 320 00\" is not a packet text")));
+        QCOMPARE(m_h->link.state().ChannelLevel(3, 1), 180);
+        QCOMPARE(m_bus->command(QStringLiteral("level 3 1")), QStringLiteral("OK 180"));
+    }
+};
+
+QTEST_MAIN(TestBusLink)
+#include "tst_buslink.moc"

@@ -1,0 +1,78 @@
+#include "serialoutbox.h"
+#include "velonpacket.h"
+
+#include <QTest>
+
+namespace {
+QByteArray packet(int n)
+{
+    return VelonPacket::logical(quint8(1 + n % 255), quint8(n / 255), VelonPacket::SetChannel, 0, 0);
+}
+} // namespace
+
+// The outbox rules: the overflow rule, the echo that retires the head, and the head given up
+// after too many unechoed writes.
+class TestSerialOutbox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void overflow_data()
+    {
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("newHead");
+        QTest::newRow("500 stay") << 500 << 500 << 0;
+        QTest::newRow("501 lose the 250 oldest") << 501 << 251 << 250;
+        QTest::newRow("900 lose the 250 oldest") << 900 << 650 << 250;
+    }
+
+    void overflow()
+    {
+        QFETCH(int, queued);
+        QFETCH(int, left);
+        QFETCH(int, newHead);
+        SerialOutbox outbox;
+        for (int n = 0; n < queued; ++n)
+            outbox.append(packet(n));
+        outbox.countWrite();
+        QCOMPARE(outbox.trimOverflow(), left != queued);
+        QCOMPARE(outbox.size(), left);
+        QCOMPARE(outbox.head(), packet(newHead));
+        QCOMPARE(outbox.headWrites(), left != queued ? 0 : 1);
+    }
+
+    void onlyTheWholeHeadIsItsEcho()
+    {
+        SerialOutbox outbox;
+        outbox.append(packet(1));
+        outbox.append(packet(2));
+        outbox.countWrite();
+        QVERIFY(!outbox.retireIfEcho(packet(1).left(4)));
+        QVERIFY(!outbox.retireIfEcho(packet(1) + packet(1)));
+        QVERIFY(!outbox.retireIfEcho(packet(2)));
+        QVERIFY(outbox.retireIfEcho(packet(1)));
+        QCOMPARE(outbox.head(), packet(2));
+        QCOMPARE(outbox.headWrites(), 0);
+        QVERIFY(outbox.retireIfEcho(packet(2)));
+        QVERIFY(!outbox.retireIfEcho(packet(2)));
+    }
+
+    void unechoedHeadIsGivenUpAndTheRestMovesOn()
+    {
+        SerialOutbox outbox;
+        outbox.append(packet(1));
+        outbox.append(packet(2));
+        for (int write = 1; write <= 3; ++write) {
+            QVERIFY(!outbox.takeUnconfirmedHead(3));
+            outbox.countWrite();
+        }
+        QCOMPARE(outbox.takeUnconfirmedHead(3), std::optional<QByteArray>(packet(1)));
+        QCOMPARE(outbox.head(), packet(2));
+        QCOMPARE(outbox.headWrites(), 0);
+        QVERIFY(!outbox.takeUnconfirmedHead(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialOutbox)
+#include "tst_serialoutbox.moc"

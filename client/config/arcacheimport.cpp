@@ -18,17 +18,19 @@ const QString ChannelsFile = QStringLiteral("lch.txt");
 
 QString missingReport(const QString &first)
 {
-    return first + QStringLiteral("\r\n\r\nYou need to make sure the following files appear in the \\Arcache Folder "
-                                  "that exists in the Vantorel Installation Folder\r\n\r\nareas.txt\r\npreset.txt\r\n"
-                                  "lch.txt\r\n");
+    return first +
+           QStringLiteral("\r\n\r\nYou need to make sure the following files appear in the \\Arcache Folder "
+                          "that exists in the Vantorel Installation Folder\r\n\r\nareas.txt\r\npreset.txt\r\n"
+                          "lch.txt\r\n");
 }
 
 QString failureReport(const QString &reason)
 {
-    return QStringLiteral("There was an error (%1) during importing the Arcache files. The files may be corrupt or "
-                          "in the wrong format.\r\nTry re-generating the Arcache files before retrying this "
-                          "operation\r\n\r\n(Vantorel has been tested with Arclen 846 as the baseline format for "
-                          "Arcache files)")
+    return QStringLiteral(
+               "There was an error (%1) during importing the Arcache files. The files may be corrupt or "
+               "in the wrong format.\r\nTry re-generating the Arcache files before retrying this "
+               "operation\r\n\r\n(Vantorel has been tested with Arclen 846 as the baseline format for "
+               "Arcache files)")
         .arg(reason);
 }
 
@@ -40,8 +42,7 @@ struct ImportFailure
 
 // Runs over the records after the header, skipping blank lines; f gets the fields and the
 // line number (counted from 1, the header being line 1).
-template<typename F>
-void eachRecord(const QStringList &lines, int minimumFields, const QString &file, F f)
+template <typename F> void eachRecord(const QStringList &lines, int minimumFields, const QString &file, F f)
 {
     for (int i = 1; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
@@ -53,13 +54,13 @@ void eachRecord(const QStringList &lines, int minimumFields, const QString &file
     }
 }
 
-
 // An area key of the commissioning program, 0 to 256.
 int areaKey(const QString &field, int line, const QString &file)
 {
     const int key = NumberText::leadingInt(field);
     if (key < 0 || key > 256)
-        throw ImportFailure{QStringLiteral("line %1 of %2: area key %3 is outside 0 to 256").arg(line).arg(file).arg(key)};
+        throw ImportFailure{
+            QStringLiteral("line %1 of %2: area key %3 is outside 0 to 256").arg(line).arg(file).arg(key)};
     return key;
 }
 
@@ -87,7 +88,8 @@ QStringList ArcacheImport::records(const QString &path) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ImportFailure{QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), file.errorString())};
+        throw ImportFailure{
+            QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), file.errorString())};
     const QString text = QString::fromLatin1(file.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
@@ -116,7 +118,6 @@ QVariant ArcacheImport::findKey(const QString &sql, const QVariantList &values)
     QSqlQuery query = exec(sql, values);
     return query.next() ? query.value(0) : QVariant();
 }
-
 
 void ArcacheImport::readAreaMap(const QStringList &lines, const QString &file)
 {
@@ -161,12 +162,13 @@ int ArcacheImport::importNames(const QStringList &lines, Mode mode, const NameTa
 
 int ArcacheImport::importAreas(const QStringList &lines, Mode mode)
 {
-    return importNames(lines, mode,
-                       {AreasFile, 3, 2, QStringLiteral("DELETE FROM AreaNames"),
-                        QStringLiteral("SELECT Area_ID FROM AreaNames WHERE Area = ?"),
-                        QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)"),
-                        QStringLiteral("UPDATE AreaNames SET AreaName = ? WHERE Area_ID = ?"),
-                        [](const QStringList &fields, int) { return QVariantList{NumberText::leadingInt(fields.at(1))}; }});
+    return importNames(
+        lines, mode,
+        {AreasFile, 3, 2, QStringLiteral("DELETE FROM AreaNames"),
+         QStringLiteral("SELECT Area_ID FROM AreaNames WHERE Area = ?"),
+         QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)"),
+         QStringLiteral("UPDATE AreaNames SET AreaName = ? WHERE Area_ID = ?"),
+         [](const QStringList &fields, int) { return QVariantList{NumberText::leadingInt(fields.at(1))}; }});
 }
 
 int ArcacheImport::importPresets(const QStringList &lines, Mode mode)
@@ -184,15 +186,16 @@ int ArcacheImport::importPresets(const QStringList &lines, Mode mode)
 
 int ArcacheImport::importChannels(const QStringList &lines, Mode mode)
 {
-    return importNames(lines, mode,
-                       {ChannelsFile, 5, 4, QStringLiteral("DELETE FROM AreaChannels"),
-                        QStringLiteral("SELECT AreaChannels_ID FROM AreaChannels WHERE Area = ? AND Channel = ?"),
-                        QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"),
-                        QStringLiteral("UPDATE AreaChannels SET Channelname = ? WHERE AreaChannels_ID = ?"),
-                        [this](const QStringList &fields, int line) {
-                            return QVariantList{areaOf(fields.at(1), line, ChannelsFile),
-                                                NumberText::leadingInt(fields.at(2)) + 1};
-                        }});
+    return importNames(
+        lines, mode,
+        {ChannelsFile, 5, 4, QStringLiteral("DELETE FROM AreaChannels"),
+         QStringLiteral("SELECT AreaChannels_ID FROM AreaChannels WHERE Area = ? AND Channel = ?"),
+         QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"),
+         QStringLiteral("UPDATE AreaChannels SET Channelname = ? WHERE AreaChannels_ID = ?"),
+         [this](const QStringList &fields, int line) {
+             return QVariantList{areaOf(fields.at(1), line, ChannelsFile),
+                                 NumberText::leadingInt(fields.at(2)) + 1};
+         }});
 }
 
 ArcacheImport::Result ArcacheImport::run(const Options &options)
@@ -257,7 +260,8 @@ ArcacheImport::Result ArcacheImport::run(const Options &options)
         result.message = QStringLiteral("No names were imported from the Arcache files.\r\n\r\n") + counts;
     else
         result.message =
-            QStringLiteral("You have succeeded in importing Arcache information into the Vantorel Database.\r\n\r\n") +
+            QStringLiteral(
+                "You have succeeded in importing Arcache information into the Vantorel Database.\r\n\r\n") +
             counts;
     return result;
 }

@@ -28,30 +28,34 @@ QPushButton *button(const QString &caption, const QString &name)
 } // namespace
 
 AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
-    : QWidget(parent), m_rights(rights), AreasAllowedListbox(named(new QListWidget, QStringLiteral("AreasAllowedListbox"))),
-      m_missingNote(new QLabel(QStringLiteral("No area-rights file (winrights.db) was found when Vantorel started: "
-                                              "every area can be sent to, and the list cannot be changed."))),
+    : QWidget(parent), m_rights(rights),
+      AreasAllowedListbox(named(new QListWidget, QStringLiteral("AreasAllowedListbox"))),
+      m_missingNote(
+          new QLabel(QStringLiteral("No area-rights file (winrights.db) was found when Vantorel started: "
+                                    "every area can be sent to, and the list cannot be changed."))),
       SelectAllbutton(button(QStringLiteral("Select All"), QStringLiteral("SelectAllbutton"))),
       UnselectAllButton(button(QStringLiteral("Unselect All"), QStringLiteral("UnselectAllButton"))),
-      ImportArcacheButton(button(QStringLiteral("Import from Arcache"), QStringLiteral("ImportArcacheButton"))),
-      ImportAreaNamesCheckBox(
-          named(new QCheckBox(QStringLiteral("Import Area Names")), QStringLiteral("ImportAreaNamesCheckBox"))),
-      ImportPresetNamesCheckBox(
-          named(new QCheckBox(QStringLiteral("Import Preset Names")), QStringLiteral("ImportPresetNamesCheckBox"))),
-      ImportChannelNamesCheckBox(
-          named(new QCheckBox(QStringLiteral("Import Channel Names")), QStringLiteral("ImportChannelNamesCheckBox"))),
-      ClearDatabaseFirstOption(
-          named(new QRadioButton(QStringLiteral("Clear Entries First")), QStringLiteral("ClearDatabaseFirstOption"))),
-      OverwriteEntriesOption(
-          named(new QRadioButton(QStringLiteral("Overwrite Entries")), QStringLiteral("OverwriteEntriesOption"))),
-      AppendEntriesOption(named(new QRadioButton(QStringLiteral("Append Entries")), QStringLiteral("AppendEntriesOption"))),
+      ImportArcacheButton(
+          button(QStringLiteral("Import from Arcache"), QStringLiteral("ImportArcacheButton"))),
+      ImportAreaNamesCheckBox(named(new QCheckBox(QStringLiteral("Import Area Names")),
+                                    QStringLiteral("ImportAreaNamesCheckBox"))),
+      ImportPresetNamesCheckBox(named(new QCheckBox(QStringLiteral("Import Preset Names")),
+                                      QStringLiteral("ImportPresetNamesCheckBox"))),
+      ImportChannelNamesCheckBox(named(new QCheckBox(QStringLiteral("Import Channel Names")),
+                                       QStringLiteral("ImportChannelNamesCheckBox"))),
+      ClearDatabaseFirstOption(named(new QRadioButton(QStringLiteral("Clear Entries First")),
+                                     QStringLiteral("ClearDatabaseFirstOption"))),
+      OverwriteEntriesOption(named(new QRadioButton(QStringLiteral("Overwrite Entries")),
+                                   QStringLiteral("OverwriteEntriesOption"))),
+      AppendEntriesOption(
+          named(new QRadioButton(QStringLiteral("Append Entries")), QStringLiteral("AppendEntriesOption"))),
       ImportButton(button(QStringLiteral("Import from XLS"), QStringLiteral("ImportButton")))
 {
     ClearDatabaseFirstOption->setToolTip(QStringLiteral(
         "Will Clear All Previous Area, Preset and Channel names and then import entirely new information"));
-    OverwriteEntriesOption->setToolTip(
-        QStringLiteral("Will overwrite any existing entries in DB with what is in Arcache. Existing entries in the DB "
-                       "that on not in Arcache will remain."));
+    OverwriteEntriesOption->setToolTip(QStringLiteral(
+        "Will overwrite any existing entries in DB with what is in Arcache. Existing entries in the DB "
+        "that on not in Arcache will remain."));
     AppendEntriesOption->setToolTip(QStringLiteral("Will not clear or overwrite any existing entries."));
     for (int area = 0; area <= 255; ++area) {
         auto *item = new QListWidgetItem(QString::number(area), AreasAllowedListbox);
@@ -62,7 +66,8 @@ AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
     auto *areas = new QGroupBox(QStringLiteral("Areas"), this);
     auto *areasLayout = new QVBoxLayout(areas);
     auto *notice = new QLabel(
-        QStringLiteral("Only the selected Areas below will be sent onto the Network, others will be blocked"), areas);
+        QStringLiteral("Only the selected Areas below will be sent onto the Network, others will be blocked"),
+        areas);
     notice->setWordWrap(true);
     areasLayout->addWidget(notice);
     m_missingNote->setWordWrap(true);
@@ -76,8 +81,9 @@ AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
 
     auto *arcache = new QGroupBox(QStringLiteral("Import Area/Channel Names"), this);
     auto *arcacheLayout = new QGridLayout(arcache);
-    auto *explanation =
-        new QLabel(QStringLiteral("Imports Area names, Preset names and Channel names from Arclen Arcache files."), arcache);
+    auto *explanation = new QLabel(
+        QStringLiteral("Imports Area names, Preset names and Channel names from Arclen Arcache files."),
+        arcache);
     explanation->setWordWrap(true);
     arcacheLayout->addWidget(explanation, 0, 0, 1, 2);
     arcacheLayout->addWidget(ImportAreaNamesCheckBox, 1, 0);
@@ -91,7 +97,8 @@ AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
     auto *spreadsheet = new QGroupBox(QStringLiteral("Import Area/Channel Names"), this);
     auto *spreadsheetLayout = new QVBoxLayout(spreadsheet);
     auto *spreadsheetText = new QLabel(
-        QStringLiteral("Imports Area names and Channel names from AreaChannelNames.XLS in the Vantorel folder."),
+        QStringLiteral(
+            "Imports Area names and Channel names from AreaChannelNames.XLS in the Vantorel folder."),
         spreadsheet);
     spreadsheetText->setWordWrap(true);
     spreadsheetLayout->addWidget(spreadsheetText);
@@ -108,10 +115,12 @@ AreaNamesPage::AreaNamesPage(AreaRightsFile &rights, QWidget *parent)
     ClearDatabaseFirstOption->setChecked(true);
     ClearDatabaseFirstOption_Click();
 
-    connect(AreasAllowedListbox, &QListWidget::itemChanged, this, &AreaNamesPage::AreasAllowedListbox_ItemCheck);
+    connect(AreasAllowedListbox, &QListWidget::itemChanged, this,
+            &AreaNamesPage::AreasAllowedListbox_ItemCheck);
     connect(SelectAllbutton, &QPushButton::clicked, this, &AreaNamesPage::SelectAllbutton_Click);
     connect(UnselectAllButton, &QPushButton::clicked, this, &AreaNamesPage::UnselectAllButton_Click);
-    connect(ClearDatabaseFirstOption, &QRadioButton::clicked, this, &AreaNamesPage::ClearDatabaseFirstOption_Click);
+    connect(ClearDatabaseFirstOption, &QRadioButton::clicked, this,
+            &AreaNamesPage::ClearDatabaseFirstOption_Click);
     connect(OverwriteEntriesOption, &QRadioButton::clicked, this, &AreaNamesPage::enableFileChoice);
     connect(AppendEntriesOption, &QRadioButton::clicked, this, &AreaNamesPage::enableFileChoice);
     connect(ImportArcacheButton, &QPushButton::clicked, this, &AreaNamesPage::arcacheImportRequested);
@@ -127,7 +136,8 @@ void AreaNamesPage::load()
     UnselectAllButton->setEnabled(editable);
     m_missingNote->setVisible(!editable);
     for (int area = 0; area <= 255; ++area)
-        AreasAllowedListbox->item(area)->setCheckState(m_rights.AreaBlocked(area) ? Qt::Unchecked : Qt::Checked);
+        AreasAllowedListbox->item(area)->setCheckState(m_rights.AreaBlocked(area) ? Qt::Unchecked
+                                                                                  : Qt::Checked);
     m_filling = false;
 }
 

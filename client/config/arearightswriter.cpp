@@ -17,7 +17,8 @@ bool setAllowed(const QList<int> &areas, bool allowed, QString *error)
     }
     SqliteDatabase file(AreaRightsFile::path(), SqliteDatabase::Mode::ReadWrite);
     if (!file.isOpen()) {
-        *error = QStringLiteral("The area-rights file %1 cannot be opened: %2").arg(AreaRightsFile::path(), file.errorText());
+        *error = QStringLiteral("The area-rights file %1 cannot be opened: %2")
+                     .arg(AreaRightsFile::path(), file.errorText());
         return false;
     }
     QSqlDatabase db = file.db();

@@ -2,9 +2,9 @@
 
 #include "vantorelmodule.h"
 
-const QString AreaTestSweep::Question =
-    QStringLiteral("This command will send Areas 1 to 255 to Preset 1, in 1 second intervals. Useful for finding a "
-                   "particular circuit.\r\rAre you sure you wish to continue ?");
+const QString AreaTestSweep::Question = QStringLiteral(
+    "This command will send Areas 1 to 255 to Preset 1, in 1 second intervals. Useful for finding a "
+    "particular circuit.\r\rAre you sure you wish to continue ?");
 
 AreaTestSweep::AreaTestSweep(QObject *parent) : QObject(parent)
 {

@@ -11,12 +11,12 @@ struct ButtonLayout
 {
     static constexpr int Slots = 24;
 
-    int count = 8;                  // ButtonCount
-    QSize sizeTwips;                // outer size of the main window, empty = keep the size
+    int count = 8;   // ButtonCount
+    QSize sizeTwips; // outer size of the main window, empty = keep the size
     std::optional<int> versionLeftTwips;
-    std::optional<bool> toolbarVisible; // unset = the toolbar keeps its visibility
-    bool allMenusVisible = true;    // false: only the File menu
-    std::array<bool, Slots + 1> button{};  // index 0 unused
+    std::optional<bool> toolbarVisible;   // unset = the toolbar keeps its visibility
+    bool allMenusVisible = true;          // false: only the File menu
+    std::array<bool, Slots + 1> button{}; // index 0 unused
     std::array<bool, Slots + 1> catcher{};
     std::array<bool, Slots + 1> miniItem{};
 

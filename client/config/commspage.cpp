@@ -54,15 +54,17 @@ CommsPage::CommsPage(ClientSettings &settings, QWidget *parent)
     // A port may also be named by its device path (a USB adapter, the bus simulator).
     ComPortCombo->setEditable(true);
     ComPortCombo->setMinimumWidth(200);
-    ComPortCombo->setToolTip(QStringLiteral("A port number, or the path of a serial device such as /dev/ttyUSB0"));
+    ComPortCombo->setToolTip(
+        QStringLiteral("A port number, or the path of a serial device such as /dev/ttyUSB0"));
     LocalIPCombo->setEditable(true);
     ReleaserateTextBox->setToolTip(
         QStringLiteral("Determines the speed/interval that messages are released onto the network"));
     for (QLineEdit *box : {USBDelayTextBox, ReleaserateTextBox})
         box->setMaximumWidth(60);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             ComPortCombo, com1baudcombo, com1databitscombo, com1paritycombo, com1stopbitscombo, USBDelayTextBox,
-             ReleaserateTextBox, servernametextbox, SecondaryServerNameTextbox, LocalIPCombo})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ComPortCombo, com1baudcombo, com1databitscombo, com1paritycombo,
+                                          com1stopbitscombo, USBDelayTextBox, ReleaserateTextBox,
+                                          servernametextbox, SecondaryServerNameTextbox, LocalIPCombo})
         greyWhenDisabled(w);
 
     auto *serial = new QGroupBox(this);
@@ -117,7 +119,8 @@ CommsPage::CommsPage(ClientSettings &settings, QWidget *parent)
         emit settingsEdited();
     });
     connect(ReleaserateTextBox, &QLineEdit::editingFinished, this, &CommsPage::ReleaserateTextBox_LostFocus);
-    connect(servernametextbox, &QLineEdit::editingFinished, this, [this] { serverBoxLeft(servernametextbox); });
+    connect(servernametextbox, &QLineEdit::editingFinished, this,
+            [this] { serverBoxLeft(servernametextbox); });
     connect(SecondaryServerNameTextbox, &QLineEdit::editingFinished, this,
             [this] { serverBoxLeft(SecondaryServerNameTextbox); });
 }
@@ -142,7 +145,8 @@ void CommsPage::load(const CommsSettings &comms, const QStringList &localAddress
     ComPortCombo->clear();
     for (const SerialPortProbe::Port &port : ports) {
         ComPortCombo->addItem(port.text());
-        const QString tip = port.device.isEmpty() ? QStringLiteral("no device") : port.device + QLatin1Char(' ') + port.description;
+        const QString tip = port.device.isEmpty() ? QStringLiteral("no device")
+                                                  : port.device + QLatin1Char(' ') + port.description;
         ComPortCombo->setItemData(ComPortCombo->count() - 1, tip.trimmed(), Qt::ToolTipRole);
     }
     LocalIPCombo->clear();
@@ -204,10 +208,12 @@ QString CommsPage::localIp() const
 
 void CommsPage::ComOption_Click()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{servernametextbox, SecondaryServerNameTextbox, LocalIPCombo})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{servernametextbox, SecondaryServerNameTextbox, LocalIPCombo})
         w->setEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{ComPortCombo, com1baudcombo, com1databitscombo, com1paritycombo,
-                                                       com1stopbitscombo, ReleaserateTextBox, USBCheck})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ComPortCombo, com1baudcombo, com1databitscombo, com1paritycombo,
+                                          com1stopbitscombo, ReleaserateTextBox, USBCheck})
         w->setEnabled(true);
     USBDelayTextBox->setEnabled(USBCheck->isChecked());
 }
@@ -215,10 +221,12 @@ void CommsPage::ComOption_Click()
 void CommsPage::TCPOption_Click()
 {
     // The serial port stays open: the link changes only when the dialog's OK has stored it.
-    for (QWidget *w : std::initializer_list<QWidget *>{servernametextbox, SecondaryServerNameTextbox, LocalIPCombo})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{servernametextbox, SecondaryServerNameTextbox, LocalIPCombo})
         w->setEnabled(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{ComPortCombo, com1baudcombo, com1databitscombo, com1paritycombo,
-                                                       com1stopbitscombo, ReleaserateTextBox, USBDelayTextBox, USBCheck})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ComPortCombo, com1baudcombo, com1databitscombo, com1paritycombo,
+                                          com1stopbitscombo, ReleaserateTextBox, USBDelayTextBox, USBCheck})
         w->setEnabled(false);
 }
 

@@ -23,7 +23,8 @@ public:
 
     // Fills the lists and shows the stored comms row. localAddresses: this PC's addresses, offered
     // after 127.0.0.1; ports: the probed ports 1 to 16.
-    void load(const CommsSettings &comms, const QStringList &localAddresses, const QList<SerialPortProbe::Port> &ports);
+    void load(const CommsSettings &comms, const QStringList &localAddresses,
+              const QList<SerialPortProbe::Port> &ports);
     // The page as settings to store.
     CommsSettings edited() const;
     QString localIp() const;

@@ -18,15 +18,15 @@ QSettings clientStore()
 
 } // namespace
 
-const QStringList CommsSettings::BaudRates = {QStringLiteral("115200"), QStringLiteral("57600"),
-                                              QStringLiteral("38400"),  QStringLiteral("19200"),
-                                              QStringLiteral("9600"),   QStringLiteral("4800"),
-                                              QStringLiteral("2400"),   QStringLiteral("1200"),
-                                              QStringLiteral("300"),    QStringLiteral("110")};
+const QStringList CommsSettings::BaudRates = {
+    QStringLiteral("115200"), QStringLiteral("57600"), QStringLiteral("38400"), QStringLiteral("19200"),
+    QStringLiteral("9600"),   QStringLiteral("4800"),  QStringLiteral("2400"),  QStringLiteral("1200"),
+    QStringLiteral("300"),    QStringLiteral("110")};
 const QStringList CommsSettings::DataBits = {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"),
                                              QStringLiteral("5"), QStringLiteral("4")};
-const QStringList CommsSettings::Parities = {QStringLiteral("even"), QStringLiteral("odd"), QStringLiteral("none"),
-                                             QStringLiteral("mark"), QStringLiteral("space")};
+const QStringList CommsSettings::Parities = {QStringLiteral("even"), QStringLiteral("odd"),
+                                             QStringLiteral("none"), QStringLiteral("mark"),
+                                             QStringLiteral("space")};
 const QStringList CommsSettings::StopBits = {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
 
 bool CommsSettings::load(const QSqlDatabase &db, QString *error)
@@ -63,22 +63,23 @@ bool CommsSettings::saveSerial(const QSqlDatabase &db, QString *error)
         usbDelay = QStringLiteral("25");
     const QString port = storedPort(comport);
     const QVariant portValue = port.startsWith(QLatin1Char('/')) ? QVariant(port) : QVariant(port.toInt());
-    return SingleRowTable::write(db, QStringLiteral("Comms"),
-                         {QStringLiteral("comport"), QStringLiteral("baud1"), QStringLiteral("databits1"),
-                          QStringLiteral("parity1"), QStringLiteral("stopbits1"), QStringLiteral("useTCP"),
-                          QStringLiteral("USB"), QStringLiteral("usbdelay")},
-                         {portValue, baud, dataBits, parity, stopBits, 0, usb ? 1 : 0,
-                          NumberText::leadingInt(usbDelay)},
-                         error);
+    return SingleRowTable::write(
+        db, QStringLiteral("Comms"),
+        {QStringLiteral("comport"), QStringLiteral("baud1"), QStringLiteral("databits1"),
+         QStringLiteral("parity1"), QStringLiteral("stopbits1"), QStringLiteral("useTCP"),
+         QStringLiteral("USB"), QStringLiteral("usbdelay")},
+        {portValue, baud, dataBits, parity, stopBits, 0, usb ? 1 : 0, NumberText::leadingInt(usbDelay)},
+        error);
 }
 
 bool CommsSettings::saveNetwork(const QSqlDatabase &db, QString *error) const
 {
     return SingleRowTable::write(db, QStringLiteral("Comms"),
-                         {QStringLiteral("hostname"), QStringLiteral("secondaryhostname"), QStringLiteral("useTCP"),
-                          QStringLiteral("comport1"), QStringLiteral("comport2"), QStringLiteral("comport3"),
-                          QStringLiteral("comport4")},
-                         {hostname, secondaryHostname, 1, 0, 0, 0, 0}, error);
+                                 {QStringLiteral("hostname"), QStringLiteral("secondaryhostname"),
+                                  QStringLiteral("useTCP"), QStringLiteral("comport1"),
+                                  QStringLiteral("comport2"), QStringLiteral("comport3"),
+                                  QStringLiteral("comport4")},
+                                 {hostname, secondaryHostname, 1, 0, 0, 0, 0}, error);
 }
 
 QString CommsSettings::localIp()

@@ -107,8 +107,8 @@ const QString ConfigForm::Caption = QStringLiteral("Configuration Settings");
 
 ConfigForm::ConfigForm(ClientSettings &settings, AreaRightsFile &rights, MainMenus *menus, QWidget *owner)
     : QDialog(owner), m_settings(settings), m_rights(rights), m_menus(menus),
-      m_housekeeping(new LogHousekeeping(settings, this)), ConfigSSTab(new QTabWidget), m_pageList(new QListWidget),
-      PWDFrame(new PasswordFrame),
+      m_housekeeping(new LogHousekeeping(settings, this)), ConfigSSTab(new QTabWidget),
+      m_pageList(new QListWidget), PWDFrame(new PasswordFrame),
       OkButton(dialogButton(QStringLiteral("Ok"), QStringLiteral("OkButton"))),
       CancelButton(dialogButton(QStringLiteral("Cancel"), QStringLiteral("CancelButton")))
 {
@@ -128,7 +128,8 @@ ConfigForm::ConfigForm(ClientSettings &settings, AreaRightsFile &rights, MainMen
     m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + 2 * m_pageList->frameWidth() + 8);
     m_pageList->setCurrentRow(0);
     connect(m_pageList, &QListWidget::currentRowChanged, ConfigSSTab, &QTabWidget::setCurrentIndex);
-    connect(ConfigSSTab, &QTabWidget::currentChanged, m_pageList, [this](int index) { m_pageList->setCurrentRow(index); });
+    connect(ConfigSSTab, &QTabWidget::currentChanged, m_pageList,
+            [this](int index) { m_pageList->setCurrentRow(index); });
 
     auto *tabs = new QWidget;
     auto *tabsLayout = new QHBoxLayout(tabs);
@@ -169,7 +170,8 @@ ChecksPage *ConfigForm::switchesPage(const QString &frame, int first, int last, 
         const SwitchBox &box = SwitchBoxes[i];
         const Switch sw = box.sw;
         page->addCheck(
-            QString::fromLatin1(box.name), QString::fromLatin1(box.caption), [this, sw] { return m_settings.isOn(sw); },
+            QString::fromLatin1(box.name), QString::fromLatin1(box.caption),
+            [this, sw] { return m_settings.isOn(sw); },
             [this, sw](bool on) {
                 m_settings.setOn(sw, on);
                 // The DDE switch loads or unloads the DDE server window at once.
@@ -195,7 +197,8 @@ void ConfigForm::buildPages()
     m_energy = new ChecksPage(QStringLiteral("Energy Usage Reporting"));
     m_energy->addCheck(
         QStringLiteral("ActivateEnergyUsageCheck"), QStringLiteral("Activate Energy Usage Reporting"),
-        [this] { return m_settings.enableEnergyUsage; }, [this](bool on) { m_settings.enableEnergyUsage = on; });
+        [this] { return m_settings.enableEnergyUsage; },
+        [this](bool on) { m_settings.enableEnergyUsage = on; });
     // The lamp windows come with the energy reporting; their buttons wait for them.
     for (const auto &[name, caption] : {std::pair{"LampsonChannelsButton", "Add Lamps to Area/Channels"},
                                         std::pair{"LampTypesButton", "Add/Edit LampTypes"}}) {
@@ -207,10 +210,12 @@ void ConfigForm::buildPages()
     m_lightLevels = new ChecksPage(QStringLiteral("Light Level Settings"));
     m_lightLevels->addCheck(
         QStringLiteral("SaveLevelsCheck"), QStringLiteral("User can Save Levels to Presets"),
-        [this] { return m_settings.userCanSaveLevels; }, [this](bool on) { m_settings.userCanSaveLevels = on; });
+        [this] { return m_settings.userCanSaveLevels; },
+        [this](bool on) { m_settings.userCanSaveLevels = on; });
     m_lightLevels->addCheck(
         QStringLiteral("SeekChannelsCheck"), QStringLiteral("User can Seek Channel Levels for an Area"),
-        [this] { return m_settings.userCanSeekChannels; }, [this](bool on) { m_settings.userCanSeekChannels = on; });
+        [this] { return m_settings.userCanSeekChannels; },
+        [this](bool on) { m_settings.userCanSeekChannels = on; });
 
     m_planview = new ChecksPage(QStringLiteral("Planview"));
     m_planview->addCheck(
@@ -232,11 +237,13 @@ void ConfigForm::buildPages()
     m_watchDogCheck->installEventFilter(this);
     m_startup->addCheck(
         QStringLiteral("DoNotAllowShutDownCheck"), QStringLiteral("Do NOT allow Vantorel to be Shutdown"),
-        [this] { return m_settings.doNotAllowShutdown; }, [this](bool on) { m_settings.doNotAllowShutdown = on; });
+        [this] { return m_settings.doNotAllowShutdown; },
+        [this](bool on) { m_settings.doNotAllowShutdown = on; });
 
     m_sms = new ChecksPage(QStringLiteral("SMS Comms"));
     m_sms->addCheck(
-        QStringLiteral("EnableSMSCheckbox"), QStringLiteral("Enable SMS Control"), [this] { return m_settings.enableSms; },
+        QStringLiteral("EnableSMSCheckbox"), QStringLiteral("Enable SMS Control"),
+        [this] { return m_settings.enableSms; },
         [this](bool on) {
             m_settings.enableSms = on;
             SettingsWriter::saveUserSwitch(QStringLiteral("EnableSMS"), on);
@@ -261,7 +268,8 @@ void ConfigForm::buildPages()
     for (const auto &[page, caption] : tabs)
         ConfigSSTab->addTab(page, caption);
     for (int i = 0; i < 2; ++i)
-        ConfigSSTab->setTabEnabled(ConfigSSTab->addTab(new QWidget, QStringLiteral("reserved for future use")), false);
+        ConfigSSTab->setTabEnabled(
+            ConfigSSTab->addTab(new QWidget, QStringLiteral("reserved for future use")), false);
 
     for (ChecksPage *page : {m_energy, m_lightLevels, m_planview, m_startup, m_sms})
         connect(page, &ChecksPage::edited, this, &ConfigForm::settingsEdited);
@@ -275,10 +283,12 @@ void ConfigForm::buildPages()
     m_otherOptions->testButton()->setEnabled(false);
     connect(m_comms, &CommsPage::settingsEdited, this, &ConfigForm::settingsEdited);
     connect(m_comms, &CommsPage::releaseRateChanged, this, &ConfigForm::releaseRateChanged);
-    connect(m_comms, &CommsPage::invalidServerAddress, this, [this](QString text) { CheckValidIPQuad(text); });
+    connect(m_comms, &CommsPage::invalidServerAddress, this,
+            [this](QString text) { CheckValidIPQuad(text); });
     connect(m_areaNames, &AreaNamesPage::failed, this,
             [this](const QString &message) { monitorLine(QStringLiteral("ERROR ***"), message); });
-    connect(m_areaNames, &AreaNamesPage::arcacheImportRequested, this, &ConfigForm::ImportArcacheButton_Click);
+    connect(m_areaNames, &AreaNamesPage::arcacheImportRequested, this,
+            &ConfigForm::ImportArcacheButton_Click);
     connect(m_areaNames, &AreaNamesPage::spreadsheetImportRequested, this, &ConfigForm::ImportButton_Click);
 }
 
@@ -376,7 +386,8 @@ void ConfigForm::showConfig()
 
 void ConfigForm::PWDokButton_Click()
 {
-    const ConfigPassword::Check check = ConfigPassword::check(ConfigDatabase::db(), PWDFrame->passwordBox()->text());
+    const ConfigPassword::Check check =
+        ConfigPassword::check(ConfigDatabase::db(), PWDFrame->passwordBox()->text());
     switch (check.outcome) {
     case ConfigPassword::Outcome::Unlocked:
         if (!check.problem.isEmpty())
@@ -497,8 +508,8 @@ void ConfigForm::TestButton_Click()
 {
     if (!m_sweep.canSend() || m_sweep.isRunning())
         return;
-    if (MessageBox::show(QMessageBox::Information, AreaTestSweep::Question, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::No, this) != QMessageBox::Yes)
+    if (MessageBox::show(QMessageBox::Information, AreaTestSweep::Question,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) != QMessageBox::Yes)
         return;
     m_otherOptions->testButton()->setEnabled(false);
     m_sweep.start();
@@ -521,8 +532,8 @@ void ConfigForm::ImportArcacheButton_Click()
 
 void ConfigForm::ImportButton_Click()
 {
-    if (MessageBox::show(QMessageBox::Information, SpreadsheetImport::Question, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::No, this) != QMessageBox::Yes)
+    if (MessageBox::show(QMessageBox::Information, SpreadsheetImport::Question,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) != QMessageBox::Yes)
         return;
     auto *button = findChild<QPushButton *>(QStringLiteral("ImportButton"));
     button->setEnabled(false);

@@ -56,7 +56,10 @@ public:
     // The client's send path, for the area test sweep (the sweep is offered only once it is set).
     void setSender(std::function<void(const QByteArray &packet)> send);
     // Reopens the bus link from the stored comms settings (after OK).
-    void setGetCommsMethod(std::function<void()> getCommsMethod) { m_getCommsMethod = std::move(getCommsMethod); }
+    void setGetCommsMethod(std::function<void()> getCommsMethod)
+    {
+        m_getCommsMethod = std::move(getCommsMethod);
+    }
     // The device of the live serial link, which the port probe must not open.
     void setLivePort(std::function<QString()> livePort) { m_livePort = std::move(livePort); }
     // Where failures are written as monitor lines.

@@ -73,7 +73,8 @@ ConfigPassword::Check ConfigPassword::check(const QSqlDatabase &db, const QStrin
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT rowid, Password FROM Password ORDER BY rowid LIMIT 1")))
-        return {Outcome::Failed, QStringLiteral("The password table cannot be read: ") + query.lastError().text()};
+        return {Outcome::Failed,
+                QStringLiteral("The password table cannot be read: ") + query.lastError().text()};
     if (!query.next())
         return {Outcome::Unlocked, {}};
     const qint64 row = query.value(0).toLongLong();
@@ -100,7 +101,8 @@ ConfigPassword::Check ConfigPassword::check(const QSqlDatabase &db, const QStrin
 
 bool ConfigPassword::store(const QSqlDatabase &db, const QString &password, QString *error)
 {
-    return SingleRowTable::write(db, QStringLiteral("Password"), {QStringLiteral("Password")}, {hashed(password)}, error);
+    return SingleRowTable::write(db, QStringLiteral("Password"), {QStringLiteral("Password")},
+                                 {hashed(password)}, error);
 }
 
 bool ConfigPassword::acceptableNew(const QString &text)

@@ -10,8 +10,10 @@
 
 const QString ConfigSaver::MismatchMessage =
     QStringLiteral("you have entered a new password but the confirmation is not the same");
-const QString ConfigSaver::NoServerMessage = QStringLiteral("You need to select an IP address for the Server");
-const QString ConfigSaver::NoPortMessage = QStringLiteral("You need to select a Serial Com Port on the Comms page");
+const QString ConfigSaver::NoServerMessage =
+    QStringLiteral("You need to select an IP address for the Server");
+const QString ConfigSaver::NoPortMessage =
+    QStringLiteral("You need to select a Serial Com Port on the Comms page");
 const QString ConfigSaver::RestartMessage = QStringLiteral("Vantorel needs to be restarted");
 
 QString ConfigSaver::refusal(const Request &request)
@@ -56,8 +58,8 @@ void ConfigSaver::storeLocalIp(const Request &request, const Hooks &hooks)
     MessageBox::critical(unavailableLocalIpMessage(chosen, used));
 }
 
-ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSettings &settings, Request request,
-                                       const Hooks &hooks)
+ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSettings &settings,
+                                       Request request, const Hooks &hooks)
 {
     const QString refused = refusal(request);
     if (!refused.isEmpty()) {
@@ -80,7 +82,8 @@ ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSetti
     if (stored && !request.newPassword.isEmpty())
         stored = ConfigPassword::store(database, request.newPassword, &error);
     if (stored)
-        stored = SettingsWriter::saveConfig(database, settings, DayLightSavingsModule().GetTimeZoneHours(), &error);
+        stored = SettingsWriter::saveConfig(database, settings, DayLightSavingsModule().GetTimeZoneHours(),
+                                            &error);
     if (stored)
         stored = request.comms.useTcp ? request.comms.saveNetwork(database, &error)
                                       : request.comms.saveSerial(database, &error);

@@ -42,7 +42,8 @@ public:
     // The first check that fails, as its message; empty when every check passes.
     static QString refusal(const Request &request);
 
-    static Outcome save(const QSqlDatabase &db, const ClientSettings &settings, Request request, const Hooks &hooks);
+    static Outcome save(const QSqlDatabase &db, const ClientSettings &settings, Request request,
+                        const Hooks &hooks);
 
     // The message when the chosen local address cannot be bound and the default one is used.
     static QString unavailableLocalIpMessage(const QString &chosen, const QString &used);

@@ -13,8 +13,9 @@
 const QString FindTextForm::NotFoundMessage = QStringLiteral("That text was not found in the tree");
 
 FindTextForm::FindTextForm(QTreeWidget *tree, QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_tree(tree), Label1(new QLabel(QStringLiteral("Find Text:"))),
-      Text1(new QLineEdit), XLabel(new QLabel(QStringLiteral("X")))
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_tree(tree),
+      Label1(new QLabel(QStringLiteral("Find Text:"))), Text1(new QLineEdit),
+      XLabel(new QLabel(QStringLiteral("X")))
 {
     setObjectName(QStringLiteral("FindTextForm"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -14,12 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-const QString LoggingPage::MonitorWarning =
-    QStringLiteral("You are about to delete all records in the Monitor Log. Before doing this, is is recommended "
-                   "that you back this file up if you haven't already");
-const QString LoggingPage::SensorWarning =
-    QStringLiteral("You are about to delete all records in the Sensor Log. Before doing this, is is recommended "
-                   "that you back this file up if you haven't already");
+const QString LoggingPage::MonitorWarning = QStringLiteral(
+    "You are about to delete all records in the Monitor Log. Before doing this, is is recommended "
+    "that you back this file up if you haven't already");
+const QString LoggingPage::SensorWarning = QStringLiteral(
+    "You are about to delete all records in the Sensor Log. Before doing this, is is recommended "
+    "that you back this file up if you haven't already");
 const QString LoggingPage::Question = QStringLiteral("Are you sure you want to delete the log?");
 
 namespace {
@@ -71,7 +71,8 @@ LoggingPage::LoggingPage(ClientSettings &settings, QWidget *parent)
     grid->addWidget(MaxSensorLogTextBox, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral(" recs"), frame), 4, 2);
     grid->addWidget(ResetSensorLogButton, 4, 3);
-    grid->addWidget(new QLabel(QStringLiteral("All data is logged in MonitorLog.db and SensorLog.db"), frame), 5, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("All data is logged in MonitorLog.db and SensorLog.db"), frame),
+                    5, 0, 1, 4);
     grid->setColumnStretch(4, 1);
     auto *page = new QVBoxLayout(this);
     page->addWidget(frame);
@@ -121,14 +122,16 @@ void LoggingPage::load()
 void LoggingPage::EnableMonitorLogCheck_Click()
 {
     const bool on = EnableMonitorLogCheck->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{MaxMonitorLogTextBox, ResetMonitorLogButton, monitorloglabel1})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{MaxMonitorLogTextBox, ResetMonitorLogButton, monitorloglabel1})
         w->setEnabled(on);
 }
 
 void LoggingPage::EnableSensorLogCheck_Click()
 {
     const bool on = EnableSensorLogCheck->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{MaxSensorLogTextBox, ResetSensorLogButton, sensorloglabel1})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{MaxSensorLogTextBox, ResetSensorLogButton, sensorloglabel1})
         w->setEnabled(on);
 }
 
@@ -160,10 +163,12 @@ void LoggingPage::reset(const QString &warning, bool (*empty)(QString *), const 
 
 void LoggingPage::ResetMonitorLogButton_Click()
 {
-    reset(MonitorWarning, &LogHousekeeping::resetMonitorLog, QStringLiteral("All records Deleted in Monitor Log file.."));
+    reset(MonitorWarning, &LogHousekeeping::resetMonitorLog,
+          QStringLiteral("All records Deleted in Monitor Log file.."));
 }
 
 void LoggingPage::ResetSensorLogButton_Click()
 {
-    reset(SensorWarning, &LogHousekeeping::resetSensorLog, QStringLiteral("All records Deleted in Sensor Log file.."));
+    reset(SensorWarning, &LogHousekeeping::resetSensorLog,
+          QStringLiteral("All records Deleted in Sensor Log file.."));
 }

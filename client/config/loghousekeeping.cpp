@@ -25,7 +25,8 @@ bool emptyTables(const QString &path, const QStringList &tables, const QString &
     for (const QString &table : tables) {
         QSqlQuery remove(file.db());
         if (!remove.exec(QStringLiteral("DELETE FROM %1").arg(table))) {
-            *error = QStringLiteral("The %1 file %2 cannot be emptied: %3").arg(what, path, remove.lastError().text());
+            *error = QStringLiteral("The %1 file %2 cannot be emptied: %3")
+                         .arg(what, path, remove.lastError().text());
             return false;
         }
     }
@@ -86,7 +87,9 @@ qint64 LogHousekeeping::trimTable(const QString &path, const QString &table, qin
     qint64 removed = 0;
     // Each batch is one statement of its own, so the writers of the log wait for one batch at most.
     QSqlQuery remove(file.db());
-    remove.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT ?)").arg(table));
+    remove.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT ?)")
+            .arg(table));
     while (excess > 0) {
         const qint64 batch = std::min<qint64>(excess, BatchRows);
         remove.addBindValue(batch);

@@ -23,7 +23,14 @@ const QStringList ToolbarKeys = {QStringLiteral("DirectControl"), QStringLiteral
 
 namespace {
 
-enum ItemFlag { Shown = 0, Hidden = 1, Checkable = 2, Checked = 4, Separator = 8 };
+enum ItemFlag
+{
+    Shown = 0,
+    Hidden = 1,
+    Checkable = 2,
+    Checked = 4,
+    Separator = 8
+};
 
 struct Item
 {
@@ -212,7 +219,8 @@ void MainMenus::applyPermissions(const ClientSettings &settings)
         if (!right.toolbarKey.isEmpty())
             setEnabledByRights(toolbarKey(right.toolbarKey), on);
     }
-    setEnabledByRights(action(QStringLiteral("ScheduleGroups")), settings.isOn(ClientSettings::Switch::Scheduler));
+    setEnabledByRights(action(QStringLiteral("ScheduleGroups")),
+                       settings.isOn(ClientSettings::Switch::Scheduler));
     m_applying = false;
     if (settings.isOn(ClientSettings::Switch::DdeAbility))
         emit ddeServerWanted(true);

@@ -23,20 +23,25 @@ QRadioButton *option(const QString &name, const QString &caption)
 
 OtherOptionsPage::OtherOptionsPage(ClientSettings &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings),
-      Set4ButtonVersionOption(option(QStringLiteral("Set4ButtonVersionOption"), QStringLiteral("4 Button Version"))),
+      Set4ButtonVersionOption(
+          option(QStringLiteral("Set4ButtonVersionOption"), QStringLiteral("4 Button Version"))),
       Set8ButtonVersionOption(
           option(QStringLiteral("Set8ButtonVersionOption"), QStringLiteral("8 Button Version (default)"))),
-      Set12ButtonVersionOption(option(QStringLiteral("Set12ButtonVersionOption"), QStringLiteral("12 Button Version"))),
-      Set18ButtonVersionOption(option(QStringLiteral("Set18ButtonVersionOption"), QStringLiteral("18 Button Version"))),
-      Set24ButtonVersionOption(option(QStringLiteral("Set24ButtonVersionOption"), QStringLiteral("24 Button Version"))),
-      editbuttonscheck(new QCheckBox(QStringLiteral("Ability to edit Buttons"))), ProjectNameTextBox(new QLineEdit),
-      TestButton(new QPushButton(QStringLiteral("Test Areas 1-255")))
+      Set12ButtonVersionOption(
+          option(QStringLiteral("Set12ButtonVersionOption"), QStringLiteral("12 Button Version"))),
+      Set18ButtonVersionOption(
+          option(QStringLiteral("Set18ButtonVersionOption"), QStringLiteral("18 Button Version"))),
+      Set24ButtonVersionOption(
+          option(QStringLiteral("Set24ButtonVersionOption"), QStringLiteral("24 Button Version"))),
+      editbuttonscheck(new QCheckBox(QStringLiteral("Ability to edit Buttons"))),
+      ProjectNameTextBox(new QLineEdit), TestButton(new QPushButton(QStringLiteral("Test Areas 1-255")))
 {
     editbuttonscheck->setObjectName(QStringLiteral("editbuttonscheck"));
     ProjectNameTextBox->setObjectName(QStringLiteral("ProjectNameTextBox"));
     TestButton->setObjectName(QStringLiteral("TestButton"));
     TestButton->setAutoDefault(false);
-    TestButton->setToolTip(QStringLiteral("Recalls preset 1 in areas 1 to 255, one area a second, through the bus link"));
+    TestButton->setToolTip(
+        QStringLiteral("Recalls preset 1 in areas 1 to 255, one area a second, through the bus link"));
 
     auto *buttons = new QGroupBox(QStringLiteral("Main Buttons"), this);
     auto *buttonsLayout = new QVBoxLayout(buttons);

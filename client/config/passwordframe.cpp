@@ -30,8 +30,10 @@ PasswordFrame::PasswordFrame(QWidget *parent)
     grid->addWidget(PasswordTextbox, 0, 1, 1, 2);
     grid->addWidget(PWDokButton, 1, 1);
     grid->addWidget(PWDCancelbutton, 1, 2);
-    auto *notice =
-        new QLabel(QStringLiteral("You need to enter a Password to configure Vantorel, or see your network administrator"), box);
+    auto *notice = new QLabel(
+        QStringLiteral(
+            "You need to enter a Password to configure Vantorel, or see your network administrator"),
+        box);
     notice->setWordWrap(true);
     // A wrapped label takes the height its width needs only in a layout of its own height.
     notice->setFixedWidth(400);

@@ -21,13 +21,15 @@ PasswordsPage::PasswordsPage(QWidget *parent)
     auto *form = new QFormLayout(frame);
     form->addRow(QStringLiteral("New Password"), NewPWDTextbox);
     form->addRow(QStringLiteral("Confirm Password"), ConfirmPWDTextbox);
-    form->addRow(new QLabel(QStringLiteral("this is the Password required to access these config pages"), frame));
+    form->addRow(
+        new QLabel(QStringLiteral("this is the Password required to access these config pages"), frame));
     auto *page = new QVBoxLayout(this);
     page->addWidget(frame);
     page->addStretch(1);
 
     // Enter moves on to the confirmation.
-    connect(NewPWDTextbox, &QLineEdit::returnPressed, ConfirmPWDTextbox, [this] { ConfirmPWDTextbox->setFocus(); });
+    connect(NewPWDTextbox, &QLineEdit::returnPressed, ConfirmPWDTextbox,
+            [this] { ConfirmPWDTextbox->setFocus(); });
     connect(NewPWDTextbox, &QLineEdit::editingFinished, this, &PasswordsPage::NewPWDTextbox_LostFocus);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Finds which of the serial ports 1 to 16 can be opened, for the Comms page's port list. Each port
-// number maps to a device as the bus link maps it (SerialPortPath, with the operator's names). The live port of the bus link
-// is never opened here: it counts as usable as it is. Every other device that exists is opened and
-// closed again at once.
+// number maps to a device as the bus link maps it (SerialPortPath, with the operator's names). The live port
+// of the bus link is never opened here: it counts as usable as it is. Every other device that exists is
+// opened and closed again at once.
 class SerialPortProbe
 {
 public:

@@ -61,7 +61,8 @@ bool saveConfig(const QSqlDatabase &db, const ClientSettings &s, double timeZone
 bool saveProjectName(const QSqlDatabase &db, const QString &name, QString *error)
 {
     QString reason;
-    if (!SingleRowTable::write(db, QStringLiteral("ProjectName"), {QStringLiteral("ProjectName")}, {name}, &reason)) {
+    if (!SingleRowTable::write(db, QStringLiteral("ProjectName"), {QStringLiteral("ProjectName")}, {name},
+                               &reason)) {
         *error = QStringLiteral("The project name could not be stored: ") + reason;
         return false;
     }

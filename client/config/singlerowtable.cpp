@@ -15,15 +15,16 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     return query;
 }
 
-bool write(const QSqlDatabase &db, const QString &table, const QStringList &columns, const QVariantList &values,
-           QString *error)
+bool write(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+           const QVariantList &values, QString *error)
 {
-    QSqlQuery first = run(db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table), {}, error);
+    QSqlQuery first =
+        run(db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table), {}, error);
     if (!first.isActive())
         return false;
     if (first.next()) {
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, columns.join(QStringLiteral(" = ?, ")));
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                .arg(table, columns.join(QStringLiteral(" = ?, ")));
         return run(db, sql, values + QVariantList{first.value(0)}, error).isActive();
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

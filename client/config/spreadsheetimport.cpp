@@ -17,7 +17,8 @@ int wholeNumber(const QVariant &cell)
 {
     if (!cell.isValid())
         return 0;
-    const double value = cell.typeId() == QMetaType::Double ? cell.toDouble() : NumberText::leadingNumber(cell.toString());
+    const double value =
+        cell.typeId() == QMetaType::Double ? cell.toDouble() : NumberText::leadingNumber(cell.toString());
     if (!std::isfinite(value) || std::fabs(value) > 2e9)
         return 0;
     return int(std::trunc(value));
@@ -52,13 +53,16 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList
 } // namespace
 
 const QString SpreadsheetImport::FileName = QStringLiteral("AreaChannelNames.XLS");
-const QString SpreadsheetImport::Question =
-    QStringLiteral("Warning!\r\nThe Import function imports Area names and Channel names from an Excel Spreadsheet "
-                   "named AreaChannelNames.XLS which must be in the Vantorel Directory.\r\n\r\nIf you proceed now, "
-                   "this process will overwrite any existing Area/Channel names in the Database!\r\n\r\nAre you sure "
-                   "you want to continue?");
+const QString SpreadsheetImport::Question = QStringLiteral(
+    "Warning!\r\nThe Import function imports Area names and Channel names from an Excel Spreadsheet "
+    "named AreaChannelNames.XLS which must be in the Vantorel Directory.\r\n\r\nIf you proceed now, "
+    "this process will overwrite any existing Area/Channel names in the Database!\r\n\r\nAre you sure "
+    "you want to continue?");
 
-SpreadsheetImport::SpreadsheetImport(const QSqlDatabase &db, const QString &folder) : m_db(db), m_folder(folder) {}
+SpreadsheetImport::SpreadsheetImport(const QSqlDatabase &db, const QString &folder)
+    : m_db(db), m_folder(folder)
+{
+}
 
 QString SpreadsheetImport::findWorkbook() const
 {
@@ -80,7 +84,8 @@ SpreadsheetImport::Result SpreadsheetImport::run()
     }
     XlsWorkbook workbook(path);
     if (!workbook.isOpen()) {
-        result.message = QStringLiteral("The workbook AreaChannelNames.XLS could not be read: ") + workbook.errorText();
+        result.message =
+            QStringLiteral("The workbook AreaChannelNames.XLS could not be read: ") + workbook.errorText();
         return result;
     }
     if (!workbook.selectSheet(QStringLiteral("sheet1"))) {
@@ -104,16 +109,20 @@ SpreadsheetImport::Result SpreadsheetImport::run()
             const QString areaName = VantorelModule::CleanName(cellText(workbook.cell(row, 1)));
             const QString channelName = VantorelModule::CleanName(cellText(workbook.cell(row, 3)));
             if (area > 0) {
-                QSqlQuery found = execute(m_db, QStringLiteral("SELECT Area_ID FROM AreaNames WHERE Area = ?"), {area});
+                QSqlQuery found =
+                    execute(m_db, QStringLiteral("SELECT Area_ID FROM AreaNames WHERE Area = ?"), {area});
                 if (found.next())
                     execute(m_db, QStringLiteral("UPDATE AreaNames SET AreaName = ? WHERE Area_ID = ?"),
-                        {areaName + QLatin1Char(' '), found.value(0)});
+                            {areaName + QLatin1Char(' '), found.value(0)});
                 else
-                    execute(m_db, QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)"), {area, areaName});
+                    execute(m_db, QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (?, ?)"),
+                            {area, areaName});
                 ++result.areaNames;
             }
             if (area > 0 && channel > 0) {
-                execute(m_db, QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"),
+                execute(
+                    m_db,
+                    QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (?, ?, ?)"),
                     {area, channel, channelName});
                 ++result.channelNames;
             }

@@ -10,8 +10,9 @@ XlsWorkbook::XlsWorkbook(const QString &path)
     if (result != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
-        m_error = result == FREEXL_FILE_NOT_FOUND ? QStringLiteral("the file cannot be opened")
-                                                  : QStringLiteral("it is not a workbook that can be read (%1)").arg(result);
+        m_error = result == FREEXL_FILE_NOT_FOUND
+                      ? QStringLiteral("the file cannot be opened")
+                      : QStringLiteral("it is not a workbook that can be read (%1)").arg(result);
         return;
     }
     m_handle = handle;

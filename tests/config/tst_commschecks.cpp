@@ -86,15 +86,33 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
-        QTest::newRow("rate 10") << "rate" << "10" << "50";
-        QTest::newRow("rate 500") << "rate" << "500" << "300";
-        QTest::newRow("rate without a number") << "rate" << "fast" << "50";
-        QTest::newRow("rate 120 stays") << "rate" << "120" << "120";
-        QTest::newRow("rate 300 stays") << "rate" << "300" << "300";
-        QTest::newRow("rows -5") << "rows" << "-5" << "0";
-        QTest::newRow("rows 25000") << "rows" << "25000" << "10000";
-        QTest::newRow("rows 10000 stays") << "rows" << "10000" << "10000";
-        QTest::newRow("rows without a number stay") << "rows" << "many" << "many";
+        QTest::newRow("rate 10") << "rate"
+                                 << "10"
+                                 << "50";
+        QTest::newRow("rate 500") << "rate"
+                                  << "500"
+                                  << "300";
+        QTest::newRow("rate without a number") << "rate"
+                                               << "fast"
+                                               << "50";
+        QTest::newRow("rate 120 stays") << "rate"
+                                        << "120"
+                                        << "120";
+        QTest::newRow("rate 300 stays") << "rate"
+                                        << "300"
+                                        << "300";
+        QTest::newRow("rows -5") << "rows"
+                                 << "-5"
+                                 << "0";
+        QTest::newRow("rows 25000") << "rows"
+                                    << "25000"
+                                    << "10000";
+        QTest::newRow("rows 10000 stays") << "rows"
+                                          << "10000"
+                                          << "10000";
+        QTest::newRow("rows without a number stay") << "rows"
+                                                    << "many"
+                                                    << "many";
     }
 
     void ranges()
@@ -102,7 +120,8 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, typed);
         QFETCH(QString, after);
-        QCOMPARE(box == QStringLiteral("rate") ? SettingRanges::releaseRate(typed) : SettingRanges::monitorRows(typed),
+        QCOMPARE(box == QStringLiteral("rate") ? SettingRanges::releaseRate(typed)
+                                               : SettingRanges::monitorRows(typed),
                  after);
     }
 
@@ -163,11 +182,16 @@ private slots:
         QTest::addColumn<QString>("portOrPrimary");
         QTest::addColumn<QString>("secondary");
         QTest::addColumn<QString>("message");
-        QTest::newRow("serial without a port") << false << "" << "" << ConfigSaver::NoPortMessage;
-        QTest::newRow("serial, port 0") << false << "0" << "" << ConfigSaver::NoPortMessage;
-        QTest::newRow("network without a server") << true << "" << "" << ConfigSaver::NoServerMessage;
-        QTest::newRow("network, a computer name") << true << "lightserver" << "" << IpQuad::InvalidMessage;
-        QTest::newRow("network, bad secondary") << true << "10.0.0.1" << "10.0.0.255" << IpQuad::InvalidMessage;
+        QTest::newRow("serial without a port") << false << ""
+                                               << "" << ConfigSaver::NoPortMessage;
+        QTest::newRow("serial, port 0") << false << "0"
+                                        << "" << ConfigSaver::NoPortMessage;
+        QTest::newRow("network without a server") << true << ""
+                                                  << "" << ConfigSaver::NoServerMessage;
+        QTest::newRow("network, a computer name") << true << "lightserver"
+                                                  << "" << IpQuad::InvalidMessage;
+        QTest::newRow("network, bad secondary") << true << "10.0.0.1"
+                                                << "10.0.0.255" << IpQuad::InvalidMessage;
     }
 
     // A refused OK stores nothing at all.
@@ -214,7 +238,8 @@ private slots:
         // The local address this PC does not have is replaced by the one a socket gets.
         const QString used = CommsSettings::defaultLocalAddress();
         QCOMPARE(OpenConfigSite::userValue(QStringLiteral("VTTCPIPLocalIP")).toString(), used);
-        QCOMPARE(boxes.texts(), QStringList{ConfigSaver::unavailableLocalIpMessage(QStringLiteral("10.254.254.254"), used)});
+        QCOMPARE(boxes.texts(),
+                 QStringList{ConfigSaver::unavailableLocalIpMessage(QStringLiteral("10.254.254.254"), used)});
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
     }
 

@@ -50,8 +50,7 @@ class TestConfigForm : public QObject
         QVERIFY(!form.isLocked());
     }
 
-    template<typename W>
-    static W *control(const ConfigForm &form, const QString &name)
+    template <typename W> static W *control(const ConfigForm &form, const QString &name)
     {
         W *widget = form.findChild<W *>(name);
         if (!widget)
@@ -70,7 +69,8 @@ class TestConfigForm : public QObject
             SqlTest::exec(db(), QStringLiteral("INSERT INTO ProjectName (ProjectName) VALUES (?)"), {value});
         } else {
             const QStringList parts = where.split(QLatin1Char('.'));
-            QVERIFY(SqlTest::exec(db(), QStringLiteral("UPDATE %1 SET %2 = ?").arg(parts.at(0), parts.at(1)), {value}));
+            QVERIFY(SqlTest::exec(db(), QStringLiteral("UPDATE %1 SET %2 = ?").arg(parts.at(0), parts.at(1)),
+                                  {value}));
         }
     }
 
@@ -107,10 +107,10 @@ class TestConfigForm : public QObject
 
     static void edit(ConfigForm &form, const QString &name, const QVariant &value)
     {
-        QWidget *widget = form.findChild<QWidget *>(value.typeId() == QMetaType::QString &&
-                                                            value.toString().endsWith(QStringLiteral("Option"))
-                                                        ? value.toString()
-                                                        : name);
+        QWidget *widget = form.findChild<QWidget *>(
+            value.typeId() == QMetaType::QString && value.toString().endsWith(QStringLiteral("Option"))
+                ? value.toString()
+                : name);
         if (auto *box = qobject_cast<QCheckBox *>(widget))
             box->setChecked(value.toBool());
         else if (auto *text = qobject_cast<QLineEdit *>(widget))
@@ -143,34 +143,50 @@ private slots:
         QTest::addColumn<QVariant>("show");
         QTest::addColumn<QVariant>("change");
         QTest::addColumn<QVariant>("after");
-        const char *const switches[][2] = {
-            {"areanames", "AreaNamesCheck"},       {"lightlevels", "Lightlevelscheck"},
-            {"events", "EventsCheck"},             {"scheduler", "SchedulerCheck"},
-            {"email", "emailCheck"},               {"customcode", "CustomCodeCheck"},
-            {"ddeability", "DDECheck"},            {"prismel", "PrismelCheck"},
-            {"rollcall", "RollcallCheck"},         {"macros", "MacrosCheck"},
-            {"directcontrol", "DirectControlCheck"}, {"plan", "PlanCheck"},
-            {"monitor", "MonitorCheck"},           {"sensorlog", "SensorLogCheck"},
-            {"macrosrunning", "MacrosRunningCheck"}, {"macrocorvessa", "MacroCorvessaCheck"},
-            {"macrowavfiles", "MacroWAVFilesCheck"}, {"macroemail", "MacroEmailCheck"},
-            {"macrocustomcodes", "MacroCustomCodesCheck"}, {"macrorunmacros", "MacroRunMacrosCheck"},
-            {"macrocancelmacros", "MacroCancelMacrosCheck"}, {"macroprismel", "MacroPrismelCheck"},
-            {"macrorollcall", "MacroRollCallCheck"}, {"macrocorvessachannels", "MacroCorvessaChannelsCheck"},
-            {"editbuttons", "editbuttonscheck"},   {"enablemonitorlog", "EnableMonitorLogCheck"},
-            {"enablesensorlog", "EnableSensorLogCheck"}, {"UserCanSaveLightingPresets", "SaveLevelsCheck"},
-            {"UserCanSeekchannels", "SeekChannelsCheck"}, {"enableenergyusage", "ActivateEnergyUsageCheck"},
-            {"DoNotallowShutDown", "DoNotAllowShutDownCheck"}};
+        const char *const switches[][2] = {{"areanames", "AreaNamesCheck"},
+                                           {"lightlevels", "Lightlevelscheck"},
+                                           {"events", "EventsCheck"},
+                                           {"scheduler", "SchedulerCheck"},
+                                           {"email", "emailCheck"},
+                                           {"customcode", "CustomCodeCheck"},
+                                           {"ddeability", "DDECheck"},
+                                           {"prismel", "PrismelCheck"},
+                                           {"rollcall", "RollcallCheck"},
+                                           {"macros", "MacrosCheck"},
+                                           {"directcontrol", "DirectControlCheck"},
+                                           {"plan", "PlanCheck"},
+                                           {"monitor", "MonitorCheck"},
+                                           {"sensorlog", "SensorLogCheck"},
+                                           {"macrosrunning", "MacrosRunningCheck"},
+                                           {"macrocorvessa", "MacroCorvessaCheck"},
+                                           {"macrowavfiles", "MacroWAVFilesCheck"},
+                                           {"macroemail", "MacroEmailCheck"},
+                                           {"macrocustomcodes", "MacroCustomCodesCheck"},
+                                           {"macrorunmacros", "MacroRunMacrosCheck"},
+                                           {"macrocancelmacros", "MacroCancelMacrosCheck"},
+                                           {"macroprismel", "MacroPrismelCheck"},
+                                           {"macrorollcall", "MacroRollCallCheck"},
+                                           {"macrocorvessachannels", "MacroCorvessaChannelsCheck"},
+                                           {"editbuttons", "editbuttonscheck"},
+                                           {"enablemonitorlog", "EnableMonitorLogCheck"},
+                                           {"enablesensorlog", "EnableSensorLogCheck"},
+                                           {"UserCanSaveLightingPresets", "SaveLevelsCheck"},
+                                           {"UserCanSeekchannels", "SeekChannelsCheck"},
+                                           {"enableenergyusage", "ActivateEnergyUsageCheck"},
+                                           {"DoNotallowShutDown", "DoNotAllowShutDownCheck"}};
         for (const auto &s : switches) {
-            QTest::addRow("%s on to off", s[0]) << QStringLiteral("Config.") + QLatin1String(s[0]) << QVariant(1)
-                                                << QString::fromLatin1(s[1]) << QVariant(true) << QVariant(false)
-                                                << QVariant(0);
-            QTest::addRow("%s off to on", s[0]) << QStringLiteral("Config.") + QLatin1String(s[0]) << QVariant(0)
-                                                << QString::fromLatin1(s[1]) << QVariant(false) << QVariant(true)
-                                                << QVariant(1);
+            QTest::addRow("%s on to off", s[0])
+                << QStringLiteral("Config.") + QLatin1String(s[0]) << QVariant(1) << QString::fromLatin1(s[1])
+                << QVariant(true) << QVariant(false) << QVariant(0);
+            QTest::addRow("%s off to on", s[0])
+                << QStringLiteral("Config.") + QLatin1String(s[0]) << QVariant(0) << QString::fromLatin1(s[1])
+                << QVariant(false) << QVariant(true) << QVariant(1);
         }
-        const auto row = [](const char *name, const QString &where, const QVariant &before, const char *controlName,
-                            const QVariant &show, const QVariant &change, const QVariant &after) {
-            QTest::newRow(name) << where << before << QString::fromLatin1(controlName) << show << change << after;
+        const auto row = [](const char *name, const QString &where, const QVariant &before,
+                            const char *controlName, const QVariant &show, const QVariant &change,
+                            const QVariant &after) {
+            QTest::newRow(name) << where << before << QString::fromLatin1(controlName) << show << change
+                                << after;
         };
         row("12 buttons to 18", "Config.buttonversion", 12, "Set12ButtonVersionOption",
             QStringLiteral("Set12ButtonVersionOption"), QStringLiteral("Set18ButtonVersionOption"), 18);
@@ -178,12 +194,12 @@ private slots:
             QStringLiteral("Set8ButtonVersionOption"), QStringLiteral("Set8ButtonVersionOption"), 8);
         row("24 buttons to 4", "Config.buttonversion", 24, "Set4ButtonVersionOption",
             QStringLiteral("Set24ButtonVersionOption"), QStringLiteral("Set4ButtonVersionOption"), 4);
-        row("monitor log size", "Config.MonitorLogMaxRecords", 20000, "MaxMonitorLogTextBox", QStringLiteral("20000"),
-            QStringLiteral("5000"), 5000);
+        row("monitor log size", "Config.MonitorLogMaxRecords", 20000, "MaxMonitorLogTextBox",
+            QStringLiteral("20000"), QStringLiteral("5000"), 5000);
         row("monitor rows reloaded", "Config.LoadFromMonitorLog", 500, "LoadFromMonitorLogTextbox",
             QStringLiteral("500"), QStringLiteral("250"), 250);
-        row("sensor log size", "Config.SensorLogMaxRecords", 300, "MaxSensorLogTextBox", QStringLiteral("300"),
-            QStringLiteral("abc"), 0);
+        row("sensor log size", "Config.SensorLogMaxRecords", 300, "MaxSensorLogTextBox",
+            QStringLiteral("300"), QStringLiteral("abc"), 0);
         row("latitude magnitude", "Config.Latitude", -33.87, "LatTextbox", QStringLiteral("33.87"),
             QStringLiteral("-12"), -12.0);
         row("latitude to north", "Config.Latitude", -33.87, "NorthSouthCombo", QStringLiteral("South"),
@@ -207,8 +223,10 @@ private slots:
         row("stop bits", "Comms.stopbits1", QStringLiteral("2"), "com1stopbitscombo", QStringLiteral("2"),
             QStringLiteral("1.5"), QStringLiteral("1.5"));
         row("USB adapter", "Comms.USB", 0, "USBCheck", false, true, 1);
-        row("USB delay", "Comms.usbdelay", 30, "USBDelayTextBox", QStringLiteral("30"), QStringLiteral("0"), 25);
-        row("SMS switch", "user:EnableSMS", QStringLiteral("0"), "EnableSMSCheckbox", false, true, QStringLiteral("1"));
+        row("USB delay", "Comms.usbdelay", 30, "USBDelayTextBox", QStringLiteral("30"), QStringLiteral("0"),
+            25);
+        row("SMS switch", "user:EnableSMS", QStringLiteral("0"), "EnableSMSCheckbox", false, true,
+            QStringLiteral("1"));
         row("watchdog switch", "user:useWatchDog", QStringLiteral("1"), "WatchDogCheck", true, false,
             QStringLiteral("0"));
         row("plan-view lock", "user:LockPlanview", QStringLiteral("1"), "PlanviewEditCheck", true, false,
@@ -251,15 +269,18 @@ private slots:
         ConfigForm form(m_settings, m_rights, nullptr);
         open(form);
         for (QCheckBox *box : form.findChildren<QCheckBox *>()) {
-            if (box->objectName().endsWith(QStringLiteral("Check")) && box->objectName() != QStringLiteral("USBCheck")) {
-                const bool on = QStringList{QStringLiteral("EnableMonitorLogCheck"), QStringLiteral("EnableSensorLogCheck"),
-                                            QStringLiteral("SaveLevelsCheck"), QStringLiteral("SeekChannelsCheck"),
-                                            QStringLiteral("PlanviewEditCheck")}
-                                    .contains(box->objectName());
+            if (box->objectName().endsWith(QStringLiteral("Check")) &&
+                box->objectName() != QStringLiteral("USBCheck")) {
+                const bool on =
+                    QStringList{QStringLiteral("EnableMonitorLogCheck"),
+                                QStringLiteral("EnableSensorLogCheck"), QStringLiteral("SaveLevelsCheck"),
+                                QStringLiteral("SeekChannelsCheck"), QStringLiteral("PlanviewEditCheck")}
+                        .contains(box->objectName());
                 QVERIFY2(box->isChecked() == on, qPrintable(box->objectName()));
             }
         }
-        QCOMPARE(shown(form, QStringLiteral("Set8ButtonVersionOption")), QVariant(QStringLiteral("Set8ButtonVersionOption")));
+        QCOMPARE(shown(form, QStringLiteral("Set8ButtonVersionOption")),
+                 QVariant(QStringLiteral("Set8ButtonVersionOption")));
         QCOMPARE(shown(form, QStringLiteral("LatTextbox")), QVariant(QStringLiteral("31.8")));
         QCOMPARE(shown(form, QStringLiteral("NorthSouthCombo")), QVariant(QStringLiteral("South")));
         QCOMPARE(shown(form, QStringLiteral("LongTextbox")), QVariant(QStringLiteral("115.95")));
@@ -368,7 +389,8 @@ private slots:
         QVERIFY(boxes.shown().isEmpty());
         QTest::mouseClick(watchdog, Qt::LeftButton);
         QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Changes to Watchdog setting will only come into effect when Vantorel is restarted")});
+                 QStringList{QStringLiteral(
+                     "Changes to Watchdog setting will only come into effect when Vantorel is restarted")});
 
         // The DDE switch loads and unloads the DDE server window at once.
         QSignalSpy dde(&form, &ConfigForm::ddeServerWanted);
@@ -406,7 +428,8 @@ private slots:
         {
             SqliteDatabase file(AreaRightsFile::path(), SqliteDatabase::Mode::Create);
             QVERIFY(SqlTest::exec(file.db(), QStringLiteral("CREATE TABLE DoNotSendArea (Area INTEGER)")));
-            QVERIFY(SqlTest::exec(file.db(), QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (12), (12)")));
+            QVERIFY(SqlTest::exec(file.db(),
+                                  QStringLiteral("INSERT INTO DoNotSendArea (Area) VALUES (12), (12)")));
         }
         loadSettings();
         QVERIFY(m_rights.AreaBlocked(12));

@@ -21,7 +21,10 @@ class TestConfigPassword : public QObject
     std::unique_ptr<OpenConfigSite> m_site;
 
     static QSqlDatabase db() { return ConfigDatabase::db(); }
-    static QString stored() { return SqlTest::value(db(), QStringLiteral("SELECT Password FROM Password")).toString(); }
+    static QString stored()
+    {
+        return SqlTest::value(db(), QStringLiteral("SELECT Password FROM Password")).toString();
+    }
     static void setStored(const QVariant &password)
     {
         SqlTest::exec(db(), QStringLiteral("DELETE FROM Password"));
@@ -53,16 +56,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("unlocks");
         QTest::newRow("no row, nothing typed") << QVariant() << false << "" << true;
-        QTest::newRow("null password") << QVariant(QMetaType(QMetaType::QString)) << false << "anything" << true;
+        QTest::newRow("null password")
+            << QVariant(QMetaType(QMetaType::QString)) << false << "anything" << true;
         QTest::newRow("three blanks") << QVariant(QStringLiteral("   ")) << false << "whatever" << true;
         QTest::newRow("right") << QVariant(QStringLiteral("Lights On")) << true << "Lights On" << true;
-        QTest::newRow("one letter wrong") << QVariant(QStringLiteral("Lights On")) << true << "Lights Om" << false;
-        QTest::newRow("other letter case") << QVariant(QStringLiteral("Lights On")) << true << "lights on" << false;
+        QTest::newRow("one letter wrong")
+            << QVariant(QStringLiteral("Lights On")) << true << "Lights Om" << false;
+        QTest::newRow("other letter case")
+            << QVariant(QStringLiteral("Lights On")) << true << "lights on" << false;
         QTest::newRow("nothing typed") << QVariant(QStringLiteral("Lights On")) << true << "" << false;
-        QTest::newRow("a quote cannot break in") << QVariant(QStringLiteral("Lights On")) << true << "' OR '1'='1"
-                                                 << false;
-        QTest::newRow("old plain text, right") << QVariant(QStringLiteral("Foyer9")) << false << "Foyer9" << true;
-        QTest::newRow("old plain text, other case") << QVariant(QStringLiteral("Foyer9")) << false << "FOYER9" << false;
+        QTest::newRow("a quote cannot break in")
+            << QVariant(QStringLiteral("Lights On")) << true << "' OR '1'='1" << false;
+        QTest::newRow("old plain text, right")
+            << QVariant(QStringLiteral("Foyer9")) << false << "Foyer9" << true;
+        QTest::newRow("old plain text, other case")
+            << QVariant(QStringLiteral("Foyer9")) << false << "FOYER9" << false;
     }
 
     void gate()
@@ -72,19 +80,23 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, unlocks);
         if (storedPassword.isValid())
-            setStored(hashFirst ? QVariant(ConfigPassword::hashed(storedPassword.toString())) : storedPassword);
+            setStored(hashFirst ? QVariant(ConfigPassword::hashed(storedPassword.toString()))
+                                : storedPassword);
         const ConfigPassword::Check check = ConfigPassword::check(db(), typed);
-        QCOMPARE(check.outcome, unlocks ? ConfigPassword::Outcome::Unlocked : ConfigPassword::Outcome::Refused);
+        QCOMPARE(check.outcome,
+                 unlocks ? ConfigPassword::Outcome::Unlocked : ConfigPassword::Outcome::Refused);
         QVERIFY(check.problem.isEmpty());
     }
 
     void plainTextIsAcceptedOnceAndReplacedByItsHash()
     {
         setStored(QStringLiteral("Foyer9"));
-        QCOMPARE(ConfigPassword::check(db(), QStringLiteral("Foyer9")).outcome, ConfigPassword::Outcome::Unlocked);
+        QCOMPARE(ConfigPassword::check(db(), QStringLiteral("Foyer9")).outcome,
+                 ConfigPassword::Outcome::Unlocked);
         QVERIFY(ConfigPassword::isHash(stored()));
         QVERIFY(!stored().contains(QStringLiteral("Foyer9")));
-        QCOMPARE(ConfigPassword::check(db(), QStringLiteral("Foyer9")).outcome, ConfigPassword::Outcome::Unlocked);
+        QCOMPARE(ConfigPassword::check(db(), QStringLiteral("Foyer9")).outcome,
+                 ConfigPassword::Outcome::Unlocked);
         // The stored text is no password itself any more.
         QCOMPARE(ConfigPassword::check(db(), stored()).outcome, ConfigPassword::Outcome::Refused);
     }
@@ -176,8 +188,8 @@ private slots:
         newBox->setText(QStringLiteral("Hall 2"));
         confirm->setText(QStringLiteral("Hall 3"));
         form.OkButton_Click();
-        QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("you have entered a new password but the confirmation is not the same")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "you have entered a new password but the confirmation is not the same")});
         QCOMPARE(SqlTest::number(db(), QStringLiteral("SELECT COUNT(*) FROM Password")), 0);
         QVERIFY(form.isEnabled());
     }

@@ -12,7 +12,10 @@ class TestFindTextForm : public QObject
 {
     Q_OBJECT
 
-    static bool marked(const QTreeWidgetItem *item) { return item->background(0).color() == QColor(255, 0, 0); }
+    static bool marked(const QTreeWidgetItem *item)
+    {
+        return item->background(0).color() == QColor(255, 0, 0);
+    }
 
     struct Tree
     {
@@ -71,15 +74,17 @@ private slots:
         auto *sample = new QLabel(&owner);
         sample->move(20, 30);
         QPoint askedAt;
-        const QColor chosen = CommonDialogPositioningForm::pick(&owner, sample, [&](const QColor &, QWidget *, const QPoint &at) {
-            askedAt = at;
-            return QColor(10, 200, 30);
-        });
+        const QColor chosen = CommonDialogPositioningForm::pick(
+            &owner, sample, [&](const QColor &, QWidget *, const QPoint &at) {
+                askedAt = at;
+                return QColor(10, 200, 30);
+            });
         QCOMPARE(chosen, QColor(10, 200, 30));
         QCOMPARE(sample->palette().color(QPalette::Window), QColor(10, 200, 30));
         QCOMPARE(askedAt, QPoint(100 + 34, 50 + 30));
         // Cancelled: the sample stays as it was.
-        CommonDialogPositioningForm::pick(&owner, sample, [](const QColor &, QWidget *, const QPoint &) { return QColor(); });
+        CommonDialogPositioningForm::pick(&owner, sample,
+                                          [](const QColor &, QWidget *, const QPoint &) { return QColor(); });
         QCOMPARE(sample->palette().color(QPalette::Window), QColor(10, 200, 30));
     }
 };

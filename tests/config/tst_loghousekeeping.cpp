@@ -29,7 +29,10 @@ class TestLogHousekeeping : public QObject
                           {QString::number(i)});
         db.commit();
     }
-    static qint64 monitorRows() { return SqlTest::number(MonitorLogDatabase::db(), QStringLiteral("SELECT COUNT(*) FROM EventLog")); }
+    static qint64 monitorRows()
+    {
+        return SqlTest::number(MonitorLogDatabase::db(), QStringLiteral("SELECT COUNT(*) FROM EventLog"));
+    }
 
     static void makeSensorLog(int rows)
     {
@@ -38,7 +41,9 @@ class TestLogHousekeeping : public QObject
                                                 "AUTOINCREMENT, SensorBoxnumber INTEGER, LuxLevel REAL)"));
         SqlTest::exec(file.db(), QStringLiteral("CREATE TABLE TBLSensorChanged (SensorBoxNumber INTEGER)"));
         for (int i = 1; i <= rows; ++i)
-            SqlTest::exec(file.db(), QStringLiteral("INSERT INTO TBLSensorLog (SensorBoxnumber, LuxLevel) VALUES (1, ?)"), {i});
+            SqlTest::exec(
+                file.db(),
+                QStringLiteral("INSERT INTO TBLSensorLog (SensorBoxnumber, LuxLevel) VALUES (1, ?)"), {i});
         SqlTest::exec(file.db(), QStringLiteral("INSERT INTO TBLSensorChanged (SensorBoxNumber) VALUES (1)"));
     }
 
@@ -67,8 +72,10 @@ private slots:
         housekeeping.trimLogs();
         QCOMPARE(failed.size(), 0);
         QCOMPARE(monitorRows(), 1000);
-        QCOMPARE(SqlTest::value(MonitorLogDatabase::db(), QStringLiteral("SELECT MIN(Comments + 0) FROM EventLog")).toInt(),
-                 5201);
+        QCOMPARE(
+            SqlTest::value(MonitorLogDatabase::db(), QStringLiteral("SELECT MIN(Comments + 0) FROM EventLog"))
+                .toInt(),
+            5201);
         SqliteDatabase sensor(LogHousekeeping::sensorLogPath(), SqliteDatabase::Mode::ReadOnly);
         QCOMPARE(SqlTest::number(sensor.db(), QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")), 10);
         QCOMPARE(SqlTest::number(sensor.db(), QStringLiteral("SELECT MIN(LuxLevel) FROM TBLSensorLog")), 21);
@@ -92,7 +99,9 @@ private slots:
                  0);
         QCOMPARE(monitorRows(), 50);
         // No sensor log at all is nothing to trim.
-        QCOMPARE(LogHousekeeping::trimTable(LogHousekeeping::sensorLogPath(), QStringLiteral("TBLSensorLog"), 5, &error), 0);
+        QCOMPARE(LogHousekeeping::trimTable(LogHousekeeping::sensorLogPath(), QStringLiteral("TBLSensorLog"),
+                                            5, &error),
+                 0);
         QVERIFY(!QFile::exists(LogHousekeeping::sensorLogPath()));
     }
 
@@ -109,7 +118,8 @@ private slots:
             resetMonitor->click();
             QCOMPARE(no.shown().size(), 1);
             QCOMPARE(no.shown().first().defaultButton, QMessageBox::No);
-            QVERIFY(no.texts().first().endsWith(QStringLiteral("\r\rAre you sure you want to delete the log?")));
+            QVERIFY(
+                no.texts().first().endsWith(QStringLiteral("\r\rAre you sure you want to delete the log?")));
         }
         QCOMPARE(monitorRows(), 20);
         MessageBoxRecorder yes(QMessageBox::Yes);

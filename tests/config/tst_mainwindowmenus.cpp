@@ -1,6 +1,6 @@
 #include "aboutform.h"
-#include "configform.h"
 #include "buslink.h"
+#include "configform.h"
 #include "configsaver.h"
 #include "mainmenus.h"
 #include "messageboxrecorder.h"
@@ -13,10 +13,10 @@
 #include "windowplacement.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -36,7 +36,8 @@ class TestMainWindowMenus : public QObject
     {
         QStringList items;
         for (const QAction *a : menu->actions())
-            items << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('=') + a->text());
+            items << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->objectName() + QLatin1Char('=') + a->text());
         return items;
     }
 
@@ -73,7 +74,8 @@ private slots:
             bar << a->text();
         QCOMPARE(bar, (QStringList{"File", "Edit", "View", "Comms", "Reports", "Help"}));
         QVERIFY(!menus->menu(QStringLiteral("Comms"))->menuAction()->isVisible());
-        QCOMPARE(itemsOf(menus->menu(QStringLiteral("File"))), (QStringList{"Config=Config", "-", "Exit=Exit"}));
+        QCOMPARE(itemsOf(menus->menu(QStringLiteral("File"))),
+                 (QStringList{"Config=Config", "-", "Exit=Exit"}));
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Edit"))),
                  (QStringList{"AreaName=Area Names", "LightLevel=Light Level Settings", "Events=Events",
                               "Scheduler=Scheduler", "ScheduleGroups=Schedule Groups", "email=E-mails",
@@ -81,10 +83,11 @@ private slots:
                               "DDE2=DDE Ability", "DDE=DDE ability", "Prismel=Prismel Fibre Optics",
                               "RollCall=RollCall", "-", "Macros=Macros", "-"}));
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("View"))),
-                 (QStringList{"DirectControl=Direct Control", "Plan=Plan", "Monitor=Monitor", "Sensor=Sensor Log",
-                              "MacrosRunning=Macros Running"}));
+                 (QStringList{"DirectControl=Direct Control", "Plan=Plan", "Monitor=Monitor",
+                              "Sensor=Sensor Log", "MacrosRunning=Macros Running"}));
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Reports"))), QStringList{"EneryUsage=Energy Usage"});
-        QCOMPARE(itemsOf(menus->menu(QStringLiteral("Help"))), (QStringList{"About=About", "Contents=Contents", "-"}));
+        QCOMPARE(itemsOf(menus->menu(QStringLiteral("Help"))),
+                 (QStringList{"About=About", "Contents=Contents", "-"}));
         for (const char *hidden : {"InfraRed", "DMX", "DDE2", "DDE"})
             QVERIFY(!window.action(QString::fromLatin1(hidden))->isVisible());
         QVERIFY(window.action(QStringLiteral("tcp"))->isChecked());
@@ -92,7 +95,8 @@ private slots:
         QStringList keys;
         for (const QAction *a : menus->toolbar()->actions())
             keys << a->toolTip();
-        QCOMPARE(keys, (QStringList{"DirectControl", "LightLevels", "PlanView", "Macros", "Monitor", "Scheduler"}));
+        QCOMPARE(keys,
+                 (QStringList{"DirectControl", "LightLevels", "PlanView", "Macros", "Monitor", "Scheduler"}));
 
         const QStringList panel = itemsOf(menus->tray()->miniPanel());
         QCOMPARE(panel.size(), 27);
@@ -140,7 +144,8 @@ private slots:
 
         window.action(QStringLiteral("Contents"))->trigger();
         QVERIFY(topLevel(QStringLiteral("VantorelHelp")));
-        QCOMPARE(window.action(QStringLiteral("Contents"))->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(window.action(QStringLiteral("Contents"))->shortcut(),
+                 QKeySequence(QKeySequence::HelpContents));
 
         MessageBoxRecorder boxes;
         window.action(QStringLiteral("Exit"))->trigger();
@@ -175,12 +180,12 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QPoint>("place"); // (-1,-1): as the design puts it
         QTest::newRow("first start") << QVariant() << QVariant() << QVariant() << false << QPoint(-1, -1);
-        QTest::newRow("normal at 300,150") << QVariant("0") << QVariant("2250") << QVariant("4500") << false
-                                           << QPoint(300, 150);
-        QTest::newRow("maximised: no move") << QVariant("2") << QVariant("2250") << QVariant("4500") << true
-                                            << QPoint(-1, -1);
-        QTest::newRow("not a number") << QVariant("x") << QVariant("abc") << QVariant("4500") << false
-                                      << QPoint(300, -1);
+        QTest::newRow("normal at 300,150")
+            << QVariant("0") << QVariant("2250") << QVariant("4500") << false << QPoint(300, 150);
+        QTest::newRow("maximised: no move")
+            << QVariant("2") << QVariant("2250") << QVariant("4500") << true << QPoint(-1, -1);
+        QTest::newRow("not a number")
+            << QVariant("x") << QVariant("abc") << QVariant("4500") << false << QPoint(300, -1);
     }
 
     void placeBetweenRuns()
@@ -191,8 +196,9 @@ private slots:
         QFETCH(bool, maximised);
         QFETCH(QPoint, place);
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-        const std::pair<const char *, QVariant> values[] = {
-            {"Client/VantorelWindowState", state}, {"Client/VantorelTop", top}, {"Client/VantorelLeft", left}};
+        const std::pair<const char *, QVariant> values[] = {{"Client/VantorelWindowState", state},
+                                                            {"Client/VantorelTop", top},
+                                                            {"Client/VantorelLeft", left}};
         for (const auto &[key, value] : values) {
             if (value.isValid())
                 store.setValue(QString::fromLatin1(key), value);
@@ -251,7 +257,9 @@ private slots:
         emit rate->editingFinished();
         QCOMPARE(window.busLink()->serial().releaseRate(), 120);
         // Monitor logging follows its switch at once.
-        window.configForm()->findChild<QCheckBox *>(QStringLiteral("EnableMonitorLogCheck"))->setChecked(false);
+        window.configForm()
+            ->findChild<QCheckBox *>(QStringLiteral("EnableMonitorLogCheck"))
+            ->setChecked(false);
         QVERIFY(!window.monitor()->loggingEnabled());
         window.configForm()->CancelButton_Click();
         QVERIFY(window.monitor()->loggingEnabled());

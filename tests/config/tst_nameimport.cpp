@@ -42,18 +42,22 @@ class TestNameImport : public QObject
 
     static QString areaName(int area)
     {
-        return SqlTest::value(db(), QStringLiteral("SELECT AreaName FROM AreaNames WHERE Area = ?"), {area}).toString();
+        return SqlTest::value(db(), QStringLiteral("SELECT AreaName FROM AreaNames WHERE Area = ?"), {area})
+            .toString();
     }
     static QString presetName(int area, int preset)
     {
-        return SqlTest::value(db(), QStringLiteral("SELECT PresetName FROM PresetNames WHERE Area = ? AND Preset = ?"),
-                              {area, preset})
+        return SqlTest::value(
+                   db(), QStringLiteral("SELECT PresetName FROM PresetNames WHERE Area = ? AND Preset = ?"),
+                   {area, preset})
             .toString();
     }
     static QString channelName(int area, int channel)
     {
-        return SqlTest::value(db(), QStringLiteral("SELECT Channelname FROM AreaChannels WHERE Area = ? AND Channel = ?"),
-                              {area, channel})
+        return SqlTest::value(
+                   db(),
+                   QStringLiteral("SELECT Channelname FROM AreaChannels WHERE Area = ? AND Channel = ?"),
+                   {area, channel})
             .toString();
     }
     static qint64 count(const QString &table)
@@ -97,8 +101,8 @@ private slots:
         QCOMPARE(result.areaNames, 2);
         QCOMPARE(result.presetNames, 2);
         QCOMPARE(result.channelNames, 2);
-        QVERIFY(result.message.startsWith(
-            QStringLiteral("You have succeeded in importing Arcache information into the Vantorel Database.")));
+        QVERIFY(result.message.startsWith(QStringLiteral(
+            "You have succeeded in importing Arcache information into the Vantorel Database.")));
         QVERIFY(result.message.contains(QStringLiteral("2 area names, 2 preset names and 2 channel names")));
     }
 
@@ -108,9 +112,12 @@ private slots:
         QTest::addColumn<QString>("area10");
         QTest::addColumn<QString>("area30");
         QTest::addColumn<int>("written");
-        QTest::newRow("clear first") << int(ArcacheImport::Mode::ClearFirst) << "Foyer East" << "" << 2;
-        QTest::newRow("overwrite") << int(ArcacheImport::Mode::Overwrite) << "Foyer East" << "Stage" << 2;
-        QTest::newRow("append") << int(ArcacheImport::Mode::Append) << "Old Foyer" << "Stage" << 1;
+        QTest::newRow("clear first") << int(ArcacheImport::Mode::ClearFirst) << "Foyer East"
+                                     << "" << 2;
+        QTest::newRow("overwrite") << int(ArcacheImport::Mode::Overwrite) << "Foyer East"
+                                   << "Stage" << 2;
+        QTest::newRow("append") << int(ArcacheImport::Mode::Append) << "Old Foyer"
+                                << "Stage" << 1;
     }
 
     void modes()
@@ -120,7 +127,9 @@ private slots:
         QFETCH(QString, area30);
         QFETCH(int, written);
         writeSite();
-        SqlTest::exec(db(), QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (10, 'Old Foyer'), (30, 'Stage')"));
+        SqlTest::exec(
+            db(),
+            QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (10, 'Old Foyer'), (30, 'Stage')"));
         const ArcacheImport::Result result = import(ArcacheImport::Mode(mode), true, false, false);
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(areaName(10), area10);
@@ -161,10 +170,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text"); // empty: the file is removed
         QTest::addColumn<QString>("start");
-        QTest::newRow("missing preset file") << "Preset.txt" << QByteArray() << "Arcache Presets file not found.";
-        QTest::newRow("too few fields") << "lch.txt" << QByteArray("h\nx,1,0\n") << "There was an error (line 2 of lch.txt";
-        QTest::newRow("area key out of range") << "Preset.txt" << QByteArray("h\n1,300,0,\"A\"\n")
-                                               << "There was an error (line 2 of Preset.txt";
+        QTest::newRow("missing preset file")
+            << "Preset.txt" << QByteArray() << "Arcache Presets file not found.";
+        QTest::newRow("too few fields")
+            << "lch.txt" << QByteArray("h\nx,1,0\n") << "There was an error (line 2 of lch.txt";
+        QTest::newRow("area key out of range")
+            << "Preset.txt" << QByteArray("h\n1,300,0,\"A\"\n") << "There was an error (line 2 of Preset.txt";
     }
 
     void failuresChangeNothing()
@@ -172,7 +183,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
         QFETCH(QString, start);
-        SqlTest::exec(db(), QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (10, 'Old Foyer')"));
+        SqlTest::exec(db(),
+                      QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (10, 'Old Foyer')"));
         writeSite();
         if (text.isEmpty())
             QVERIFY(QFile::remove(QDir(arcache()).filePath(file)));
@@ -199,8 +211,10 @@ private slots:
     {
         QVERIFY(QFile::copy(QStringLiteral(CONFIG_FIXTURES "/AreaChannelNames.xls"),
                             SiteFolder::path(QStringLiteral("areachannelnames.xls"))));
-        SqlTest::exec(db(), QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (5, 'Old'), (40, 'Gone')"));
-        SqlTest::exec(db(), QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (40, 1, 'x')"));
+        SqlTest::exec(
+            db(), QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (5, 'Old'), (40, 'Gone')"));
+        SqlTest::exec(db(), QStringLiteral(
+                                "INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (40, 1, 'x')"));
         const SpreadsheetImport::Result result = SpreadsheetImport(db(), SiteFolder::root()).run();
         QVERIFY2(result.ok, qPrintable(result.message));
         // From row 7 to the first empty cell in column A; an existing area keeps a trailing blank.
@@ -212,7 +226,8 @@ private slots:
         QCOMPARE(channelName(5, 1), QStringLiteral("Downlights"));
         QCOMPARE(channelName(5, 2), QStringLiteral("Wall washers"));
         QCOMPARE(count(QStringLiteral("AreaChannels")), 2);
-        QCOMPARE(result.message, QStringLiteral("Import finished!\r\n\r\n3 area names and 2 channel names imported."));
+        QCOMPARE(result.message,
+                 QStringLiteral("Import finished!\r\n\r\n3 area names and 2 channel names imported."));
     }
 
     void spreadsheetMissing()

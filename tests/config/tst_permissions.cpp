@@ -71,12 +71,18 @@ private slots:
         QTest::addColumn<QString>("miniItems");
         QTest::addColumn<int>("toolbar"); // -1 unchanged, 0 hidden, 1 shown
         QTest::addColumn<bool>("allMenus");
-        QTest::newRow("4") << 4 << 4 << QSize(2715, 4500) << "1-4" << "1-4" << 1 << false;
-        QTest::newRow("8") << 8 << 8 << QSize(4865, 4500) << "1-4,7-10" << "1-10" << 0 << true;
-        QTest::newRow("12") << 12 << 12 << QSize(4965, 5645) << "1-12" << "1-12" << 0 << true;
-        QTest::newRow("18") << 18 << 18 << QSize(7125, 5645) << "1-18" << "1-18" << -1 << true;
-        QTest::newRow("24") << 24 << 24 << QSize(9275, 5650) << "1-24" << "1-24" << -1 << true;
-        QTest::newRow("6 is no layout: 8") << 6 << 8 << QSize(4865, 4500) << "1-4,7-10" << "1-10" << 0 << true;
+        QTest::newRow("4") << 4 << 4 << QSize(2715, 4500) << "1-4"
+                           << "1-4" << 1 << false;
+        QTest::newRow("8") << 8 << 8 << QSize(4865, 4500) << "1-4,7-10"
+                           << "1-10" << 0 << true;
+        QTest::newRow("12") << 12 << 12 << QSize(4965, 5645) << "1-12"
+                            << "1-12" << 0 << true;
+        QTest::newRow("18") << 18 << 18 << QSize(7125, 5645) << "1-18"
+                            << "1-18" << -1 << true;
+        QTest::newRow("24") << 24 << 24 << QSize(9275, 5650) << "1-24"
+                            << "1-24" << -1 << true;
+        QTest::newRow("6 is no layout: 8") << 6 << 8 << QSize(4865, 4500) << "1-4,7-10"
+                                           << "1-10" << 0 << true;
     }
 
     void layouts()

@@ -30,7 +30,7 @@ class TestMainWindowMenus : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<OpenConfigSite> m_site;
+    std::unique_ptr<ConfigSite> m_site;
 
     static QStringList itemsOf(const QMenu *menu)
     {
@@ -53,10 +53,15 @@ class TestMainWindowMenus : public QObject
 private slots:
     void init()
     {
-        m_site = std::make_unique<OpenConfigSite>();
-        QVERIFY2(m_site->isOpen(), qPrintable(m_site->openError()));
+        m_site = std::make_unique<ConfigSite>();
+        QVERIFY2(m_site->isReady(), qPrintable(m_site->error()));
     }
-    void cleanup() { m_site.reset(); }
+    void cleanup()
+    {
+        ConfigDatabase::close();
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")).clear();
+        m_site.reset();
+    }
 
     void menuTree()
     {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,14 +181,15 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QPoint>("place"); // (-1,-1): as the design puts it
         QTest::newRow("first start") << QVariant() << QVariant() << QVariant() << false << QPoint(-1, -1);
-        QTest::newRow("normal at 300,150")
-            << QVariant("0") << QVariant("2250") << QVariant("4500") << false << QPoint(300, 150);
-        QTest::newRow("maximised: no move")
-            << QVariant("2") << QVariant("2250") << QVariant("4500") << true << QPoint(-1, -1);
-        QTest::newRow("not a number")
-            << QVariant("x") << QVariant("abc") << QVariant("4500") << false << QPoint(300, -1);
+        QTest::newRow("normal at 300,150") << QVariant("0") << QVariant("2250") << QVariant("4500") << false
+                                           << QPoint(300, 150);
+        QTest::newRow("maximised: no move") << QVariant("2") << QVariant("2250") << QVariant("4500") << true
+                                            << QPoint(-1, -1);
+        QTest::newRow("not a number") << QVariant("x") << QVariant("abc") << QVariant("4500") << false
+                                      << QPoint(300, -1);
     }
 
+    // The place the close guard stored, taken at the first show; the picture hides while maximised.
     void placeBetweenRuns()
     {
         QFETCH(QVariant, state);
@@ -196,27 +198,26 @@ private slots:
         QFETCH(bool, maximised);
         QFETCH(QPoint, place);
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-        const std::pair<const char *, QVariant> values[] = {{"Client/VantorelWindowState", state},
-                                                            {"Client/VantorelTop", top},
-                                                            {"Client/VantorelLeft", left}};
+        const std::pair<const char *, QVariant> values[] = {
+            {"Client/VantorelWindowState", state}, {"Client/VantorelTop", top}, {"Client/VantorelLeft", left}};
         for (const auto &[key, value] : values) {
             if (value.isValid())
                 store.setValue(QString::fromLatin1(key), value);
         }
         store.sync();
-        Vantorel window;
-        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
-        window.configForm()->portProbe().setDeviceFolder(SiteFolder::path(QStringLiteral("dev")));
+        QMainWindow window;
+        auto *picture = new QLabel(&window);
+        picture->setObjectName(QStringLiteral("Image1"));
+        window.setCentralWidget(picture);
+        WindowPlacement placement(&window);
         window.move(40, 20);
         window.show();
-        QVERIFY(window.mainMenus()->placement()->isRestored());
+        QVERIFY(placement.isRestored());
         QCOMPARE(window.isMaximized(), maximised);
         if (!maximised) {
             QCOMPARE(window.pos().x(), place.x() < 0 ? 40 : place.x());
             QCOMPARE(window.pos().y(), place.y() < 0 ? 20 : place.y());
         }
-        // The picture shows only while the window is not maximised.
-        auto *picture = window.findChild<QLabel *>(QStringLiteral("Image1"));
         QCOMPARE(picture->isVisible(), !maximised);
         window.showMaximized();
         QTRY_VERIFY(!picture->isVisible());

@@ -5,12 +5,15 @@
 #include "busywait.h"
 #include "clock.h"
 #include "configdatabase.h"
+#include "configform.h"
 #include "datetext.h"
 #include "debugform.h"
 #include "drawnpictures.h"
 #include "heartbeat.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
+#include "helpcontentsform.h"
+#include "mainmenus.h"
 #include "messagebox.h"
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
@@ -22,13 +25,14 @@
 #include "sitefolder.h"
 #include "threadsform.h"
 #include "titleform.h"
+#include "traypanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSqlError>
@@ -108,28 +112,49 @@ Vantorel::~Vantorel()
 
 void Vantorel::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
-    QAction *exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("Exit"));
-    connect(exit, &QAction::triggered, this, &Vantorel::Exit_Click);
+    m_menus = new MainMenus(this, QIcon(DrawnPictures::logo(64)));
+    m_config = new ConfigForm(m_settings, m_areaRights, m_menus, this);
+    m_config->setMonitor(m_monitor.get());
+    m_config->setSender([this](const QByteArray &packet) { sendRS232(packet); });
+    m_config->setGetCommsMethod([this] { GetCommsMethod(); });
+    m_config->setLivePort([this] { return m_busLink->serial().devicePath(); });
+    connect(m_config, &ConfigForm::releaseRateChanged, &m_busLink->serial(), &SerialPortLink::setReleaseRate);
+    m_menus->connectItem(QStringLiteral("Config"), [this] { showConfig(); });
+    m_menus->connectItem(QStringLiteral("Exit"), [this] { Exit_Click(); });
+    m_menus->connectItem(QStringLiteral("Monitor"), [this] { showMonitor(); });
+    m_menus->connectToolbarKey(QStringLiteral("Monitor"), [this] { showMonitor(); });
+    m_menus->connectItem(QStringLiteral("ScheduleGroups"), [this] { showScheduleGroups(); });
+    m_menus->connectItem(QStringLiteral("MacrosRunning"), [this] { showMacrosRunning(); });
+    m_menus->connectItem(QStringLiteral("About"), [this] { showAbout(); });
+    m_menus->connectItem(QStringLiteral("Contents"), [this] { showHelp(); });
+    // F1 opens the help from any window of the client.
+    action(QStringLiteral("Contents"))->setShortcut(QKeySequence::HelpContents);
+    action(QStringLiteral("Contents"))->setShortcutContext(Qt::ApplicationShortcut);
 
-    QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
-    QAction *monitor = view->addAction(QStringLiteral("Monitor"));
-    monitor->setObjectName(QStringLiteral("Monitor"));
-    connect(monitor, &QAction::triggered, this, &Vantorel::showMonitor);
-    QAction *macrosRunning = view->addAction(QStringLiteral("Macros Running"));
-    macrosRunning->setObjectName(QStringLiteral("MacrosRunning"));
-    connect(macrosRunning, &QAction::triggered, this, &Vantorel::showMacrosRunning);
+    const auto followLogging = [this] { m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn()); };
+    connect(m_config, &ConfigForm::settingsEdited, this, followLogging);
+    connect(m_config, &ConfigForm::settingsReloaded, this, followLogging);
+    connect(m_config, &ConfigForm::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_config, &ConfigForm::restartRequested, this, [this] {
+        setCloseAllowed(true);
+        closeFor(CloseReason::ProgramCode);
+    });
+}
 
-    QMenu *scheduler = menuBar()->addMenu(QStringLiteral("Scheduler"));
-    QAction *groups = scheduler->addAction(QStringLiteral("Schedule Groups"));
-    groups->setObjectName(QStringLiteral("ScheduleGroups"));
-    connect(groups, &QAction::triggered, this, &Vantorel::showScheduleGroups);
+QAction *Vantorel::action(const QString &objectName) const
+{
+    return m_menus->action(objectName);
+}
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    QAction *about = help->addAction(QStringLiteral("About"));
-    about->setObjectName(QStringLiteral("About"));
-    connect(about, &QAction::triggered, this, &Vantorel::showAbout);
+void Vantorel::showConfig()
+{
+    m_config->showConfig();
+}
+
+void Vantorel::showHelp()
+{
+    auto *help = new HelpContentsForm(this);
+    help->show();
 }
 
 MonitorSink Vantorel::monitorSink()
@@ -351,7 +376,11 @@ QList<Step> Vantorel::startupSteps()
     // Steps without an action belong to parts of the client that are not built yet; each keeps
     // its place, splash text and wait so that its part can fill it in here.
     return {
-        {1, QStringLiteral("Build the toolbar"), {}, 0, {}},
+        {1, QStringLiteral("Build the toolbar"), {}, 0,
+         [this] {
+             m_menus->buildToolbar();
+             return true;
+         }},
         {2, QStringLiteral("Load the right-click catchers of the main buttons"), {}, 0, {}},
         {3, QStringLiteral("Set DbPath"), {}, 0,
          [this] {
@@ -389,7 +418,11 @@ QList<Step> Vantorel::startupSteps()
              m_busLink->state().resetChannelLevels();
              return letEventsRun();
          }},
-        {10, QStringLiteral("Load the mini-panel menu items"), {}, 0, {}},
+        {10, QStringLiteral("Load the mini-panel menu items"), {}, 0,
+         [this] {
+             m_menus->tray()->loadMinibuttons();
+             return true;
+         }},
         {11, QStringLiteral("Load the settings"), {}, 0,
          [this] {
              loadSettings();
@@ -434,6 +467,7 @@ QList<Step> Vantorel::startupSteps()
          }},
         {17, QStringLiteral("SetPermissions"), QStringLiteral("Loading...Permissions"), wait,
          [this] {
+             m_config->SetPermissions();
              if (networkMode())
                  m_serverLink->sendAreaStatusRequest();
              return true;
@@ -688,8 +722,11 @@ QList<Step> Vantorel::shutdownSteps()
              m_scheduleRunner->stop();
              return true;
          }},
-        // The tray icon comes with the main window's tray; letting events run is this step's own.
-        {12, QStringLiteral("Take the tray icon away"), {}, 0, letEventsRun},
+        {12, QStringLiteral("Take the tray icon away"), {}, 0,
+         [this] {
+             m_menus->tray()->removeIcon();
+             return letEventsRun();
+         }},
         {13, QStringLiteral("Cancel all macros again"), {}, 0,
          [this] {
              CancelAllMacros();

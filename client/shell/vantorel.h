@@ -15,10 +15,13 @@
 #include <memory>
 
 class BusLink;
+class ConfigForm;
 class HeartBeat;
 class MacroRuntime;
 class MainButtonPanel;
+class MainMenus;
 class MonitorListViewForm;
+class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
@@ -68,6 +71,15 @@ public:
 
     void showMonitor();
     void showAbout();
+    void showConfig();
+    void showHelp();
+
+    // The configuration dialog (loaded at its first opening) and the menus, toolbar and tray panel.
+    ConfigForm *configForm() const { return m_config; }
+    MainMenus *mainMenus() const { return m_menus; }
+    // A menu item, mini-panel item or toolbar button ("Toolbar1_<key>") by its object name. An item
+    // whose window comes with another part of the client is disabled until that part connects it.
+    QAction *action(const QString &objectName) const;
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
@@ -138,6 +150,8 @@ private:
     ScheduleRunner *m_scheduleRunner = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
+    MainMenus *m_menus = nullptr;
+    ConfigForm *m_config = nullptr;
     ClientSettings m_settings;
     AreaRightsFile m_areaRights;
     StepSequence m_startup;

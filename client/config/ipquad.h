@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The check of a server address typed on the Comms page: four dotted numbers, the first and
+// last from 1 to 254, the middle two from 0 to 254. Parts after the fourth are ignored, missing
+// parts count as 0, and each part's value is the number its text starts with.
+class IpQuad
+{
+public:
+    struct Result
+    {
+        bool valid = false;
+        QString normalised; // the four values joined with "." (010.0.0.5 gives 10.0.0.5)
+    };
+
+    static Result check(const QString &text);
+
+    // The message for an address that fails the check.
+    static const QString InvalidMessage;
+};

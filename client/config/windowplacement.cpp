@@ -1,0 +1,67 @@
+#include "windowplacement.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QWidget>
+
+WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+    // The picture must not hold the window above the small sizes of the button layouts.
+    if (auto *picture = window->findChild<QLabel *>(QStringLiteral("Image1")))
+        picture->setMinimumSize(1, 1);
+}
+
+void WindowPlacement::restore()
+{
+    if (WindowRestored)
+        return;
+    WindowRestored = true;
+    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    store.beginGroup(QStringLiteral("Client"));
+    bool ok = false;
+    const int state = store.value(QStringLiteral("VantorelWindowState")).toString().toInt(&ok);
+    if (ok) {
+        if (state == 1)
+            m_window->setWindowState(Qt::WindowMinimized);
+        else if (state == 2)
+            m_window->setWindowState(Qt::WindowMaximized);
+        else if (state == 0)
+            m_window->setWindowState(Qt::WindowNoState);
+    }
+    if (m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    QPoint place = m_window->pos();
+    const int top = store.value(QStringLiteral("VantorelTop")).toString().toInt(&ok);
+    if (ok)
+        place.setY(top / 15);
+    const int left = store.value(QStringLiteral("VantorelLeft")).toString().toInt(&ok);
+    if (ok)
+        place.setX(left / 15);
+    m_window->move(place);
+}
+
+bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+            restore();
+            break;
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            Form_Resize();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlacement::Form_Resize()
+{
+    if (auto *picture = m_window->findChild<QLabel *>(QStringLiteral("Image1")))
+        picture->setVisible(!m_window->isMaximized());
+}

@@ -99,8 +99,10 @@ void TestMacroEmail::init()
 void TestMacroEmail::cleanup()
 {
     checkPasswordNotRepeated();
-    f.reset();
+    // The sink first: a mailer thread may still wait for the answer to its QUIT, which only the
+    // sink (on this thread) can give or end by closing the connection.
     sink.reset();
+    f.reset();
 }
 
 void TestMacroEmail::writeSettings(const QVariantMap &values)

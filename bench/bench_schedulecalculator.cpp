@@ -197,7 +197,8 @@ int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays,
                         << "  ms: " << ms.summary(1) << ", "
                         << QString::number(ms.median() * 1e3 / double(rules.size()), 'f', 2)
                         << " us per rule\n"
-                        << "  within 100 ms for 10,000 rules: " << (ms.median() <= 100 ? "yes" : "NO") << "\n";
+                        << "  within 100 ms for 10,000 rules: " << (ms.median() <= 100 ? "yes" : "NO")
+                        << "\n";
     return 0;
 }
 

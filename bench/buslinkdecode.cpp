@@ -182,11 +182,12 @@ Runs runRounds(BusLink &link, int fd, int rounds, int packets, double perSecond)
 
 void print(const char *name, const Runs &r)
 {
-    std::printf("%s\n  packets/s decoded: %s = %.0f x the bus rate\n  CPU per packet (us): %s = %.1f %% of one "
-                "core at the bus rate\n  largest inbox backlog %d lines; every packet decoded: %s\n",
-                name, qPrintable(r.rate.summary()), r.rate.median() / BenchRounds::BusPacketsPerSecond,
-                qPrintable(r.cpuUs.summary(1)), r.cpuUs.median() * BenchRounds::BusPacketsPerSecond / 1e4,
-                r.largestBacklog, r.everyPacket ? "yes" : "NO");
+    std::printf(
+        "%s\n  packets/s decoded: %s = %.0f x the bus rate\n  CPU per packet (us): %s = %.1f %% of one "
+        "core at the bus rate\n  largest inbox backlog %d lines; every packet decoded: %s\n",
+        name, qPrintable(r.rate.summary()), r.rate.median() / BenchRounds::BusPacketsPerSecond,
+        qPrintable(r.cpuUs.summary(1)), r.cpuUs.median() * BenchRounds::BusPacketsPerSecond / 1e4,
+        r.largestBacklog, r.everyPacket ? "yes" : "NO");
 }
 
 } // namespace

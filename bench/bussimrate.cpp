@@ -5,8 +5,8 @@
 
 #include "benchrounds.h"
 #include "bussimprocess.h"
-#include "velonpacket.h"
 #include "vantorelmodule.h"
+#include "velonpacket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,8 +59,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QSerialPort port(bus.devicePath());
-    if (!port.open(QIODevice::ReadWrite) || !port.setBaudRate(9600) || !port.setDataBits(QSerialPort::Data8) ||
-        !port.setParity(QSerialPort::NoParity) || !port.setStopBits(QSerialPort::OneStop)) {
+    if (!port.open(QIODevice::ReadWrite) || !port.setBaudRate(9600) ||
+        !port.setDataBits(QSerialPort::Data8) || !port.setParity(QSerialPort::NoParity) ||
+        !port.setStopBits(QSerialPort::OneStop)) {
         std::fprintf(stderr, "the simulator's port did not open: %s\n", qPrintable(port.errorString()));
         return 1;
     }

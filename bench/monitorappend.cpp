@@ -60,9 +60,9 @@ int main(int argc, char *argv[])
             // The stamp changes every second, as the callers' "now" does.
             const QString stamp = DateText::dateTime(Clock::now());
             one.start();
-            monitor.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 0C 20 03 00 00 FF A5"), QString(),
-                                   stamp, QStringLiteral("Area 12 Preset %1").arg(preset), QStringLiteral("12"),
-                                   QString::number(preset), QString(), QString());
+            monitor.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 0C 20 03 00 00 FF A5"),
+                                   QString(), stamp, QStringLiteral("Area 12 Preset %1").arg(preset),
+                                   QStringLiteral("12"), QString::number(preset), QString(), QString());
             slowestNs = qMax(slowestNs, one.nsecsElapsed());
             if (i % 100 == 99) {
                 one.start();

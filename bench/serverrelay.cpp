@@ -9,8 +9,8 @@
 
 #include "clientlist.h"
 #include "modemlines.h"
-#include "seriallink.h"
 #include "serialbusport.h"
+#include "seriallink.h"
 #include "serverengine.h"
 #include "velonpacket.h"
 
@@ -39,8 +39,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ClientCount = 100;
-constexpr int PacedPackets = 600;   // 5 s of a saturated 9600-baud bus
-constexpr int PacedRate = 120;      // packets per second: 960 bytes/s of 8-byte packets
+constexpr int PacedPackets = 600; // 5 s of a saturated 9600-baud bus
+constexpr int PacedRate = 120;    // packets per second: 960 bytes/s of 8-byte packets
 constexpr int FullSpeedPackets = 20000;
 const char *ServerIp = "127.7.9.1";
 
@@ -83,15 +83,10 @@ int seqOfRelay(const char *d, ssize_t n)
 
 struct Tracker
 {
-    explicit Tracker(int packets)
-        : readAt(packets)
-        , received(packets)
-        , lastAt(packets)
-    {
-    }
-    std::vector<qint64> readAt;               // main thread: when the server read the packet
-    std::vector<std::atomic<int>> received;   // receiver thread: how many clients got it
-    std::vector<qint64> lastAt;               // receiver thread: when the last client got it
+    explicit Tracker(int packets) : readAt(packets), received(packets), lastAt(packets) {}
+    std::vector<qint64> readAt;             // main thread: when the server read the packet
+    std::vector<std::atomic<int>> received; // receiver thread: how many clients got it
+    std::vector<qint64> lastAt;             // receiver thread: when the last client got it
     std::atomic<long> total{0};
 };
 
@@ -138,7 +133,8 @@ public:
         inet_pton(AF_INET, ServerIp, &server.sin_addr);
         for (size_t i = 0; i < m_fds.size(); ++i) {
             const std::string poll = "POLL: HOSTNAME:bench" + std::to_string(i) + "ENDHOSTNAME";
-            sendto(m_fds[i], poll.data(), poll.size(), 0, reinterpret_cast<sockaddr *>(&server), sizeof server);
+            sendto(m_fds[i], poll.data(), poll.size(), 0, reinterpret_cast<sockaddr *>(&server),
+                   sizeof server);
         }
     }
 

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,7 +18,8 @@ const QString MonitorListViewForm::Caption = QStringLiteral("System Message Moni
 
 namespace {
 // Column widths of the grid in twips; 15 twips to a pixel.
-constexpr int ColumnTwips[MonitorModel::ColumnCount] = {0, 700, 1000, 2200, 2000, 1500, 4300, 800, 800, 800, 1200};
+constexpr int ColumnTwips[MonitorModel::ColumnCount] = {0,    700, 1000, 2200, 2000, 1500,
+                                                        4300, 800, 800,  800,  1200};
 } // namespace
 
 MonitorListViewForm::MonitorListViewForm(QWidget *parent)
@@ -25,7 +27,8 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
       freezecheck(new QCheckBox(QStringLiteral("freeze window"), this)),
       ShowAllMacroActivityCheck(new QCheckBox(QStringLiteral("Show all Macro Activity"), this)),
       clearbutton(new QPushButton(QStringLiteral("clear"), this)),
-      exitbutton(new QPushButton(QStringLiteral("Exit"), this)), bufferlabel(new QLabel(QStringLiteral("0"), this)),
+      exitbutton(new QPushButton(QStringLiteral("Exit"), this)),
+      bufferlabel(new QLabel(QStringLiteral("0"), this)),
       MessagesLabel(new QLabel(QStringLiteral("Messages awaiting Transmission:"), this)),
       NumberofMsgsLabel(new QLabel(QStringLiteral("0"), this))
 {
@@ -92,6 +95,11 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
     connect(freezecheck, &QCheckBox::clicked, FlexGrid, [this] { FlexGrid->setFocus(); });
     connect(&m_writer, &MonitorLogWriter::failed, this,
             [this](const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
+    connect(&m_writer, &MonitorLogWriter::busy, this,
+            [this](const QString &message) { addEvent(QStringLiteral("Warning **"), message); });
+
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, &MonitorListViewForm::refreshView);
 
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MonitorListViewForm::Timer1_Timer);
@@ -106,28 +114,53 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
 
 MonitorListViewForm::~MonitorListViewForm() = default;
 
-void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &Hexstring, const QString &Macro,
-                                         const QString &TimeDateStamp, const QString &Comments,
-                                         const QString &Area, const QString &Preset, const QString &Channel,
-                                         const QString &ChannelLevel)
+void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &Hexstring,
+                                         const QString &Macro, const QString &TimeDateStamp,
+                                         const QString &Comments, const QString &Area, const QString &Preset,
+                                         const QString &Channel, const QString &ChannelLevel)
 {
-    MonitorLine line{Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, Channel, ChannelLevel, {}};
+    MonitorLine line{Origin, Hexstring, Macro,   TimeDateStamp, Comments,
+                     Area,   Preset,    Channel, ChannelLevel,  {}};
     line.normalise();
     m_lastRow = m_model->append(line);
-
-    // The new line becomes current; it is not highlighted, so that its colours stay visible,
-    // and making it current does not scroll (freeze decides that below).
-    FlexGrid->setAutoScroll(false);
-    FlexGrid->selectionModel()->setCurrentIndex(m_model->index(m_lastRow, MonitorModel::NumberColumn),
-                                                QItemSelectionModel::NoUpdate);
-    FlexGrid->setAutoScroll(true);
-
     m_writer.write(line);
 
-    if (!freezecheck->isChecked())
-        scrollToNewest();
+    if (m_refresh.isActive())
+        return;
+    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : frameMs();
+    if (since >= frameMs()) {
+        refreshView();
+        return;
+    }
+    // Lines that follow within a frame are painted together at its end.
+    FlexGrid->viewport()->setUpdatesEnabled(false);
+    m_refresh.start(int(frameMs() - since));
+}
+
+void MonitorListViewForm::refreshView()
+{
+    m_refresh.stop();
+    m_sinceRefresh.start();
+    if (m_lastRow >= 0 && m_lastRow < m_model->rowCount()) {
+        // The new line becomes current; it is not highlighted, so that its colours stay visible,
+        // and making it current does not scroll (freeze decides that below).
+        FlexGrid->setAutoScroll(false);
+        FlexGrid->selectionModel()->setCurrentIndex(m_model->index(m_lastRow, MonitorModel::NumberColumn),
+                                                    QItemSelectionModel::NoUpdate);
+        FlexGrid->setAutoScroll(true);
+        if (!freezecheck->isChecked())
+            scrollToNewest();
+    }
     if (m_inboxCounter)
         bufferlabel->setText(QString::number(m_inboxCounter()));
+    FlexGrid->viewport()->setUpdatesEnabled(true);
+}
+
+int MonitorListViewForm::frameMs() const
+{
+    const QScreen *shown = screen();
+    const qreal hz = shown ? shown->refreshRate() : 60;
+    return hz >= 1 ? qMax(1, qRound(1000 / hz)) : 16;
 }
 
 void MonitorListViewForm::addEvent(const QString &origin, const QString &comment)
@@ -162,6 +195,7 @@ void MonitorListViewForm::clearbutton_Click()
 {
     m_model->clear();
     m_lastRow = -1;
+    refreshView();
 }
 
 void MonitorListViewForm::Timer1_Timer()
@@ -199,5 +233,6 @@ void MonitorListViewForm::scrollToNewest()
 {
     if (m_lastRow < 0 || m_lastRow >= m_model->rowCount())
         return;
-    FlexGrid->scrollTo(m_model->index(m_lastRow, MonitorModel::NumberColumn), QAbstractItemView::EnsureVisible);
+    FlexGrid->scrollTo(m_model->index(m_lastRow, MonitorModel::NumberColumn),
+                       QAbstractItemView::EnsureVisible);
 }

@@ -3,6 +3,7 @@
 #include "monitorlogwriter.h"
 #include "monitormodel.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -62,6 +63,10 @@ protected:
 private:
     void headerClicked(int column);
     void scrollToNewest();
+    // The newest line made current and scrolled into view, the inbox count shown, and the grid
+    // painted: at most once a frame of the screen however fast lines come.
+    void refreshView();
+    int frameMs() const;
 
     MonitorModel *m_model;
     MonitorLogWriter m_writer;
@@ -74,6 +79,8 @@ private:
     QLabel *MessagesLabel;
     QLabel *NumberofMsgsLabel;
     QTimer Timer1;
+    QTimer m_refresh;
+    QElapsedTimer m_sinceRefresh;
     int m_lastRow = -1;
     bool m_sortDescending = true;
     bool m_unloading = false;

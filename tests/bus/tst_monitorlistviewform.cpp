@@ -2,9 +2,11 @@
 #include "datetext.h"
 #include "monitorlistviewform.h"
 #include "monitorlogdatabase.h"
+#include "sqlitedatabase.h"
 #include "tempsite.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -51,9 +53,10 @@ private slots:
     void storesEveryTextAsItIs()
     {
         MonitorListViewForm form;
-        form.writer().setNameLookup({[](int area) { return QStringLiteral("Hall %1").arg(area); },
-                                     [](int, int preset) { return QStringLiteral("Scene %1").arg(preset); },
-                                     [](int, int channel) { return QStringLiteral("Lamp %1").arg(channel); }});
+        form.writer().setNameLookup(
+            {[](int area) { return QStringLiteral("Hall %1").arg(area); },
+             [](int, int preset) { return QStringLiteral("Scene %1").arg(preset); },
+             [](int, int channel) { return QStringLiteral("Lamp %1").arg(channel); }});
         form.setLoggingEnabled(true);
         const QString awkward = QStringLiteral("O'Brien said \"off\"'); DROP TABLE EventLog; --");
         form.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 0C 00 ' \" 00"), awkward,
@@ -61,11 +64,13 @@ private slots:
                             QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("50"));
         form.MonitorAdditem(QStringLiteral("Comms"), {}, {}, {}, {}, QStringLiteral("12"), {},
                             QStringLiteral("4"), QStringLiteral("37.5"));
+        QVERIFY(form.writer().flush());
 
         QSqlQuery q(MonitorLogDatabase::db());
-        QVERIFY(q.exec(QStringLiteral("SELECT Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, "
-                                      "AreaName, PresetName, Channel, ChannelName, ChannelLevel FROM EventLog "
-                                      "ORDER BY ID")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, "
+                                  "AreaName, PresetName, Channel, ChannelName, ChannelLevel FROM EventLog "
+                                  "ORDER BY ID")));
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toString(), QStringLiteral("1C 0C 00 ' \" 00"));
         QCOMPARE(q.value(2).toString(), awkward);
@@ -97,10 +102,17 @@ private slots:
         add(form, QStringLiteral("two"));
         QVERIFY(form.writer().isOpen());
         QVERIFY(MonitorLogDatabase::db().isOpen());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 2);
+        // The lines of one turn of the event loop go in one transaction.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 0);
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 2);
 
+        // Switching logging off stores what waits before the database closes.
+        add(form, QStringLiteral("three"));
         form.setLoggingEnabled(false);
         QVERIFY(!MonitorLogDatabase::db().isOpen());
+        QString error;
+        QVERIFY(MonitorLogDatabase::open(&error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 3);
     }
 
     void failedWriteIsReportedOnce()
@@ -111,6 +123,8 @@ private slots:
 
         for (int i = 0; i < 3; ++i)
             add(form, QStringLiteral("line %1").arg(i));
+        form.writer().flush();
+        form.writer().flush(); // the error line itself fails too, and is not told again
         // Every line is in the grid, and one line says what went wrong.
         QStringList errors;
         for (int r = 0; r < form.model()->rowCount(); ++r) {
@@ -124,10 +138,67 @@ private slots:
         // Once lines are stored again, a new failure is reported again.
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
         add(form, QStringLiteral("stored"));
+        QVERIFY(form.writer().flush());
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
         add(form, QStringLiteral("lost"));
+        form.writer().flush();
         QCOMPARE(form.model()->rowCount(), 7);
         QCOMPARE(form.model()->text(6, MonitorModel::TypeColumn), QStringLiteral("ERROR ***"));
+    }
+
+    void busyDatabaseNeverStallsTheWindow()
+    {
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        add(form, QStringLiteral("before"));
+        QVERIFY(form.writer().flush());
+
+        // Another program holds the log in a write transaction.
+        SqliteDatabase other(MonitorLogDatabase::path(), SqliteDatabase::Mode::ReadWrite);
+        QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(
+            hold.exec(QStringLiteral("INSERT INTO EventLog (Origin, Comments) VALUES ('Other', 'held')")));
+
+        constexpr int Lines = 300;
+        QElapsedTimer clock;
+        qint64 slowestMs = 0;
+        for (int i = 0; i < Lines; ++i) {
+            clock.start();
+            add(form, QStringLiteral("while held %1").arg(i));
+            if (i % 50 == 0)
+                QCoreApplication::processEvents(); // a turn of the loop tries the database
+            slowestMs = qMax(slowestMs, clock.elapsed());
+        }
+        for (int retry = 0; retry < 3; ++retry) {
+            clock.start();
+            QVERIFY(!form.writer().flush());
+            slowestMs = qMax(slowestMs, clock.elapsed());
+        }
+        QVERIFY2(slowestMs < 200, qPrintable(QStringLiteral("an append waited %1 ms").arg(slowestMs)));
+
+        // One warning says so, however often the database was tried.
+        QStringList warnings;
+        for (int r = 0; r < form.model()->rowCount(); ++r) {
+            if (form.model()->text(r, MonitorModel::TypeColumn) == QLatin1String("Warning **"))
+                warnings << form.model()->text(r, MonitorModel::CommandColumn);
+        }
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(MonitorLogDatabase::path()), qPrintable(warnings.first()));
+        QCOMPARE(form.writer().queued(), Lines + 1);
+
+        // Released: every waiting line lands, in order, with the warning among them.
+        QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 1 + 1 + Lines + 1);
+        QCOMPARE(form.writer().queued(), 0);
+        QSqlQuery q(MonitorLogDatabase::db());
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT Comments FROM EventLog WHERE Comments LIKE 'while held%' ORDER BY ID")));
+        for (int i = 0; i < Lines; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("while held %1").arg(i));
+        }
     }
 
     void freezeKeepsTheViewWhereItIs()
@@ -138,13 +209,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (int i = 0; i < 100; ++i)
             add(form, QString::number(i));
-        QVERIFY(lineVisible(form, 99));
+        QTRY_VERIFY(lineVisible(form, 99)); // within a frame of the screen
 
         QTest::mouseClick(form.freezeCheck(), Qt::LeftButton);
         QVERIFY(form.freezeCheck()->isChecked());
         form.grid()->scrollToTop();
         for (int i = 0; i < 20; ++i)
             add(form, QString::number(i));
+        QTRY_COMPARE(form.grid()->currentIndex().row(), 119);
         QCOMPARE(form.grid()->verticalScrollBar()->value(), 0);
         QVERIFY(!lineVisible(form, 119));
 

@@ -241,22 +241,36 @@ int main(int argc, char *argv[])
     constexpr int SaturatedPackets = 6000;
     constexpr int SteadyPackets = 600; // five seconds at the bus rate
     const double bus = BenchRounds::BusPacketsPerSecond;
-    const Runs saturated = runRounds(link, pty.masterFd(), Rounds, SaturatedPackets, 0);
-    print("saturated line, monitor hidden:", saturated);
-    const Runs steady = runRounds(link, pty.masterFd(), Rounds, SteadyPackets, bus);
-    print("steady 120 packets/s, monitor hidden:", steady);
+    // One phase alone when named on the command line (for a profiler): saturated, steady,
+    // saturated-shown or steady-shown.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto phase = [&](const char *key, const char *title, int packets, double perSecond) {
+        Runs runs;
+        if (!only.isEmpty() && only != QLatin1String(key))
+            return runs;
+        runs = runRounds(link, pty.masterFd(), Rounds, packets, perSecond);
+        print(title, runs);
+        return runs;
+    };
+    const Runs saturated = phase("saturated", "saturated line, monitor hidden:", SaturatedPackets, 0);
+    const Runs steady = phase("steady", "steady 120 packets/s, monitor hidden:", SteadyPackets, bus);
     monitor.show();
-    const Runs saturatedShown = runRounds(link, pty.masterFd(), Rounds, SaturatedPackets, 0);
-    print("saturated line, monitor shown:", saturatedShown);
-    const Runs steadyShown = runRounds(link, pty.masterFd(), Rounds, SteadyPackets, bus);
-    print("steady 120 packets/s, monitor shown:", steadyShown);
+    const Runs saturatedShown =
+        phase("saturated-shown", "saturated line, monitor shown:", SaturatedPackets, 0);
+    const Runs steadyShown =
+        phase("steady-shown", "steady 120 packets/s, monitor shown:", SteadyPackets, bus);
+    if (!only.isEmpty())
+        return 0;
 
-    const bool keepsUp = steady.everyPacket && steadyShown.everyPacket && steady.largestBacklog < 10 &&
-                         steadyShown.largestBacklog < 10 && steady.rate.median() > 0.95 * bus &&
-                         steadyShown.rate.median() > 0.95 * bus;
-    std::printf("keeps up with a saturated 9600-baud bus (120/s, backlog under 10 lines), monitor hidden and "
+    // The inbox is decoded every 50 ms, six packets a tick at the bus rate: a backlog of a fifth
+    // of a second means the client fell behind.
+    constexpr int MaxBacklog = 24;
+    const bool keepsUp = steady.everyPacket && steadyShown.everyPacket &&
+                         steady.largestBacklog < MaxBacklog && steadyShown.largestBacklog < MaxBacklog &&
+                         steady.rate.median() > 0.95 * bus && steadyShown.rate.median() > 0.95 * bus;
+    std::printf("keeps up with a saturated 9600-baud bus (120/s, backlog under %d lines), monitor hidden and "
                 "shown: %s\n",
-                keepsUp ? "yes" : "NO");
+                MaxBacklog, keepsUp ? "yes" : "NO");
     const double headroom = qMin(saturated.rate.median(), saturatedShown.rate.median()) / bus;
     std::printf("saturated line at %.0f x the bus rate (needed 100 x): %s\n", headroom,
                 headroom >= 100 ? "yes" : "NO");

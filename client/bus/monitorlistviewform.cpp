@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datetext.h"
+#include "monitorcelldelegate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,6 +38,7 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
 
     FlexGrid->setObjectName(QStringLiteral("FlexGrid"));
     FlexGrid->setModel(m_model);
+    FlexGrid->setItemDelegate(new MonitorCellDelegate(FlexGrid));
     FlexGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FlexGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FlexGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -127,21 +129,18 @@ void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &H
 
     if (m_refresh.isActive())
         return;
-    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : frameMs();
-    if (since >= frameMs()) {
-        refreshView();
-        return;
-    }
-    // Lines that follow within a frame are painted together at its end.
+    // The lines of this turn of the event loop, and of the rest of the frame, are painted together.
+    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : refreshMs();
     FlexGrid->viewport()->setUpdatesEnabled(false);
-    m_refresh.start(int(frameMs() - since));
+    m_refresh.start(int(qMax<qint64>(0, refreshMs() - since)));
 }
 
 void MonitorListViewForm::refreshView()
 {
     m_refresh.stop();
     m_sinceRefresh.start();
-    if (m_lastRow >= 0 && m_lastRow < m_model->rowCount()) {
+    // A hidden grid is brought up to date when it is shown.
+    if (isVisible() && m_lastRow >= 0 && m_lastRow < m_model->rowCount()) {
         // The new line becomes current; it is not highlighted, so that its colours stay visible,
         // and making it current does not scroll (freeze decides that below).
         FlexGrid->setAutoScroll(false);
@@ -156,13 +155,14 @@ void MonitorListViewForm::refreshView()
     FlexGrid->viewport()->setUpdatesEnabled(true);
 }
 
-int MonitorListViewForm::frameMs() const
+int MonitorListViewForm::refreshMs() const
 {
+    // Nobody reads a log faster than ten screens a second; the screen's own rate is the ceiling.
     const QScreen *shown = screen();
     const qreal hz = shown ? shown->refreshRate() : 60;
-    return hz >= 1 ? qMax(1, qRound(1000 / hz)) : 16;
+    const int frame = hz >= 1 ? qMax(1, qRound(1000 / hz)) : 16;
+    return qMax(frame, MinRefreshMs);
 }
-
 void MonitorListViewForm::addEvent(const QString &origin, const QString &comment)
 {
     MonitorAdditem(origin, {}, {}, DateText::dateTime(Clock::now()), comment, {}, {}, {}, {});
@@ -211,6 +211,12 @@ void MonitorListViewForm::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     hide();
+}
+
+void MonitorListViewForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshView();
 }
 
 void MonitorListViewForm::resizeEvent(QResizeEvent *event)

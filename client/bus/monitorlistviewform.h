@@ -21,6 +21,8 @@ class MonitorListViewForm : public QWidget
     Q_OBJECT
 public:
     static const QString Caption;
+    // The grid is painted at most this often while lines come (and never faster than the screen).
+    static constexpr int MinRefreshMs = 100;
 
     explicit MonitorListViewForm(QWidget *parent = nullptr);
     ~MonitorListViewForm() override;
@@ -58,15 +60,16 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void headerClicked(int column);
     void scrollToNewest();
     // The newest line made current and scrolled into view, the inbox count shown, and the grid
-    // painted: at most once a frame of the screen however fast lines come.
+    // painted: at most once every refreshMs() however fast lines come.
     void refreshView();
-    int frameMs() const;
+    int refreshMs() const;
 
     MonitorModel *m_model;
     MonitorLogWriter m_writer;

@@ -6,7 +6,8 @@
 
 BusSimulator::BusSimulator(const BusBuilding &building, BusLog &log, QObject *parent)
     : QObject(parent), m_log(log), m_model(building),
-      m_transmitter([this](const QByteArray &bytes) { writeToPort(bytes); })
+      m_transmitter([this](const QByteArray &bytes) { writeToPort(bytes); },
+                    [this](qsizetype bytes) { return bytes * m_pty.characterNs(); })
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(QuietMs);

@@ -1,12 +1,17 @@
 // Relay throughput and latency of the network server: 100 clients on loopback, each on its own
-// 127.7.10.x address, and a bus on a pseudo-terminal that sends packets into the server's serial
-// side, first at the rate of a saturated 9600-baud bus, then as fast as the pseudo-terminal takes
-// them. Prints relayed datagrams per second, the added latency from the server's serial read to
-// the last client's receive (median and 99th percentile), and lost relays.
+// address, and a bus on a pseudo-terminal that sends packets into the server's serial side, first
+// at the rate of a saturated 9600-baud bus, then in rounds as fast as the pseudo-terminal takes
+// them. Prints relayed datagrams per second (median and spread over the rounds, and as a multiple
+// of what the bus brings), the added latency from the server's serial read to the last client's
+// receive (median and 99th percentile), and lost relays.
+//
+// The server takes 127.A.B.1 and the clients 127.A.(B+1).1-100, with A and B derived from the
+// process id so that two runs on one machine never meet; `bench_serverrelay 127.A.B` names them.
 //
 // Run: build/bin/bench_serverrelay   (needs the right to bind UDP port 1000: root or
 // CAP_NET_BIND_SERVICE; its settings live in a temporary folder).
 
+#include "benchrounds.h"
 #include "clientlist.h"
 #include "modemlines.h"
 #include "serialbusport.h"
@@ -42,7 +47,35 @@ constexpr int ClientCount = 100;
 constexpr int PacedPackets = 600; // 5 s of a saturated 9600-baud bus
 constexpr int PacedRate = 120;    // packets per second: 960 bytes/s of 8-byte packets
 constexpr int FullSpeedPackets = 20000;
-const char *ServerIp = "127.7.9.1";
+constexpr int FullSpeedRounds = 3;
+
+// The network of this run: 127.A.B.0 for the server, 127.A.(B+1).0 for the clients.
+quint32 network = 0;
+
+QString serverIp()
+{
+    return QStringLiteral("127.%1.%2.1").arg((network >> 16) & 0xFF).arg((network >> 8) & 0xFF);
+}
+
+// From "127.A.B" on the command line, else from the process id; B is even and below 254.
+bool chooseNetwork(int argc, char *argv[])
+{
+    int a = 8 + int(getpid() % 240);
+    int b = 2 * int((getpid() / 240) % 126);
+    if (argc > 1) {
+        const QStringList parts = QString::fromLocal8Bit(argv[1]).split(QLatin1Char('.'));
+        bool okA = false;
+        bool okB = false;
+        if (parts.size() != 3 || parts[0] != QLatin1String("127"))
+            return false;
+        a = parts[1].toInt(&okA);
+        b = parts[2].toInt(&okB);
+        if (!okA || !okB || a < 0 || a > 255 || b < 0 || b > 253)
+            return false;
+    }
+    network = 0x7F000000u | quint32(a) << 16 | quint32(b) << 8;
+    return true;
+}
 
 qint64 nanosNow()
 {
@@ -104,7 +137,7 @@ public:
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(1001);
-            a.sin_addr.s_addr = htonl(0x7F070A00u + 1 + i); // 127.7.10.(i+1)
+            a.sin_addr.s_addr = htonl(network + 0x100u + 1 + quint32(i)); // 127.A.(B+1).(i+1)
             if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
                 std::perror("bind client");
                 std::exit(2);
@@ -130,7 +163,7 @@ public:
         sockaddr_in server{};
         server.sin_family = AF_INET;
         server.sin_port = htons(1000);
-        inet_pton(AF_INET, ServerIp, &server.sin_addr);
+        server.sin_addr.s_addr = htonl(network + 1);
         for (size_t i = 0; i < m_fds.size(); ++i) {
             const std::string poll = "POLL: HOSTNAME:bench" + std::to_string(i) + "ENDHOSTNAME";
             sendto(m_fds[i], poll.data(), poll.size(), 0, reinterpret_cast<sockaddr *>(&server),
@@ -300,6 +333,10 @@ void print(const char *title, int packets, const Result &r)
 
 int main(int argc, char *argv[])
 {
+    if (!chooseNetwork(argc, argv)) {
+        std::fprintf(stderr, "usage: bench_serverrelay [127.A.B]  (B even, below 254)\n");
+        return 2;
+    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QCoreApplication app(argc, argv);
@@ -313,8 +350,8 @@ int main(int argc, char *argv[])
         store.setValue("Comms/Databits", "8");
         store.setValue("Comms/StopBits", "1");
         store.setValue("Comms/ComPort", bus.slave);
-        store.setValue("Comms/LocalIP", ServerIp);
-        store.setValue("Comms/BroadcastAddress", "127.7.9.255");
+        store.setValue("Comms/LocalIP", serverIp());
+        store.setValue("Comms/BroadcastAddress", serverIp().chopped(1) + QStringLiteral("255"));
     }
     SerialBusPort port;
     NoLines lines;
@@ -327,7 +364,7 @@ int main(int argc, char *argv[])
     }
     engine.RemoveClientsTimer.start();
 
-    const int total = PacedPackets + FullSpeedPackets;
+    const int total = PacedPackets + FullSpeedRounds * FullSpeedPackets;
     Tracker tracker(total);
     QObject::connect(engine.link(), &SerialLink::packetReceived, &app, [&](const QByteArray &packet) {
         if (packet.size() != VelonPacket::Size)
@@ -351,13 +388,22 @@ int main(int argc, char *argv[])
     wait.start(10);
     app.exec();
     wait.stop();
-    std::printf("clients logged on: %d\n", engine.clients()->size());
+    std::printf("server %s, clients logged on: %d\n", qPrintable(serverIp()), engine.clients()->size());
     receivers.start(&tracker);
 
     print("saturated 9600-baud bus (120 packets/s for 5 s)", PacedPackets,
           runPhase(app, tracker, bus.master, 0, PacedPackets, PacedRate));
-    print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets,
-          runPhase(app, tracker, bus.master, PacedPackets, FullSpeedPackets, 0));
+    BenchRounds packetsPerSecond;
+    for (int round = 0; round < FullSpeedRounds; ++round) {
+        const Result r =
+            runPhase(app, tracker, bus.master, PacedPackets + round * FullSpeedPackets, FullSpeedPackets, 0);
+        print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets, r);
+        if (r.seconds > 0)
+            packetsPerSecond.add(double(r.relays) / ClientCount / r.seconds);
+    }
+    std::printf("full speed, packets relayed to all %d clients per second: %s = %.0f x the bus rate\n",
+                ClientCount, qPrintable(packetsPerSecond.summary()),
+                packetsPerSecond.median() / BenchRounds::BusPacketsPerSecond);
     receivers.stop();
     return 0;
 }

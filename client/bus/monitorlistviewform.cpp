@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datetext.h"
 #include "monitorcelldelegate.h"
+#include "monitorgridview.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,7 +25,7 @@ constexpr int ColumnTwips[MonitorModel::ColumnCount] = {0,    700, 1000, 2200, 2
 } // namespace
 
 MonitorListViewForm::MonitorListViewForm(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(new MonitorModel(this)), FlexGrid(new QTableView(this)),
+    : QWidget(parent, Qt::Window), m_model(new MonitorModel(this)), FlexGrid(new MonitorGridView(this)),
       freezecheck(new QCheckBox(QStringLiteral("freeze window"), this)),
       ShowAllMacroActivityCheck(new QCheckBox(QStringLiteral("Show all Macro Activity"), this)),
       clearbutton(new QPushButton(QStringLiteral("clear"), this)),
@@ -129,9 +130,9 @@ void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &H
 
     if (m_refresh.isActive())
         return;
-    // The lines of this turn of the event loop, and of the rest of the frame, are painted together.
+    // The lines of this turn of the event loop, and of the rest of the period, are shown together.
     const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : refreshMs();
-    FlexGrid->viewport()->setUpdatesEnabled(false);
+    FlexGrid->holdLayouts();
     m_refresh.start(int(qMax<qint64>(0, refreshMs() - since)));
 }
 
@@ -139,20 +140,20 @@ void MonitorListViewForm::refreshView()
 {
     m_refresh.stop();
     m_sinceRefresh.start();
+    const bool newest = m_lastRow >= 0 && m_lastRow < m_model->rowCount();
     // A hidden grid is brought up to date when it is shown.
-    if (isVisible() && m_lastRow >= 0 && m_lastRow < m_model->rowCount()) {
+    const bool shown = isVisible() && newest;
+    FlexGrid->layOutAppended(m_lastRow, shown && !freezecheck->isChecked());
+    if (shown) {
         // The new line becomes current; it is not highlighted, so that its colours stay visible,
-        // and making it current does not scroll (freeze decides that below).
+        // and making it current does not scroll (freeze decided that above).
         FlexGrid->setAutoScroll(false);
         FlexGrid->selectionModel()->setCurrentIndex(m_model->index(m_lastRow, MonitorModel::NumberColumn),
                                                     QItemSelectionModel::NoUpdate);
         FlexGrid->setAutoScroll(true);
-        if (!freezecheck->isChecked())
-            scrollToNewest();
     }
     if (m_inboxCounter)
         bufferlabel->setText(QString::number(m_inboxCounter()));
-    FlexGrid->viewport()->setUpdatesEnabled(true);
 }
 
 int MonitorListViewForm::refreshMs() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitorgridview.h"
 #include "monitorlogwriter.h"
 #include "monitormodel.h"
 
@@ -73,7 +74,7 @@ private:
 
     MonitorModel *m_model;
     MonitorLogWriter m_writer;
-    QTableView *FlexGrid;
+    MonitorGridView *FlexGrid;
     QCheckBox *freezecheck;
     QCheckBox *ShowAllMacroActivityCheck;
     QPushButton *clearbutton;

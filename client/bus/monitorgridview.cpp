@@ -10,6 +10,8 @@ void MonitorGridView::doItemsLayout()
 void MonitorGridView::layOutAppended(int newestRow, bool scroll)
 {
     m_holding = false;
+    if (!isVisible())
+        return; // laid out when shown
     QTableView::doItemsLayout();
     if (scroll && newestRow >= 0 && model())
         scrollTo(model()->index(newestRow, 1), QAbstractItemView::EnsureVisible);

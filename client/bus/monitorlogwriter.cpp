@@ -35,9 +35,9 @@ QString lookup(const std::function<QString(int, int)> &f, const QString &a, cons
     return (f && !b.isEmpty()) ? f(a.toInt(), b.toInt()) : QString();
 }
 
-bool exec(QSqlQuery &query, const QString &sql, QString *error, bool *busy)
+bool exec(QSqlQuery &query, QString *error, bool *busy)
 {
-    if (query.exec(sql))
+    if (query.exec())
         return true;
     *error = query.lastError().text();
     *busy = SqliteDatabase::isLockError(query.lastError());
@@ -99,10 +99,17 @@ bool MonitorLogWriter::open()
     // Another program holding the file must not make a write wait: the lines stay queued instead.
     setBusyTimeout(0);
     m_insert = QSqlQuery(MonitorLogDatabase::db());
-    if (!m_insert.prepare(InsertSql)) {
+    m_begin = QSqlQuery(MonitorLogDatabase::db());
+    m_commit = QSqlQuery(MonitorLogDatabase::db());
+    m_rollback = QSqlQuery(MonitorLogDatabase::db());
+    // Immediate: a file held by another program shows at the start, before any row is written.
+    const bool prepared = m_insert.prepare(InsertSql) && m_begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) &&
+                          m_commit.prepare(QStringLiteral("COMMIT")) &&
+                          m_rollback.prepare(QStringLiteral("ROLLBACK"));
+    if (!prepared) {
         reportFailure(m_insert.lastError().text());
-        m_insert = QSqlQuery();
-        MonitorLogDatabase::close();
+        m_open = true;
+        close();
         return false;
     }
     m_open = true;
@@ -114,6 +121,9 @@ void MonitorLogWriter::close()
     if (!m_open)
         return;
     m_insert = QSqlQuery();
+    m_begin = QSqlQuery();
+    m_commit = QSqlQuery();
+    m_rollback = QSqlQuery();
     MonitorLogDatabase::close();
     m_open = false;
 }
@@ -212,9 +222,7 @@ bool MonitorLogWriter::flush()
 
 bool MonitorLogWriter::storeQueued(QString *error, bool *busy)
 {
-    QSqlQuery control(MonitorLogDatabase::db());
-    // Immediate: a file held by another program shows here, before any row is written.
-    if (!exec(control, QStringLiteral("BEGIN IMMEDIATE"), error, busy))
+    if (!exec(m_begin, error, busy))
         return false;
     for (Row &row : m_queue) {
         for (int i = 0; i < 12; ++i)
@@ -222,12 +230,12 @@ bool MonitorLogWriter::storeQueued(QString *error, bool *busy)
         if (!m_insert.exec()) {
             *error = m_insert.lastError().text();
             *busy = SqliteDatabase::isLockError(m_insert.lastError());
-            control.exec(QStringLiteral("ROLLBACK"));
+            m_rollback.exec();
             return false;
         }
     }
-    if (!exec(control, QStringLiteral("COMMIT"), error, busy)) {
-        control.exec(QStringLiteral("ROLLBACK"));
+    if (!exec(m_commit, error, busy)) {
+        m_rollback.exec();
         return false;
     }
     m_queue.clear();

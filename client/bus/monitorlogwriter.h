@@ -87,6 +87,9 @@ private:
     bool m_flushing = false;
     qint64 m_dropped = 0;
     QSqlQuery m_insert;
+    QSqlQuery m_begin; // the transaction's statements, prepared once
+    QSqlQuery m_commit;
+    QSqlQuery m_rollback;
     NameLookup m_names;
     std::deque<Row> m_queue;
     QElapsedTimer m_oldest; // since the oldest queued line arrived

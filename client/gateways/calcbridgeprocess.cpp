@@ -24,7 +24,7 @@ CalcBridgeProcess::CalcBridgeProcess(QString unoConnect, QString document, int t
                                 .arg(QString::fromUtf8(m_process.readAllStandardError()).trimmed().left(300));
         if (m_linked)
             emit lost(why);
-        else
+        else if (!m_failed)
             emit linkFailed(false, why);
         m_linked = false;
     });
@@ -45,6 +45,7 @@ void CalcBridgeProcess::start()
     stop();
     m_stopping = false;
     m_linked = false;
+    m_failed = false;
     m_pending.clear();
     const QString program = bridgeProgram();
     if (!QFileInfo(program).isFile()) {
@@ -110,11 +111,14 @@ void CalcBridgeProcess::handleLine(const QByteArray &line)
         if (rowOk && columnOk)
             emit cellChanged(row, column, text(3));
     } else if (verb == "TIMEOUT") {
+        m_failed = true;
         emit linkFailed(true, text(1));
     } else if (verb == "ERROR") {
-        if (m_linked)
+        if (m_linked) {
             emit problem(text(1));
-        else
+        } else {
+            m_failed = true;
             emit linkFailed(false, text(1));
+        }
     }
 }

@@ -36,5 +36,6 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     bool m_linked = false;
+    bool m_failed = false; // linkFailed has been told once
     bool m_stopping = false;
 };

@@ -12,7 +12,8 @@ QList<AreaChannelStore::Channel> AreaChannelStore::channels(int area) const
 {
     QList<Channel> result;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT Channel, Channelname FROM AreaChannels WHERE Area = ? ORDER BY Channel"));
+    query.prepare(
+        QStringLiteral("SELECT Channel, Channelname FROM AreaChannels WHERE Area = ? ORDER BY Channel"));
     query.addBindValue(area);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
@@ -30,7 +31,8 @@ QList<AreaChannelStore::Channel> AreaChannelStore::channels(int area) const
 QString AreaChannelStore::channelName(int area, int channel) const
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT Channelname FROM AreaChannels WHERE Area = ? AND Channel = ? LIMIT 1"));
+    query.prepare(
+        QStringLiteral("SELECT Channelname FROM AreaChannels WHERE Area = ? AND Channel = ? LIMIT 1"));
     query.addBindValue(area);
     query.addBindValue(channel);
     if (!query.exec()) {
@@ -56,7 +58,7 @@ bool AreaChannelStore::setChannelName(int area, int channel, const QString &name
     insert.addBindValue(channel);
     insert.addBindValue(name.isEmpty() ? BlankName : name);
     if (!remove.exec() || !insert.exec() || !m_db.commit()) {
-        m_lastError = remove.lastError().isValid() ? remove.lastError().text()
+        m_lastError = remove.lastError().isValid()   ? remove.lastError().text()
                       : insert.lastError().isValid() ? insert.lastError().text()
                                                      : m_db.lastError().text();
         m_db.rollback();

@@ -25,6 +25,7 @@ QTableWidget *nameGrid(const QString &name, const QString &numberHeader, const Q
     grid->setObjectName(name);
     grid->setHorizontalHeaderLabels({numberHeader, nameHeader});
     grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setColumnWidth(0, 800 / 15);
     grid->setColumnWidth(1, 3150 / 15);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -55,15 +56,16 @@ void fillGrid(QTableWidget *grid, int first, int last, const QMap<int, QString> 
 
 AreaNameForm::AreaNameForm(const ControlServices &services, QWidget *parent)
     : QDialog(parent),
-      AreasFlexGrid(nameGrid(QStringLiteral("AreasFlexGrid"), QStringLiteral("Area#"), QStringLiteral("Area Name"),
-                             QStringLiteral("Used to give a user-friendly, english name to an Area number. Such "
-                                            "as 'Boardroom' instead of Area 6"),
-                             this)),
-      PresetsFlexGrid(nameGrid(QStringLiteral("PresetsFlexGrid"), QStringLiteral("Preset#"),
-                               QStringLiteral("Preset Name"),
-                               QStringLiteral("Used to give a user-friendly, english name to an Preset Number. "
-                                              "Such as 'On Full' instead of Preset 1"),
-                               this)),
+      AreasFlexGrid(
+          nameGrid(QStringLiteral("AreasFlexGrid"), QStringLiteral("Area#"), QStringLiteral("Area Name"),
+                   QStringLiteral("Used to give a user-friendly, english name to an Area number. Such "
+                                  "as 'Boardroom' instead of Area 6"),
+                   this)),
+      PresetsFlexGrid(nameGrid(
+          QStringLiteral("PresetsFlexGrid"), QStringLiteral("Preset#"), QStringLiteral("Preset Name"),
+          QStringLiteral("Used to give a user-friendly, english name to an Preset Number. "
+                         "Such as 'On Full' instead of Preset 1"),
+          this)),
       ApplytoAllButton(new QPushButton(QStringLiteral("Apply this Preset Name to all Areas"), this)),
       exitbutton(new QPushButton(QStringLiteral("Ok"), this)),
       CancelButton(new QPushButton(QStringLiteral("Cancel"), this)), m_services(services)
@@ -130,7 +132,8 @@ void AreaNameForm::UpdateAreaGrid()
 
 void AreaNameForm::UpdatePresetGrid()
 {
-    fillGrid(PresetsFlexGrid, 1, LastPreset, AreaPresetNames(ConfigDatabase::db()).presetNames(selectedArea()));
+    fillGrid(PresetsFlexGrid, 1, LastPreset,
+             AreaPresetNames(ConfigDatabase::db()).presetNames(selectedArea()));
 }
 
 void AreaNameForm::areaChosen()
@@ -138,7 +141,8 @@ void AreaNameForm::areaChosen()
     // The presets of an area without a name cannot be named.
     const bool named = !AreasFlexGrid->item(selectedArea(), 1)->text().isEmpty();
     PresetsFlexGrid->setEnabled(named);
-    PresetsFlexGrid->setStyleSheet(named ? QString() : QStringLiteral("QTableWidget { background: #E0E0E0; }"));
+    PresetsFlexGrid->setStyleSheet(named ? QString()
+                                         : QStringLiteral("QTableWidget { background: #E0E0E0; }"));
     UpdatePresetGrid();
 }
 
@@ -147,8 +151,9 @@ InputForm *AreaNameForm::nameArea()
     if (m_input)
         return m_input;
     const int area = selectedArea();
-    m_input = new InputForm(QStringLiteral("Name for Area "), area, AreasFlexGrid->item(area, 1)->text(),
-                            [this, area](const QString &text) { return saveName(true, area, text); }, this);
+    m_input = new InputForm(
+        QStringLiteral("Name for Area "), area, AreasFlexGrid->item(area, 1)->text(),
+        [this, area](const QString &text) { return saveName(true, area, text); }, this);
     connect(m_input, &QDialog::finished, this, [this] {
         m_input = nullptr;
         areaChosen();
@@ -167,9 +172,9 @@ InputForm *AreaNameForm::namePreset()
         return nullptr;
     }
     const int preset = selectedPreset();
-    m_input = new InputForm(QStringLiteral("Name for Preset "), preset,
-                            PresetsFlexGrid->item(preset - 1, 1)->text(),
-                            [this, preset](const QString &text) { return saveName(false, preset, text); }, this);
+    m_input = new InputForm(
+        QStringLiteral("Name for Preset "), preset, PresetsFlexGrid->item(preset - 1, 1)->text(),
+        [this, preset](const QString &text) { return saveName(false, preset, text); }, this);
     connect(m_input, &QDialog::finished, this, [this] {
         m_input = nullptr;
         UpdatePresetGrid();
@@ -189,8 +194,8 @@ bool AreaNameForm::saveName(bool area, int number, const QString &text)
         return true;
     }
     AreaPresetNames names(ConfigDatabase::db());
-    const AreaPresetNames::Write written = area ? names.setAreaName(number, text)
-                                                : names.setPresetName(selectedArea(), number, text);
+    const AreaPresetNames::Write written =
+        area ? names.setAreaName(number, text) : names.setPresetName(selectedArea(), number, text);
     if (written == AreaPresetNames::Write::Failed) {
         writeFailed(area ? QStringLiteral("The name of area %1 could not be stored").arg(number)
                          : QStringLiteral("The name of preset %1 in area %2 could not be stored")
@@ -200,10 +205,11 @@ bool AreaNameForm::saveName(bool area, int number, const QString &text)
         return true;
     }
     if (written == AreaPresetNames::Write::Cut) {
-        MessageBox::information(QStringLiteral("A name can be at most %1 characters long; it was stored as \"%2\".")
-                                    .arg(AreaPresetNames::NameWidth)
-                                    .arg(text.left(AreaPresetNames::NameWidth)),
-                                this);
+        MessageBox::information(
+            QStringLiteral("A name can be at most %1 characters long; it was stored as \"%2\".")
+                .arg(AreaPresetNames::NameWidth)
+                .arg(text.left(AreaPresetNames::NameWidth)),
+            this);
     }
     if (area)
         UpdateAreaGrid();
@@ -233,17 +239,19 @@ void AreaNameForm::ApplytoAllButton_Click()
         return;
     }
     const QString question =
-        QStringLiteral("This will apply the Preset Name of '%1' to preset '%2', to all Areas that you have applied "
-                       "a name to.\r\nNote that this will NOT replace any presets if you have previously named "
-                       "them something else.\r\n\r\nWould you like to continue?")
+        QStringLiteral(
+            "This will apply the Preset Name of '%1' to preset '%2', to all Areas that you have applied "
+            "a name to.\r\nNote that this will NOT replace any presets if you have previously named "
+            "them something else.\r\n\r\nWould you like to continue?")
             .arg(name)
             .arg(preset);
-    if (MessageBox::show(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-                         this) != QMessageBox::Yes)
+    if (MessageBox::show(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::NoButton, this) != QMessageBox::Yes)
         return;
     AreaPresetNames names(ConfigDatabase::db());
     if (names.applyPresetNameToAllAreas(preset, name) < 0)
-        writeFailed(QStringLiteral("The preset name could not be given to the other areas"), names.lastError());
+        writeFailed(QStringLiteral("The preset name could not be given to the other areas"),
+                    names.lastError());
 }
 
 void AreaNameForm::writeFailed(const QString &what, const QString &error)

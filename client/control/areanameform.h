@@ -16,10 +16,12 @@ class AreaNameForm : public QDialog
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("Area Names - (Corvessa)");
-    static inline const QString InvalidName = QStringLiteral(
-        "Sorry, you can only use Letters and Numbers for Area names, and names can not begin with a numeric...");
-    static inline const QString BlankName = QStringLiteral(
-        "You can not assign a blank name to an area. To delete an area, highlight the name and press the DEL key.");
+    static inline const QString InvalidName =
+        QStringLiteral("Sorry, you can only use Letters and Numbers for Area names, and names can not begin "
+                       "with a numeric...");
+    static inline const QString BlankName =
+        QStringLiteral("You can not assign a blank name to an area. To delete an area, highlight the name "
+                       "and press the DEL key.");
     static inline const QString NameAreaFirst =
         QStringLiteral("you should name the area before you attempt to name presets for this area");
     static inline const QString NamePresetFirst = QStringLiteral(

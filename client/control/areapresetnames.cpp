@@ -23,7 +23,8 @@ QMap<int, QString> AreaPresetNames::presetNames(int area) const
 {
     QMap<int, QString> names;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT Preset, PresetName FROM PresetNames WHERE Area = ? ORDER BY Preset"));
+    query.prepare(
+        QStringLiteral("SELECT Preset, PresetName FROM PresetNames WHERE Area = ? ORDER BY Preset"));
     query.addBindValue(area);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
@@ -112,11 +113,11 @@ int AreaPresetNames::applyPresetNameToAllAreas(int preset, const QString &name)
     // Every named area without a name for this preset gets one; an area that named it otherwise
     // keeps its name.
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO PresetNames (PresetName, Preset, Area)"
-        " SELECT DISTINCT ?, ?, AreaNames.Area FROM AreaNames"
-        " WHERE NOT EXISTS (SELECT 1 FROM PresetNames WHERE PresetNames.Area = AreaNames.Area"
-        " AND PresetNames.Preset = ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO PresetNames (PresetName, Preset, Area)"
+                       " SELECT DISTINCT ?, ?, AreaNames.Area FROM AreaNames"
+                       " WHERE NOT EXISTS (SELECT 1 FROM PresetNames WHERE PresetNames.Area = AreaNames.Area"
+                       " AND PresetNames.Preset = ?)"));
     query.addBindValue(name.left(NameWidth));
     query.addBindValue(preset);
     query.addBindValue(preset);

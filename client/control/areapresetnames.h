@@ -16,7 +16,8 @@ public:
     static constexpr int LastArea = 255;
     static constexpr int LastPreset = 96;
 
-    enum class Write {
+    enum class Write
+    {
         Done,
         Cut,    // written, cut to NameWidth characters
         Failed, // nothing changed; the reason in lastError()

@@ -73,9 +73,10 @@ QColor ChannelRow::bulbColour(int percent)
 
 void ChannelRow::showLevel(int percent)
 {
-    lightbulb->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #606060; border-radius: %2px;")
-                                 .arg(bulbColour(percent).name())
-                                 .arg(BulbSize / 2));
+    lightbulb->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid #606060; border-radius: %2px;")
+            .arg(bulbColour(percent).name())
+            .arg(BulbSize / 2));
     LevelPercentageTextBox->setText(QString::number(percent));
 }
 

@@ -198,9 +198,10 @@ void DirectControlForm::macroenabledcheck_Click()
     MacroList macros(ConfigDatabase::db());
     if (!macros.setEnabled(MacroCombo->currentText(), macroenabledcheck->isChecked()) &&
         !macros.lastError().isEmpty()) {
-        const QString what = QStringLiteral("The enabled flag of macro %1 could not be stored")
-                                 .arg(MacroCombo->currentText());
-        m_services.addMonitorLine(QStringLiteral("ERROR ***"), what + QStringLiteral(": ") + macros.lastError());
+        const QString what =
+            QStringLiteral("The enabled flag of macro %1 could not be stored").arg(MacroCombo->currentText());
+        m_services.addMonitorLine(QStringLiteral("ERROR ***"),
+                                  what + QStringLiteral(": ") + macros.lastError());
         MessageBox::information(what + QStringLiteral(".\r\n") + macros.lastError(), this);
         const auto stored = macros.enabled(MacroCombo->currentText());
         macroenabledcheck->setChecked(stored.value_or(!macroenabledcheck->isChecked()));

@@ -29,13 +29,14 @@ constexpr int CollapsedTwips = 1040;
 constexpr int ExpandedExtraTwips = 1735;
 } // namespace
 
-FloatingPresetComboForm::FloatingPresetComboForm(const ControlServices &services, int area, qint64 planIndicatorId,
-                                                 QWidget *parent)
-    : QWidget(parent, Qt::Tool), PresetCombo(new QComboBox(this)), GoButton(new QPushButton(QStringLiteral("Go"), this)),
+FloatingPresetComboForm::FloatingPresetComboForm(const ControlServices &services, int area,
+                                                 qint64 planIndicatorId, QWidget *parent)
+    : QWidget(parent, Qt::Tool), PresetCombo(new QComboBox(this)),
+      GoButton(new QPushButton(QStringLiteral("Go"), this)),
       ChannelsButton(new QPushButton(QStringLiteral("Channels"), this)),
       RefreshButton(new QPushButton(QStringLiteral("Refresh"), this)),
-      SavetoPresetButton(new QPushButton(QStringLiteral("Save to Preset"), this)), Picture1(new QWidget(this)),
-      m_services(services), m_area(area), m_planIndicatorId(planIndicatorId)
+      SavetoPresetButton(new QPushButton(QStringLiteral("Save to Preset"), this)),
+      Picture1(new QWidget(this)), m_services(services), m_area(area), m_planIndicatorId(planIndicatorId)
 {
     setObjectName(QStringLiteral("FloatingPresetComboForm"));
     PresetCombo->setObjectName(QStringLiteral("PresetCombo"));
@@ -66,7 +67,8 @@ FloatingPresetComboForm::FloatingPresetComboForm(const ControlServices &services
     connect(GoButton, &QPushButton::clicked, this, &FloatingPresetComboForm::GoButton_Click);
     connect(ChannelsButton, &QPushButton::clicked, this, &FloatingPresetComboForm::ChannelsButton_Click);
     connect(RefreshButton, &QPushButton::clicked, this, &FloatingPresetComboForm::RefreshButton_Click);
-    connect(SavetoPresetButton, &QPushButton::clicked, this, &FloatingPresetComboForm::SavetoPresetButton_Click);
+    connect(SavetoPresetButton, &QPushButton::clicked, this,
+            &FloatingPresetComboForm::SavetoPresetButton_Click);
 }
 
 void FloatingPresetComboForm::open(const QString &areaName)
@@ -101,24 +103,27 @@ void FloatingPresetComboForm::build()
     m_built = true;
     setHeight(CollapsedTwips);
     m_channelsShown = false;
-    const QList<IndicatorChannels::Row> rows = IndicatorChannels(ConfigDatabase::db()).rows(m_planIndicatorId, m_area);
+    const QList<IndicatorChannels::Row> rows =
+        IndicatorChannels(ConfigDatabase::db()).rows(m_planIndicatorId, m_area);
     for (const IndicatorChannels::Row &data : rows) {
         const int r = int(m_rows.size()) + 1;
         const int top = r * RowTwips - RowTwips;
         Row row;
         row.channel = data.channel;
         const QString named = data.name.trimmed().isEmpty() ? QString() : data.name;
-        row.ChannelNameTextBox = new QLineEdit(
-            named.isEmpty() ? QString::number(data.channel) : QStringLiteral("%1: %2").arg(data.channel).arg(named),
-            Picture1);
+        row.ChannelNameTextBox =
+            new QLineEdit(named.isEmpty() ? QString::number(data.channel)
+                                          : QStringLiteral("%1: %2").arg(data.channel).arg(named),
+                          Picture1);
         row.ChannelNameTextBox->setReadOnly(true);
         row.ChannelNameTextBox->setToolTip(named);
         row.ChannelNameTextBox->setGeometry(twips(0, top, 1575, 285));
         row.LevelScroll = new QSlider(Qt::Horizontal, Picture1);
         row.LevelScroll->setRange(0, 100);
         row.LevelScroll->setGeometry(twips(1560, top, 1695, 285));
-        row.LevelScroll->setToolTip(named.isEmpty() ? QStringLiteral("Channel %1").arg(data.channel)
-                                                    : QStringLiteral("Channel %1: %2").arg(data.channel).arg(named));
+        row.LevelScroll->setToolTip(named.isEmpty()
+                                        ? QStringLiteral("Channel %1").arg(data.channel)
+                                        : QStringLiteral("Channel %1: %2").arg(data.channel).arg(named));
         row.OffButton = new QPushButton(QStringLiteral("Off"), Picture1);
         row.OffButton->setGeometry(twips(1680, top, 735, 285));
         row.OnButton = new QPushButton(QStringLiteral("On"), Picture1);
@@ -129,6 +134,10 @@ void FloatingPresetComboForm::build()
         row.FlashOption->setAutoExclusive(false);
         row.FlashOption->setToolTip(QStringLiteral("Flash this Channel"));
         row.FlashOption->setGeometry(twips(3720, top, 300, 285));
+        // Built after the window is shown: every part shows by being told to.
+        row.ChannelNameTextBox->show();
+        row.PercentageLabel->show();
+        row.FlashOption->show();
         row.LevelScroll->setVisible(!data.switching);
         row.OffButton->setVisible(data.switching);
         row.OnButton->setVisible(data.switching);
@@ -197,7 +206,8 @@ void FloatingPresetComboForm::GoButton_Click()
 
 void FloatingPresetComboForm::sendRow(int r, int level)
 {
-    LevelCommands(m_services.send, m_services.monitor).setChannelLevel(m_area, m_rows.at(r - 1).channel, level);
+    LevelCommands(m_services.send, m_services.monitor)
+        .setChannelLevel(m_area, m_rows.at(r - 1).channel, level);
 }
 
 void FloatingPresetComboForm::setSliderQuietly(int r, int percent)

@@ -9,7 +9,8 @@
 InputForm::InputForm(const QString &what, int number, const QString &currentName, SaveHandler save,
                      QWidget *parent)
     : QDialog(parent), Label1(new QLabel(what, this)), Label2(new QLabel(QString::number(number), this)),
-      inputtextbox(new QLineEdit(currentName, this)), SaveButton(new QPushButton(QStringLiteral("Save"), this)),
+      inputtextbox(new QLineEdit(currentName, this)),
+      SaveButton(new QPushButton(QStringLiteral("Save"), this)),
       CancelButton(new QPushButton(QStringLiteral("Cancel"), this)), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("InputForm"));

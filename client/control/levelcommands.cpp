@@ -1,20 +1,19 @@
 #include "levelcommands.h"
 
-#include "clock.h"
-#include "datetext.h"
+#include "macromonitorline.h"
 #include "vantorelmodule.h"
 #include "velonpacket.h"
 
 QByteArray LevelCommands::requestLevelPacket(int area, int channel)
 {
-    return VelonPacket::logical(quint8(area & 0xFF), quint8((channel - 1) & 0xFF), VelonPacket::AskChannelLevel,
-                                0x00, 0x00);
+    return VelonPacket::logical(quint8(area & 0xFF), quint8((channel - 1) & 0xFF),
+                                VelonPacket::AskChannelLevel, 0x00, 0x00);
 }
 
 QByteArray LevelCommands::savePresetPacket(int area, int preset)
 {
-    return VelonPacket::logical(quint8(area & 0xFF), quint8((preset - 1) & 0xFF), VelonPacket::SavePreset, 0x00,
-                                0x00);
+    return VelonPacket::logical(quint8(area & 0xFF), quint8((preset - 1) & 0xFF), VelonPacket::SavePreset,
+                                0x00, 0x00);
 }
 
 void LevelCommands::RequestlevelofChannel(int area, int channel) const
@@ -29,21 +28,18 @@ void LevelCommands::setChannelLevel(int area, int channel, int level) const
 
 bool LevelCommands::SavePreset(int area, int preset) const
 {
-    MonitorLine line;
-    line.timeDateStamp = DateText::dateTime(Clock::now());
-    line.area = QString::number(area);
-    line.preset = QString::number(preset);
+    const QString areaText = QString::number(area);
+    const QString presetText = QString::number(preset);
     if (area < 1 || area > 255 || preset < 1 || preset > 96) {
-        line.origin = QStringLiteral("Warning **");
-        line.comments = QStringLiteral("Save Preset refused: area %1, preset %2").arg(area).arg(preset);
         if (m_monitor)
-            m_monitor(line);
+            m_monitor(macroMonitorLine(
+                MonitorOrigin::Warning, {},
+                QStringLiteral("Save Preset refused: area %1, preset %2").arg(area).arg(preset), areaText,
+                presetText));
         return false;
     }
-    line.origin = QStringLiteral("System");
-    line.comments = SaveComment;
     if (m_monitor)
-        m_monitor(line);
+        m_monitor(macroMonitorLine(MonitorOrigin::System, {}, SaveComment, areaText, presetText));
     m_send(savePresetPacket(area, preset));
     return true;
 }

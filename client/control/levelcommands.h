@@ -19,7 +19,9 @@ public:
         QStringLiteral("Choose an area from 1 to 255 and a preset from 1 to 96 before saving the levels "
                        "(area 0 would store the levels of every area).");
 
-    LevelCommands(Sender send, MonitorSink monitor) : m_send(std::move(send)), m_monitor(std::move(monitor)) {}
+    LevelCommands(Sender send, MonitorSink monitor) : m_send(std::move(send)), m_monitor(std::move(monitor))
+    {
+    }
 
     // The ask-level packet: 1C area channel-1 61 00 00 FF checksum (each value its low byte).
     static QByteArray requestLevelPacket(int area, int channel);

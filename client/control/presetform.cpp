@@ -53,8 +53,8 @@ void fillPresets(QComboBox *combo, QListWidget *list, const QMap<int, QString> &
     combo->clear();
     list->clear();
     for (int p = 1; p <= LastPreset; ++p) {
-        const QString text = names.contains(p) ? QString::number(p) + QLatin1Char(' ') + names.value(p)
-                                               : QString::number(p);
+        const QString text =
+            names.contains(p) ? QString::number(p) + QLatin1Char(' ') + names.value(p) : QString::number(p);
         combo->addItem(text, p);
         auto *item = new QListWidgetItem(text, list);
         item->setData(Qt::UserRole, p);
@@ -69,18 +69,23 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
       seekchannelsbutton(new QPushButton(QStringLiteral("Seek Channels"), this)),
       StopChannelSeekbutton(new QPushButton(QStringLiteral("Finish seek"), this)),
       SaveButton(new QPushButton(QStringLiteral("Save these Levels"), this)),
-      SaveLevelstoAnotherPresetButton(new QPushButton(QStringLiteral("Save these Levels to another Preset"), this)),
+      SaveLevelstoAnotherPresetButton(
+          new QPushButton(QStringLiteral("Save these Levels to another Preset"), this)),
       exitbutton(new QPushButton(QStringLiteral("Exit"), this)), SavetoOtherPresetFrame(new QGroupBox(this)),
       OtherPresetsListbox(new QListWidget(SavetoOtherPresetFrame)),
       Saveotherpresetsbutton(new QPushButton(QStringLiteral("Save"), SavetoOtherPresetFrame)),
       ExitOtherPresetsButton(new QPushButton(QStringLiteral("Cancel"), SavetoOtherPresetFrame)),
-      Frame1(new QScrollArea(this)), ChannelSeekLabel(new QLabel(this)), channelseekprogress(new QProgressBar(this)),
-      LoadingxofxSlidersLabel(new QLabel(this)), m_services(services),
+      Frame1(new QScrollArea(this)), ChannelSeekLabel(new QLabel(this)),
+      channelseekprogress(new QProgressBar(this)), LoadingxofxSlidersLabel(new QLabel(this)),
+      m_services(services),
       m_seek(new ChannelSeek(
           *services.state,
-          [this](int a, int c) { LevelCommands(m_services.send, m_services.monitor).RequestlevelofChannel(a, c); },
+          [this](int a, int c) {
+              LevelCommands(m_services.send, m_services.monitor).RequestlevelofChannel(a, c);
+          },
           this)),
-      ControlsPicture(new QWidget), m_selectAreaLabel(new QLabel(QStringLiteral("you need to select an Area")))
+      ControlsPicture(new QWidget),
+      m_selectAreaLabel(new QLabel(QStringLiteral("you need to select an Area")))
 {
     setObjectName(QStringLiteral("PresetForm"));
     setWindowTitle(Caption);
@@ -195,7 +200,8 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
     connect(SaveLevelstoAnotherPresetButton, &QPushButton::clicked, SavetoOtherPresetFrame, &QWidget::show);
     connect(Saveotherpresetsbutton, &QPushButton::clicked, this, &PresetForm::saveToOtherPresets);
     connect(ExitOtherPresetsButton, &QPushButton::clicked, SavetoOtherPresetFrame, &QWidget::hide);
-    connect(Frame1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CallRefreshbuttonTimer.start(); });
+    connect(Frame1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { CallRefreshbuttonTimer.start(); });
     connect(m_seek, &ChannelSeek::stepping, this, &PresetForm::onSeekStep);
     connect(m_seek, &ChannelSeek::finished, this, &PresetForm::onSeekFinished);
     if (m_services.decoder)
@@ -347,8 +353,9 @@ void PresetForm::LoadChannelSliders()
     // The rows in view are the ones whose places the viewport shows, whatever their numbers.
     // Lay the rows out now, so that their places are known before the levels are asked.
     ControlsPicture->layout()->activate();
-    ControlsPicture->resize(Frame1->viewport()->width(),
-                            std::max(Frame1->viewport()->height(), ControlsPicture->layout()->sizeHint().height()));
+    ControlsPicture->resize(
+        Frame1->viewport()->width(),
+        std::max(Frame1->viewport()->height(), ControlsPicture->layout()->sizeHint().height()));
     const LevelCommands levels(m_services.send, m_services.monitor);
     for (int channel : channelsInView()) {
         m_rows.value(channel)->setAsking();
@@ -443,7 +450,8 @@ void PresetForm::onSeekFinished(int area, const QList<int> &channels)
 {
     AreaChannelStore store(ConfigDatabase::db());
     if (!store.replaceChannels(area, channels))
-        fail(QStringLiteral("The channels found in area %1 could not be stored").arg(area), store.lastError());
+        fail(QStringLiteral("The channels found in area %1 could not be stored").arg(area),
+             store.lastError());
     checkforchangingpresettimer.start();
     channelseekprogress->setVisible(false);
     ChannelSeekLabel->setVisible(false);

@@ -123,14 +123,23 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("dialogStays");
-        QTest::newRow("a name") << "Floor 6" << "Floor 6" << "" << false;
-        QTest::newRow("leading zero number") << "0 Floor" << "0 Floor" << "" << false;
-        QTest::newRow("leading number") << "6th Floor" << "" << AreaNameForm::InvalidName << true;
-        QTest::newRow("empty") << "" << "" << AreaNameForm::InvalidName << true;
-        QTest::newRow("quote") << "Bob's" << "" << AreaNameForm::InvalidName << true;
-        QTest::newRow("blanks only") << "   " << "" << AreaNameForm::BlankName << false;
+        QTest::newRow("a name") << "Floor 6"
+                                << "Floor 6"
+                                << "" << false;
+        QTest::newRow("leading zero number") << "0 Floor"
+                                             << "0 Floor"
+                                             << "" << false;
+        QTest::newRow("leading number") << "6th Floor"
+                                        << "" << AreaNameForm::InvalidName << true;
+        QTest::newRow("empty") << ""
+                               << "" << AreaNameForm::InvalidName << true;
+        QTest::newRow("quote") << "Bob's"
+                               << "" << AreaNameForm::InvalidName << true;
+        QTest::newRow("blanks only") << "   "
+                                     << "" << AreaNameForm::BlankName << false;
         QTest::newRow("too long") << QString(55, QLatin1Char('x')) << QString(50, QLatin1Char('x'))
-                                  << QStringLiteral("A name can be at most 50 characters long; it was stored as \"%1\".")
+                                  << QStringLiteral(
+                                         "A name can be at most 50 characters long; it was stored as \"%1\".")
                                          .arg(QString(50, QLatin1Char('x')))
                                   << false;
     }

@@ -44,6 +44,15 @@ class TestPresetForm : public QObject
                 {area, c, name}));
     }
 
+    // Shows the editor with the rows of an area built, as "Refresh Now" builds them.
+    static void showRows(PresetForm &form, int area)
+    {
+        form.show();
+        form.selectArea(area);
+        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
+        form.LoadChannelSliders();
+    }
+
 private slots:
     void levelPackets()
     {
@@ -98,14 +107,17 @@ private slots:
         QCOMPARE(f.sentWithOpcode(VelonPacket::SetChannel),
                  (QStringList{text(VantorelModule::ChannelLevelPacket(2, 3, 255)),
                               text(VantorelModule::ChannelLevelPacket(2, 1, 1))}));
-        QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 3")), QStringLiteral("OK 255"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 3")), QStringLiteral("OK 255"),
+                                  5000);
         QCOMPARE(form.row(3)->LevelScroll->value(), 0);
-        QVERIFY2(form.row(3)->lightbulb->styleSheet().contains(QStringLiteral("#000000")), qPrintable(form.row(3)->lightbulb->styleSheet()));
+        QVERIFY2(form.row(3)->lightbulb->styleSheet().contains(QStringLiteral("#000000")),
+                 qPrintable(form.row(3)->lightbulb->styleSheet()));
 
         // A typed percentage is the operator's too.
         form.row(4)->LevelPercentageTextBox->setText(QStringLiteral("30"));
         QTest::keyClick(form.row(4)->LevelPercentageTextBox, Qt::Key_Return);
-        QCOMPARE(f.sentWithOpcode(VelonPacket::SetChannel).last(), text(VantorelModule::ChannelLevelPacket(2, 4, 178)));
+        QCOMPARE(f.sentWithOpcode(VelonPacket::SetChannel).last(),
+                 text(VantorelModule::ChannelLevelPacket(2, 4, 178)));
 
         // The operator's choice of preset recalls it.
         f.clearSent();
@@ -120,10 +132,7 @@ private slots:
         QVERIFY2(f.isReady(), qPrintable(f.error()));
         addChannels(6, {1, 2});
         PresetForm form(f.services);
-        form.show();
-        form.selectArea(6);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
-        form.LoadChannelSliders();
+        showRows(form, 6);
         QTRY_VERIFY_WITH_TIMEOUT(form.row(2) && form.row(2)->LevelScroll->value() == 100, 5000);
         f.clearSent();
         // A "Don't Care" report hides the slider; a later level shows it again.
@@ -183,10 +192,7 @@ private slots:
         addChannels(3, {1}, QStringLiteral("Downlights"));
         addChannels(3, {9}, QStringLiteral("Gone"));
         PresetForm form(f.services);
-        form.show();
-        form.selectArea(3);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
-        form.LoadChannelSliders();
+        showRows(form, 3);
         QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 1), 1, 5000);
         // The bus knows channels 1-4 of area 3 from these answers.
         for (int c = 2; c <= 4; ++c)
@@ -208,7 +214,8 @@ private slots:
         QCOMPARE(store.channels(3), before); // untouched while the seek runs
         form.StopChannelSeekbutton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.seek()->isRunning(), 5000);
-        QCOMPARE(store.channels(3), (QList<AreaChannelStore::Channel>{{1, "Downlights"}, {2, " "}, {3, " "}, {4, " "}}));
+        QCOMPARE(store.channels(3),
+                 (QList<AreaChannelStore::Channel>{{1, "Downlights"}, {2, " "}, {3, " "}, {4, " "}}));
         QVERIFY(form.AreaCombo->isEnabled());
     }
 
@@ -223,7 +230,8 @@ private slots:
         });
         seek.timer().setInterval(0);
         QList<int> found;
-        connect(&seek, &ChannelSeek::finished, this, [&](int, const QList<int> &channels) { found = channels; });
+        connect(&seek, &ChannelSeek::finished, this,
+                [&](int, const QList<int> &channels) { found = channels; });
         seek.start(4);
         QTRY_VERIFY(!seek.isRunning());
         QCOMPARE(asked.size(), 512); // 0..255, twice each
@@ -258,7 +266,8 @@ private slots:
         form.OtherPresetsListbox->item(9)->setSelected(true);
         form.Saveotherpresetsbutton->click();
         QCOMPARE(f.sentWithOpcode(VelonPacket::SavePreset),
-                 (QStringList{text(LevelCommands::savePresetPacket(2, 3)), text(LevelCommands::savePresetPacket(2, 10))}));
+                 (QStringList{text(LevelCommands::savePresetPacket(2, 3)),
+                              text(LevelCommands::savePresetPacket(2, 10))}));
         QCOMPARE(f.waits, (QList<int>{200, 200}));
         QVERIFY(!form.SavetoOtherPresetFrame->isVisible());
         QVERIFY(form.OtherPresetsListbox->selectedItems().isEmpty());
@@ -278,10 +287,7 @@ private slots:
         QVERIFY2(f.isReady(), qPrintable(f.error()));
         addChannels(2, {1, 2});
         PresetForm form(f.services);
-        form.show();
-        form.selectArea(2);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
-        form.LoadChannelSliders();
+        showRows(form, 2);
         QLineEdit *name = form.row(1)->ChannelDescTextBox;
         name->setText(QStringLiteral("  Down-lights! "));
         emit name->editingFinished();

@@ -192,6 +192,7 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
     connect(PresetCombo, &QComboBox::activated, this, &PresetForm::PresetCombo_Click);
     AreaCombo->installEventFilter(this);
     PresetCombo->installEventFilter(this);
+    ChannelSeekLabel->installEventFilter(this);
     connect(RefreshButton, &QPushButton::clicked, this, &PresetForm::LoadChannelSliders);
     connect(exitbutton, &QPushButton::clicked, this, &QWidget::close);
     connect(seekchannelsbutton, &QPushButton::clicked, this, &PresetForm::startSeek);
@@ -509,6 +510,9 @@ bool PresetForm::eventFilter(QObject *watched, QEvent *event)
     // The follower leaves the lists alone while the operator is at them.
     if (event->type() == QEvent::FocusIn && (watched == AreaCombo || watched == PresetCombo))
         checkforchangingpresettimer.stop();
+    // A double click on the seek's progress text ends the seek early, as "Finish seek" does.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ChannelSeekLabel)
+        m_seek->finishEarly();
     return QWidget::eventFilter(watched, event);
 }
 

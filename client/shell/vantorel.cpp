@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "configdatabase.h"
 #include "configform.h"
+#include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
 #include "drawnpictures.h"
@@ -88,6 +89,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_heartBeat->start();
     wireBusLink();
     wireServerLink();
+    wireControlWindows();
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
@@ -222,6 +224,23 @@ void Vantorel::wireServerLink()
                 // A learned area status updates the multi-state buttons as a heard recall does.
                 m_macros->onButtonStateCheck(area, preset, QString());
             });
+}
+
+void Vantorel::wireControlWindows()
+{
+    ControlServices services;
+    services.send = [this](const QByteArray &packet) { sendRS232(packet); };
+    services.state = &m_busLink->state();
+    services.decoder = &m_busLink->decoder();
+    services.directControl = &m_directControl;
+    services.settings = &m_settings;
+    services.monitor = monitorSink();
+    services.runMacro = [this](const QString &name) { RunMacro(name); };
+    services.showMacrosRunning = [this] { showMacrosRunning(); };
+    services.reloadNames = [this] { GetAreaPresetNames(); };
+    services.wait = [this](int ms) { Waitfor(ms); };
+    services.owner = this;
+    m_controlWindows = new ControlWindows(services, m_menus, this);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)

@@ -110,10 +110,11 @@ private slots:
         QCOMPARE(panel.last(), QStringLiteral("HideShow=Hide Vantorel"));
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
-        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents"})
+        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents",
+                                 "AreaName", "LightLevel", "DirectControl"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
-        for (const char *waiting : {"AreaName", "Macros", "EneryUsage"})
+        for (const char *waiting : {"Macros", "EneryUsage"})
             QVERIFY2(!window.action(QString::fromLatin1(waiting))->isEnabled(), waiting);
         QCOMPARE(menus->ButtonCount(), 8);
         QVERIFY(menus->ButtonEditAllowed());

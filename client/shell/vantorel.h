@@ -17,6 +17,7 @@
 class BusLink;
 class ConfigForm;
 class HeartBeat;
+class MacroEditor;
 class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
@@ -111,6 +112,8 @@ public:
     // "Macros Running", modeless.
     void showMacrosRunning();
     ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+    // The macro editor ("Macros"); openOnNewMacro() serves "<create a new macro>".
+    MacroEditor *macroEditor() const { return m_macroEditor; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -148,6 +151,7 @@ private:
     ServerLink *m_serverLink;
     DirectControl m_directControl;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    MacroEditor *m_macroEditor = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;

@@ -21,9 +21,9 @@ public:
     {
         bool isPreset = true;
         int area = 0;
-        int preset = 0;  // 1..96, preset lines
-        int channel = 0; // 1..255, channel lines
-        double levelPercent = 0; // 0 (off) .. 100 (full), channel lines
+        int preset = 0;            // 1..96, preset lines
+        int channel = 0;           // 1..255, channel lines
+        double levelPercent = 0;   // 0 (off) .. 100 (full), channel lines
         double fade = MinimumFade; // seconds
     };
 

@@ -7,7 +7,8 @@
 #include "monitorlistviewform.h"
 #include "sitefolder.h"
 
-MacroEditor::MacroEditor(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
+MacroEditor::MacroEditor(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services))
 {
     if (m_services.menus) {
         m_services.menus->connectItem(QStringLiteral("Macros"), [this] { Macros_Click(); });

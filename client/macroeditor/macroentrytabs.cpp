@@ -202,8 +202,10 @@ MacroEntryTabs::MacroEntryTabs(QWidget *parent) : QTabWidget(parent)
     connect(LightBoxCombo, &QComboBox::activated, this, &MacroEntryTabs::LightBoxCombo_Click);
     connect(emailcombo, &QComboBox::activated, this, &MacroEntryTabs::emailcombo_Click);
     connect(fadetimetextbox, &QLineEdit::editingFinished, this, [this] { fadetimetextbox_Validate(); });
-    connect(SetToLevelTextBox, &QLineEdit::editingFinished, this, &MacroEntryTabs::SetToLevelTextBox_LostFocus);
-    connect(ChannelFadeTextBox, &QLineEdit::editingFinished, this, &MacroEntryTabs::ChannelFadeTextBox_LostFocus);
+    connect(SetToLevelTextBox, &QLineEdit::editingFinished, this,
+            &MacroEntryTabs::SetToLevelTextBox_LostFocus);
+    connect(ChannelFadeTextBox, &QLineEdit::editingFinished, this,
+            &MacroEntryTabs::ChannelFadeTextBox_LostFocus);
     connect(browsebutton, &QPushButton::clicked, this, &MacroEntryTabs::browsebutton_Click);
     connect(Entercorvessabutton, &QPushButton::clicked, this, &MacroEntryTabs::Entercorvessabutton_Click);
     connect(EnterCorvessaChannelButton, &QPushButton::clicked, this,
@@ -212,10 +214,13 @@ MacroEntryTabs::MacroEntryTabs(QWidget *parent) : QTabWidget(parent)
     connect(EmailEnterbutton, &QPushButton::clicked, this, &MacroEntryTabs::EmailEnterbutton_Click);
     connect(enterEnableDisableMacroButton, &QPushButton::clicked, this,
             &MacroEntryTabs::enterEnableDisableMacroButton_Click);
-    connect(EnterPlanViewNavbutton, &QPushButton::clicked, this, &MacroEntryTabs::EnterPlanViewNavbutton_Click);
+    connect(EnterPlanViewNavbutton, &QPushButton::clicked, this,
+            &MacroEntryTabs::EnterPlanViewNavbutton_Click);
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, &MacroEntryTabs::EnterPlanViewNavbutton_Click);
-    connect(EnterCustomButton, &QPushButton::clicked, this, [this] { enterChosen(CustomCombo, Kind::Custom); });
-    connect(entersubmacrobutton, &QPushButton::clicked, this, [this] { enterChosen(submacrocombo, Kind::SubMacro); });
+    connect(EnterCustomButton, &QPushButton::clicked, this,
+            [this] { enterChosen(CustomCombo, Kind::Custom); });
+    connect(entersubmacrobutton, &QPushButton::clicked, this,
+            [this] { enterChosen(submacrocombo, Kind::SubMacro); });
     connect(entercancelmacrobutton, &QPushButton::clicked, this,
             [this] { enterChosen(cancelmacrocombo, Kind::CancelMacro); });
     connect(enterRollCallbutton, &QPushButton::clicked, this,
@@ -229,16 +234,16 @@ QWidget *MacroEntryTabs::page(Tab tab, const QString &caption)
     // Each tab's frame stands at the left of the strip; the line view lies over the right.
     auto *holder = new QWidget(this);
     auto *frame = new QWidget(holder);
-    frame->setGeometry(6, 2, 352, 196);
+    frame->setGeometry(6, 2, 352, 172); // above the delay entry, which lies over the strip
     frame->setObjectName(QStringLiteral("frame%1").arg(tab));
     m_pages[tab] = frame;
     addTab(holder, caption);
     return frame;
 }
 
-void MacroEntryTabs::UpdateControls(const QSqlDatabase &db)
+void MacroEntryTabs::UpdateControls()
 {
-    setDatabase(db);
+    const QSqlDatabase db = m_db();
     fillNumbers(AreaCombo, 0, 255);
     fillNumbers(AreaChannelCombo, 0, 255);
     QSqlQuery q(db);
@@ -325,14 +330,15 @@ void MacroEntryTabs::AreaCombo_Click()
     if (AreaCombo->currentIndex() < 0)
         return;
     fillNumbers(PresetCombo, 1, 96);
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_db());
     q.prepare(QStringLiteral("SELECT Preset, PresetName FROM PresetNames WHERE Area = ?"));
     q.addBindValue(AreaCombo->currentData());
     q.exec();
     while (q.next()) {
         const int preset = q.value(0).toInt();
         if (preset >= 1 && preset <= 96)
-            PresetCombo->setItemText(preset - 1, QStringLiteral("%1 %2").arg(preset).arg(q.value(1).toString()));
+            PresetCombo->setItemText(preset - 1,
+                                     QStringLiteral("%1 %2").arg(preset).arg(q.value(1).toString()));
     }
 }
 
@@ -341,14 +347,15 @@ void MacroEntryTabs::AreaChannelCombo_Click()
     if (AreaChannelCombo->currentIndex() < 0)
         return;
     fillNumbers(ChannelCombo, 1, 255);
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_db());
     q.prepare(QStringLiteral("SELECT Channel, Channelname FROM AreaChannels WHERE Area = ?"));
     q.addBindValue(AreaChannelCombo->currentData());
     q.exec();
     while (q.next()) {
         const int channel = q.value(0).toInt();
         if (channel >= 1 && channel <= 255)
-            ChannelCombo->setItemText(channel - 1, QStringLiteral("%1 %2").arg(channel).arg(q.value(1).toString()));
+            ChannelCombo->setItemText(channel - 1,
+                                      QStringLiteral("%1 %2").arg(channel).arg(q.value(1).toString()));
     }
 }
 
@@ -362,7 +369,7 @@ void MacroEntryTabs::LightBoxCombo_Click()
     if (LightBoxCombo->currentIndex() < 0)
         return;
     const int box = NumberText::leadingInt(LightBoxCombo->currentText());
-    QSqlQuery channels(m_db);
+    QSqlQuery channels(m_db());
     channels.prepare(QStringLiteral("SELECT PrismelLightBox_ID, Channel, ChannelDesc FROM PrismelLightBox"
                                     " WHERE PrismelBoxNumber = ? ORDER BY Channel, PrismelLightBox_ID"));
     channels.addBindValue(box);
@@ -370,10 +377,11 @@ void MacroEntryTabs::LightBoxCombo_Click()
     for (int k = 0; k < 3 && channels.next(); ++k) {
         ChannelNumLabel[k]->setText(channels.value(1).toString());
         ChannelDescLabel[k]->setText(channels.value(2).toString());
-        QSqlQuery levels(m_db);
-        levels.prepare(QStringLiteral("SELECT ChannelLevelDesc, PrismelChannelLevel_ID FROM PrismelChannelLevels"
-                                      " WHERE PrismelLightBox_ID = ? AND ChannelLevel IS NOT NULL"
-                                      " ORDER BY PrismelChannelLevel_ID"));
+        QSqlQuery levels(m_db());
+        levels.prepare(
+            QStringLiteral("SELECT ChannelLevelDesc, PrismelChannelLevel_ID FROM PrismelChannelLevels"
+                           " WHERE PrismelLightBox_ID = ? AND ChannelLevel IS NOT NULL"
+                           " ORDER BY PrismelChannelLevel_ID"));
         levels.addBindValue(channels.value(0));
         levels.exec();
         while (levels.next())
@@ -384,7 +392,7 @@ void MacroEntryTabs::LightBoxCombo_Click()
 
 void MacroEntryTabs::emailcombo_Click()
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_db());
     q.prepare(QStringLiteral("SELECT Receipients, Subject, Message FROM Emails WHERE Email_ID = ?"));
     q.addBindValue(emailcombo->currentData());
     if (q.exec() && q.next()) {
@@ -396,10 +404,10 @@ void MacroEntryTabs::emailcombo_Click()
 
 void MacroEntryTabs::browsebutton_Click()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Media File to play"), WAVfiletextbox->text(),
-        QStringLiteral("All Files (*);;Media (*.wav *.mp3 *.mpg *.avi *.mid)"),
-        nullptr, QFileDialog::ReadOnly);
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Media File to play"), WAVfiletextbox->text(),
+                                     QStringLiteral("All Files (*);;Media (*.wav *.mp3 *.mpg *.avi *.mid)"),
+                                     nullptr, QFileDialog::ReadOnly);
     // A cancelled dialog leaves the path as it was.
     if (!file.isEmpty())
         WAVfiletextbox->setText(file);
@@ -437,8 +445,9 @@ void MacroEntryTabs::Entercorvessabutton_Click()
     // Enter checks the fade as leaving the box does: a cut fade is shown, not entered.
     if (!fadetimetextbox_Validate())
         return;
-    emit linesEntered({TaggedCommand::preset(AreaCombo->currentData().toInt(), PresetCombo->currentData().toInt(),
-                                             TaggedCommand::number(NumberText::leadingNumber(fadetimetextbox->text())))});
+    emit linesEntered(
+        {TaggedCommand::preset(AreaCombo->currentData().toInt(), PresetCombo->currentData().toInt(),
+                               TaggedCommand::number(NumberText::leadingNumber(fadetimetextbox->text())))});
 }
 
 void MacroEntryTabs::EnterCorvessaChannelButton_Click()
@@ -448,7 +457,8 @@ void MacroEntryTabs::EnterCorvessaChannelButton_Click()
     SetToLevelTextBox_LostFocus();
     ChannelFadeTextBox_LostFocus();
     emit linesEntered({TaggedCommand::channel(
-        AreaChannelCombo->currentData().toInt(), ChannelCombo->currentData().toInt(), SetToLevelTextBox->text(),
+        AreaChannelCombo->currentData().toInt(), ChannelCombo->currentData().toInt(),
+        SetToLevelTextBox->text(),
         TaggedCommand::number(std::max(0.0, NumberText::leadingNumber(ChannelFadeTextBox->text()))))});
 }
 
@@ -458,7 +468,8 @@ void MacroEntryTabs::enterPrismelButton_Click()
     const int box = NumberText::leadingInt(LightBoxCombo->currentText());
     for (int k = 0; k < 3; ++k) {
         if (ChCombo[k]->currentIndex() >= 0)
-            lines << TaggedCommand::prismel(box, ChannelNumLabel[k]->text(), ChCombo[k]->currentData().toLongLong());
+            lines << TaggedCommand::prismel(box, ChannelNumLabel[k]->text(),
+                                            ChCombo[k]->currentData().toLongLong());
     }
     emit linesEntered(lines);
 }

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTabWidget>
+#include <functional>
 
 class ClientSettings;
 class QComboBox;
@@ -22,7 +23,8 @@ class MacroEntryTabs : public QTabWidget
 {
     Q_OBJECT
 public:
-    enum Tab {
+    enum Tab
+    {
         CorvessaTab,
         CorvessaChannelsTab,
         CustomCodesTab,
@@ -38,8 +40,10 @@ public:
 
     explicit MacroEntryTabs(QWidget *parent = nullptr);
 
+    // Where the lists are read from; asked anew each time, so no connection is held.
+    void setDatabase(std::function<QSqlDatabase()> database) { m_db = std::move(database); }
     // Refills every choice list from the database (the editor's UpdateControls).
-    void UpdateControls(const QSqlDatabase &db);
+    void UpdateControls();
     // Fills the plan-view picker; drawing is the drawing of a first view created for an empty
     // table. Returns false with *error set when the views cannot be read.
     bool LoadPlanViewNavTree(const QSqlDatabase &db, const QString &drawing, QString *error);
@@ -80,7 +84,6 @@ protected:
 
 private:
     QWidget *page(Tab tab, const QString &caption);
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
     void AreaCombo_Click();
     void AreaChannelCombo_Click();
     void LightBoxCombo_Click();
@@ -94,6 +97,6 @@ private:
     void EnterPlanViewNavbutton_Click();
     void enterChosen(QComboBox *combo, TaggedCommand::Kind kind);
 
-    QSqlDatabase m_db;
+    std::function<QSqlDatabase()> m_db;
     QWidget *m_pages[11];
 };

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -35,6 +36,10 @@ namespace {
 const QString NoComments = QStringLiteral("<no comments>");
 const QColor MarkColour(192, 192, 255);
 const QColor RenameColour(192, 192, 192);
+// The layout rules speak of the window's outer size: its frame, title bar and menu bar, in
+// twips, beside the client area the controls stand in.
+constexpr int FrameWidth = 120;
+constexpr int FrameHeight = 720;
 
 // The stored comment as the box shows it: the placeholder stands for an empty one.
 QString shownComment(const QString &stored)
@@ -74,6 +79,7 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     MacroCommentsTextBox->installEventFilter(this);
 
     SelectionTab = new MacroEntryTabs(m_body);
+    SelectionTab->setDatabase(m_services.database);
     m_detailsHeading = new QLabel(QStringLiteral("Macro Details"), m_body);
     CommentsCheck = new QCheckBox(QStringLiteral("Comments (brief)"), m_body);
     CommentsCheck->setChecked(true);
@@ -99,7 +105,8 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     DelayMinutesTextBox = new QLineEdit(QStringLiteral("0"), DelayFrame);
     delaytextbox = new QLineEdit(QStringLiteral("1"), DelayFrame);
     enterdelaybutton = new QPushButton(QStringLiteral("Enter"), DelayFrame);
-    for (auto [edit, unit] : {std::pair{DelayHoursTextBox, "H"}, {DelayMinutesTextBox, "M"}, {delaytextbox, "S"}}) {
+    for (auto [edit, unit] :
+         {std::pair{DelayHoursTextBox, "H"}, {DelayMinutesTextBox, "M"}, {delaytextbox, "S"}}) {
         delayRow->addWidget(edit);
         delayRow->addWidget(new QLabel(QString::fromLatin1(unit), DelayFrame));
     }
@@ -109,8 +116,8 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     Test1button = new QPushButton(QStringLiteral("Run This Macro"), m_body);
     exitbutton = new QPushButton(QStringLiteral("Ok"), m_body);
     // The line view and its comment column lie over the right of the tab strip.
-    for (QWidget *w : std::initializer_list<QWidget *>{m_detailsHeading, CommentsCheck, MacroDetailsTree, CommentsTree,
-                                                       DelayFrame})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_detailsHeading, CommentsCheck, MacroDetailsTree,
+                                                       CommentsTree, DelayFrame})
         w->raise();
     ExpandButton->raise();
     UnExpandAllButton->raise();
@@ -122,23 +129,28 @@ MacroForm::MacroForm(Services services, QWidget *owner)
 
     buildMenus();
 
-    connect(MacroTree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *item) { MacroTree_pressed(item); });
+    connect(MacroTree, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem *item) { MacroTree_pressed(item); });
     connect(MacroTree, &QWidget::customContextMenuRequested, this, &MacroForm::MacroTree_contextMenu);
     connect(MacroTree, &QTreeWidget::itemChanged, this, &MacroForm::MacroTree_itemChanged);
     connect(MacroTree, &DropTreeWidget::dropped, this, &MacroForm::dropNode);
     connect(MacroDetailsTree, &QTreeWidget::itemPressed, this,
             [this](QTreeWidgetItem *item) { MacroDetailsTree_pressed(item); });
-    connect(MacroDetailsTree, &QWidget::customContextMenuRequested, this, &MacroForm::MacroDetailsTree_contextMenu);
-    connect(MacroDetailsTree, &DropTreeWidget::dropped, this, [this](QTreeWidgetItem *moved, QTreeWidgetItem *target) {
-        if (!moved || !target || moved == target)
-            return;
-        moveLine(MacroDetailsTree->indexOfTopLevelItem(moved) + 1, MacroDetailsTree->indexOfTopLevelItem(target) + 1);
-    });
+    connect(MacroDetailsTree, &QWidget::customContextMenuRequested, this,
+            &MacroForm::MacroDetailsTree_contextMenu);
+    connect(MacroDetailsTree, &DropTreeWidget::dropped, this,
+            [this](QTreeWidgetItem *moved, QTreeWidgetItem *target) {
+                if (!moved || !target || moved == target)
+                    return;
+                moveLine(MacroDetailsTree->indexOfTopLevelItem(moved) + 1,
+                         MacroDetailsTree->indexOfTopLevelItem(target) + 1);
+            });
     // The comment column keeps its lines beside the line view's.
-    connect(MacroDetailsTree->verticalScrollBar(), &QScrollBar::valueChanged, CommentsTree->verticalScrollBar(),
-            &QScrollBar::setValue);
+    connect(MacroDetailsTree->verticalScrollBar(), &QScrollBar::valueChanged,
+            CommentsTree->verticalScrollBar(), &QScrollBar::setValue);
     connect(CommentsCheck, &QCheckBox::toggled, CommentsTree, &QWidget::setVisible);
-    connect(MacroCommentsTextBox, &QPlainTextEdit::textChanged, this, &MacroForm::MacroCommentsTextBox_Change);
+    connect(MacroCommentsTextBox, &QPlainTextEdit::textChanged, this,
+            &MacroForm::MacroCommentsTextBox_Change);
     connect(SelectionTab, &MacroEntryTabs::linesEntered, this,
             [this](const QStringList &commands) { enterLines(commands, QString()); });
     connect(enterdelaybutton, &QPushButton::clicked, this, &MacroForm::enterdelaybutton_Click);
@@ -163,10 +175,10 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     connect(exitbutton, &QPushButton::clicked, this, &QWidget::close);
 
     const int menuHeight = m_menuBar->sizeHint().height();
-    setMinimumSize(MacroFormLayout::px(MacroFormLayout::MinimumWidth),
-                   MacroFormLayout::px(MacroFormLayout::MinimumHeight) + menuHeight);
-    resize(MacroFormLayout::px(MacroFormLayout::DesignWidth),
-           MacroFormLayout::px(MacroFormLayout::DesignHeight) + menuHeight);
+    setMinimumSize(MacroFormLayout::px(MacroFormLayout::MinimumWidth - FrameWidth),
+                   MacroFormLayout::px(MacroFormLayout::MinimumHeight - FrameHeight) + menuHeight);
+    resize(MacroFormLayout::px(MacroFormLayout::DesignWidth - FrameWidth),
+           MacroFormLayout::px(MacroFormLayout::DesignHeight - FrameHeight) + menuHeight);
 }
 
 MacroForm::~MacroForm() = default;
@@ -189,11 +201,13 @@ void MacroForm::buildMenus()
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("New Folder"), this, &MacroForm::NewFolder);
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("New Macro"), this, &MacroForm::NewMacro);
     RightMouseOnFolderMenuItem->addSeparator();
-    RightMouseOnFolderMenuItem->addAction(QStringLiteral("Rename"), this, [this] { EditThisNodeTimer->start(); });
+    RightMouseOnFolderMenuItem->addAction(QStringLiteral("Rename"), this,
+                                          [this] { EditThisNodeTimer->start(); });
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("Delete"), this, &MacroForm::DeleteFolder);
 
     RightMouseOnMacroMenuItem = new QMenu(this);
-    RightMouseOnMacroMenuItem->addAction(QStringLiteral("Rename"), this, [this] { EditThisNodeTimer->start(); });
+    RightMouseOnMacroMenuItem->addAction(QStringLiteral("Rename"), this,
+                                         [this] { EditThisNodeTimer->start(); });
     RightMouseOnMacroMenuItem->addSeparator();
     RightMouseOnMacroMenuItem->addAction(QStringLiteral("Delete"), this, &MacroForm::DeleteMacro);
 
@@ -215,7 +229,8 @@ void MacroForm::layoutControls()
     const int menuHeight = m_menuBar->sizeHint().height();
     m_menuBar->setGeometry(0, 0, width(), menuHeight);
     m_body->setGeometry(0, menuHeight, width(), height() - menuHeight);
-    const MacroFormLayout::Geometry g = m_layout.apply(width() * 15, (height() - menuHeight) * 15);
+    const MacroFormLayout::Geometry g =
+        m_layout.apply(width() * 15 + FrameWidth, (height() - menuHeight) * 15 + FrameHeight);
     auto place = [](QWidget *w, const QRect &twips) { w->setGeometry(MacroFormLayout::px(twips)); };
     place(MacroTree, g.macroTree);
     place(ExpandButton, g.expandButton);
@@ -228,9 +243,25 @@ void MacroForm::layoutControls()
     place(MacroDetailsTree, g.detailsTree);
     place(CommentsTree, g.commentsTree);
     place(DelayFrame, g.delayFrame);
+    // The line view lies over the tab strip's pane, so its heading starts below the tab captions
+    // (one row of them here) and the line view keeps its bottom edge.
+    const int paneTop = SelectionTab->y() + SelectionTab->tabBar()->sizeHint().height() + 2;
+    const int headingHeight =
+        std::max(m_detailsHeading->sizeHint().height(), CommentsCheck->sizeHint().height());
+    const int linesTop = paneTop + headingHeight + 2;
+    for (QWidget *w : {static_cast<QWidget *>(m_detailsHeading), static_cast<QWidget *>(CommentsCheck)})
+        w->setGeometry(w->x(), paneTop, w->width(), headingHeight);
+    for (QWidget *w : {static_cast<QWidget *>(MacroDetailsTree), static_cast<QWidget *>(CommentsTree)})
+        w->setGeometry(w->x(), linesTop, w->width(), w->geometry().bottom() + 1 - linesTop);
     place(ViewRunningButton, g.viewRunningButton);
     place(Test1button, g.runButton);
     place(exitbutton, g.okButton);
+    // Captions wider than the design's boxes grow to the left (buttons) or right (check box).
+    const int wider = ViewRunningButton->sizeHint().width() - ViewRunningButton->width();
+    if (wider > 0)
+        ViewRunningButton->setGeometry(ViewRunningButton->geometry().adjusted(-wider, 0, 0, 0));
+    CommentsCheck->resize(std::max(CommentsCheck->width(), CommentsCheck->sizeHint().width()),
+                          CommentsCheck->height());
 }
 
 MacroForm::NodeType MacroForm::typeOf(const QTreeWidgetItem *node) const
@@ -379,7 +410,8 @@ void MacroForm::RefreshMacroDetailsTree()
     if (typeOf(node) != MacroNode) {
         FileNewFolderMenuItem->setEnabled(true);
         FileNewMacroMenuItem->setEnabled(true);
-        const std::optional<QString> description = typeOf(node) == FolderNode ? store.folderDescription(id) : std::nullopt;
+        const std::optional<QString> description =
+            typeOf(node) == FolderNode ? store.folderDescription(id) : std::nullopt;
         if (description)
             showComment(CommentTarget::Folder, id, QStringLiteral("Folder Comments:"), *description);
         else
@@ -427,7 +459,7 @@ void MacroForm::RefreshMacroDetailsTree()
 
 void MacroForm::UpdateControls()
 {
-    SelectionTab->UpdateControls(m_services.database());
+    SelectionTab->UpdateControls();
     emit macroListChanged();
 }
 
@@ -521,10 +553,11 @@ void MacroForm::MacroTree_itemChanged(QTreeWidgetItem *item)
     }
     if (!VantorelModule::IsValidName(text)) {
         restore();
-        MessageBox::show(QMessageBox::Warning,
-                         QStringLiteral("Sorry, you can only use Letters and Numbers for names in the tree... names "
-                                        "can not begin with a numeric..."),
-                         QMessageBox::Ok, QMessageBox::NoButton, this);
+        MessageBox::show(
+            QMessageBox::Warning,
+            QStringLiteral("Sorry, you can only use Letters and Numbers for names in the tree... names "
+                           "can not begin with a numeric..."),
+            QMessageBox::Ok, QMessageBox::NoButton, this);
         return;
     }
     m_filling = true;
@@ -533,15 +566,18 @@ void MacroForm::MacroTree_itemChanged(QTreeWidgetItem *item)
     MacroTreeStore store(m_services.database());
     const bool folder = typeOf(item) == FolderNode;
     const qint64 id = item->data(0, IdRole).toLongLong();
-    const MacroTreeStore::Outcome outcome = folder ? store.renameFolder(id, text) : store.renameMacro(id, text);
+    const MacroTreeStore::Outcome outcome =
+        folder ? store.renameFolder(id, text) : store.renameMacro(id, text);
     if (outcome == MacroTreeStore::Outcome::Duplicate) {
         restore();
         m_filling = true;
         item->setBackground(0, QBrush());
         m_filling = false;
         MessageBox::information(
-            folder ? QStringLiteral("That Folder name already exists. You need to call this Folder something else.")
-                   : QStringLiteral("That Macro name already exists. You need to call this Macro something else."),
+            folder ? QStringLiteral(
+                         "That Folder name already exists. You need to call this Folder something else.")
+                   : QStringLiteral(
+                         "That Macro name already exists. You need to call this Macro something else."),
             this);
         return;
     }
@@ -598,9 +634,10 @@ void MacroForm::DeleteFolder()
     MacroTreeStore store(m_services.database());
     const MacroTreeStore::Outcome outcome = store.deleteFolder(node->data(0, IdRole).toLongLong());
     if (outcome == MacroTreeStore::Outcome::NotEmpty) {
-        MessageBox::information(QStringLiteral("This folder is not empty and can not be deleted.\r\nYou should "
-                                               "delete, or move its contents elsewhere before trying to delete it"),
-                                this);
+        MessageBox::information(
+            QStringLiteral("This folder is not empty and can not be deleted.\r\nYou should "
+                           "delete, or move its contents elsewhere before trying to delete it"),
+            this);
     } else if (outcome != MacroTreeStore::Outcome::Done) {
         failed(QStringLiteral("The folder could not be deleted: ") + store.lastError());
     } else {

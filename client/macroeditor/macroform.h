@@ -45,7 +45,12 @@ public:
         QString firstPlanViewDrawing;
     };
 
-    enum NodeType { RootNode, FolderNode, MacroNode };
+    enum NodeType
+    {
+        RootNode,
+        FolderNode,
+        MacroNode
+    };
     static constexpr int IdRole = Qt::UserRole;
     static constexpr int TypeRole = Qt::UserRole + 1;
     static constexpr int NameRole = Qt::UserRole + 2;
@@ -100,7 +105,8 @@ public:
     MacroEntryTabs *SelectionTab;
     QGroupBox *DelayFrame;
     QLineEdit *DelayHoursTextBox, *DelayMinutesTextBox, *delaytextbox;
-    QPushButton *enterdelaybutton, *ExpandButton, *UnExpandAllButton, *ViewRunningButton, *Test1button, *exitbutton;
+    QPushButton *enterdelaybutton, *ExpandButton, *UnExpandAllButton, *ViewRunningButton, *Test1button,
+        *exitbutton;
     QAction *FileNewFolderMenuItem, *FileNewMacroMenuItem, *FindMenuItem;
 
 signals:
@@ -114,7 +120,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class CommentTarget { None, Folder, Macro, Line };
+    enum class CommentTarget
+    {
+        None,
+        Folder,
+        Macro,
+        Line
+    };
 
     void buildMenus();
     void layoutControls();

@@ -19,8 +19,9 @@ public:
     {
         int width = 0; // the size laid out, after the minimum sizes
         int height = 0;
-        QRect macroTree, expandButton, closeAllButton, commentsLabel, commentBox, selectionTab, detailsHeading,
-            commentsCheck, detailsTree, commentsTree, delayFrame, viewRunningButton, runButton, okButton;
+        QRect macroTree, expandButton, closeAllButton, commentsLabel, commentBox, selectionTab,
+            detailsHeading, commentsCheck, detailsTree, commentsTree, delayFrame, viewRunningButton,
+            runButton, okButton;
     };
 
     // The layout for an outer size of width x height twips.

@@ -14,7 +14,8 @@ namespace {
 
 using Kind = TaggedCommand::Kind;
 
-enum Column {
+enum Column
+{
     DetailsId,
     CorvessaId,
     SubMacro,
@@ -59,7 +60,8 @@ const char *const LineQuery =
     " d.WAVfile_ID, w.WAVFile, d.CustomCode_ID, cc.CustomCodeName, d.Email_ID, e.EmailName,"
     " b.PrismelBoxNumber, b.ChannelDesc, b.Channel, l.ChannelLevelDesc, d.PrismelChannelLevel_ID,"
     " l.PrismelChannelLevel_ID,"
-    " (SELECT Channelname FROM AreaChannels WHERE AreaChannels.Area = c.Area AND AreaChannels.Channel = c.Channel"
+    " (SELECT Channelname FROM AreaChannels WHERE AreaChannels.Area = c.Area AND AreaChannels.Channel = "
+    "c.Channel"
     "   ORDER BY AreaChannels_ID LIMIT 1),"
     " d.TreeView_ID, d.Description, c.Corvessa_ID"
     " FROM MacrosDetails d"
@@ -101,26 +103,29 @@ QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath 
     QList<Action> actions;
     if (refers(q, CorvessaId)) {
         if (!has(q, CorvessaRowId)) {
-            actions.append({QStringLiteral("<bus command %1 is missing>").arg(q.value(CorvessaId).toLongLong()), {}});
+            actions.append(
+                {QStringLiteral("<bus command %1 is missing>").arg(q.value(CorvessaId).toLongLong()), {}});
         } else {
             const int area = q.value(Area).toInt();
             const QString a = q.value(AreaNameRows).toInt() > 0 ? q.value(AreaName).toString()
-                                                                 : QStringLiteral("Area %1").arg(area);
+                                                                : QStringLiteral("Area %1").arg(area);
             const double fade = q.value(Fade).toDouble();
             const int channel = q.value(Channel).toInt();
             if (channel != 0) {
                 const double level = q.value(Level).toDouble();
-                actions.append({a + QStringLiteral(", Channel %1").arg(channel) + q.value(Channelname).toString() +
-                                     QStringLiteral(" to %1% over %2sec").arg(TaggedCommand::number(level), fadeText(fade)),
-                                 TaggedCommand::channel(area, channel, TaggedCommand::number(level),
-                                                        TaggedCommand::number(fade))});
+                actions.append({a + QStringLiteral(", Channel %1").arg(channel) +
+                                    q.value(Channelname).toString() +
+                                    QStringLiteral(" to %1% over %2sec")
+                                        .arg(TaggedCommand::number(level), fadeText(fade)),
+                                TaggedCommand::channel(area, channel, TaggedCommand::number(level),
+                                                       TaggedCommand::number(fade))});
             } else {
                 const int preset = q.value(Preset).toInt();
                 const QString p = has(q, PresetName) ? q.value(PresetName).toString()
                                                      : QStringLiteral("Preset %1").arg(preset);
                 actions.append({a + QStringLiteral(" to ") + p + QStringLiteral(" over ") + fadeText(fade) +
-                                     QStringLiteral("sec"),
-                                 TaggedCommand::preset(area, preset, TaggedCommand::number(fade))});
+                                    QStringLiteral("sec"),
+                                TaggedCommand::preset(area, preset, TaggedCommand::number(fade))});
             }
         }
     }
@@ -133,7 +138,8 @@ QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath 
             actions.append({QStringLiteral("play ") + q.value(WavFile).toString(),
                             TaggedCommand::named(Kind::Media, q.value(WavFile).toString())});
         else
-            actions.append({QStringLiteral("<media file %1 is missing>").arg(q.value(WavFileId).toLongLong()), {}});
+            actions.append(
+                {QStringLiteral("<media file %1 is missing>").arg(q.value(WavFileId).toLongLong()), {}});
     }
     if (has(q, Rollcall))
         actions.append({QStringLiteral("Rollcall: ") + q.value(Rollcall).toString(),
@@ -143,7 +149,8 @@ QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath 
             actions.append({QStringLiteral("Custom Code:") + q.value(CustomCodeName).toString(),
                             TaggedCommand::named(Kind::Custom, q.value(CustomCodeName).toString())});
         else
-            actions.append({QStringLiteral("<custom code %1 is missing>").arg(q.value(CustomCodeId).toLongLong()), {}});
+            actions.append(
+                {QStringLiteral("<custom code %1 is missing>").arg(q.value(CustomCodeId).toLongLong()), {}});
     }
     const QList<std::tuple<int, const char *, Kind>> macroNames{
         {SubMacro, "Run: ", Kind::SubMacro},
@@ -169,7 +176,8 @@ QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath 
                             TaggedCommand::prismel(q.value(BoxNumber).toInt(), q.value(BoxChannel).toString(),
                                                    q.value(LevelRowId).toLongLong())});
         else
-            actions.append({QStringLiteral("<light-box level %1 is missing>").arg(q.value(LevelId).toLongLong()), {}});
+            actions.append(
+                {QStringLiteral("<light-box level %1 is missing>").arg(q.value(LevelId).toLongLong()), {}});
     }
     if (has(q, TreeViewId)) {
         const qint64 view = q.value(TreeViewId).toLongLong();
@@ -184,8 +192,8 @@ QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath 
 
 } // namespace
 
-bool MacroLineReader::read(const QSqlDatabase &db, qint64 macroId, const PlanViewPath &planViewPath, Lines *out,
-                           QString *error)
+bool MacroLineReader::read(const QSqlDatabase &db, qint64 macroId, const PlanViewPath &planViewPath,
+                           Lines *out, QString *error)
 {
     *out = Lines();
     QSqlQuery q(db);

@@ -22,7 +22,7 @@ public:
     struct Lines
     {
         QList<WorkingLine> lines;
-        std::optional<double> lastDelay; // the last delay line's seconds, for the delay boxes
+        std::optional<double> lastDelay;    // the last delay line's seconds, for the delay boxes
         std::optional<qint64> lastPlanView; // the last plan-view line's view
     };
 

@@ -32,7 +32,8 @@ struct KeptRow
     QSqlRecord wavFile;
 };
 
-QSqlRecord readRow(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const QVariant &key)
+QSqlRecord readRow(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                   const QVariant &key)
 {
     if (key.isNull() || key.toLongLong() == 0)
         return QSqlRecord();
@@ -54,9 +55,10 @@ qint64 insertRow(const QSqlDatabase &db, const QString &table, const QList<QPair
         marks << QStringLiteral("?");
     }
     QSqlQuery q(db);
-    q.prepare(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    q.prepare(columns.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const auto &v : values)
         q.addBindValue(v.second);
     if (!q.exec()) {
@@ -110,12 +112,15 @@ public:
         }
         const qint64 macroId = macroKey();
         if (!macroId)
-            return Failure{0, QStringLiteral("The macro \"%1\" could not be stored: %2").arg(m_name, m_error)};
+            return Failure{0,
+                           QStringLiteral("The macro \"%1\" could not be stored: %2").arg(m_name, m_error)};
         if (!removeLines(macroId))
-            return Failure{0, QStringLiteral("The old lines of \"%1\" could not be removed: %2").arg(m_name, m_error)};
+            return Failure{
+                0, QStringLiteral("The old lines of \"%1\" could not be removed: %2").arg(m_name, m_error)};
         for (int i = 0; i < m_lines.size(); ++i) {
             if (!store(i, macroId))
-                return Failure{i + 1, QStringLiteral("Line %1 could not be stored: %2").arg(i + 1).arg(m_error)};
+                return Failure{i + 1,
+                               QStringLiteral("Line %1 could not be stored: %2").arg(i + 1).arg(m_error)};
         }
         return std::nullopt;
     }
@@ -144,11 +149,12 @@ private:
             break;
         case Kind::Custom: {
             QSqlQuery q(m_db);
-            q.prepare(QStringLiteral(
-                "SELECT CustomCode_ID FROM CustomCodes WHERE CustomCodeName = ? COLLATE NOCASE ORDER BY CustomCode_ID"));
+            q.prepare(QStringLiteral("SELECT CustomCode_ID FROM CustomCodes WHERE CustomCodeName = ? COLLATE "
+                                     "NOCASE ORDER BY CustomCode_ID"));
             q.addBindValue(c.text);
             if (!q.exec() || !q.next())
-                return lineFailure(i, QStringLiteral("the custom code \"%1\" does not exist").arg(c.text), true);
+                return lineFailure(i, QStringLiteral("the custom code \"%1\" does not exist").arg(c.text),
+                                   true);
             m_customCodes.insert(i, q.value(0).toLongLong());
             break;
         }
@@ -157,9 +163,11 @@ private:
                 return lineFailure(i, QStringLiteral("the e-mail %1 does not exist").arg(c.id), true);
             break;
         case Kind::Prismel:
-            if (!exists(m_db, QStringLiteral("SELECT 1 FROM PrismelChannelLevels WHERE PrismelChannelLevel_ID = ?"),
+            if (!exists(m_db,
+                        QStringLiteral("SELECT 1 FROM PrismelChannelLevels WHERE PrismelChannelLevel_ID = ?"),
                         c.id))
-                return lineFailure(i, QStringLiteral("the light-box level %1 does not exist").arg(c.id), true);
+                return lineFailure(i, QStringLiteral("the light-box level %1 does not exist").arg(c.id),
+                                   true);
             break;
         case Kind::PlanView:
             if (!exists(m_db, QStringLiteral("SELECT 1 FROM TreeView WHERE TreeView_ID = ?"), c.id))
@@ -167,7 +175,8 @@ private:
             break;
         case Kind::StoredLine: {
             KeptRow kept;
-            kept.details = readRow(m_db, QStringLiteral("MacrosDetails"), QStringLiteral("MacroDetails_ID"), c.id);
+            kept.details =
+                readRow(m_db, QStringLiteral("MacrosDetails"), QStringLiteral("MacroDetails_ID"), c.id);
             if (kept.details.isEmpty())
                 return lineFailure(i, QStringLiteral("its stored row %1 is gone").arg(c.id), true);
             kept.corvessa = readRow(m_db, QStringLiteral("Corvessa"), QStringLiteral("Corvessa_ID"),
@@ -194,7 +203,8 @@ private:
         }
         if (q.next())
             return q.value(0).toLongLong();
-        const qint64 id = insertRow(m_db, QStringLiteral("Macros"), {{QStringLiteral("Macro"), m_name}}, &m_error);
+        const qint64 id =
+            insertRow(m_db, QStringLiteral("Macros"), {{QStringLiteral("Macro"), m_name}}, &m_error);
         if (id) {
             QSqlQuery order(m_db);
             order.prepare(QStringLiteral("UPDATE Macros SET SortOrder = ? WHERE Macro_ID = ?"));
@@ -239,9 +249,10 @@ private:
             MacroLinePacket::Values v = c.bus;
             v.fade = MacroLinePacket::storedFade(v.fade);
             const QByteArray packet = MacroLinePacket::packet(v);
-            QList<QPair<QString, QVariant>> bus{{QStringLiteral("Area"), v.area},
-                                                {QStringLiteral("Fade"), v.fade},
-                                                {QStringLiteral("CorvessaRS232"), MacroSaver::packetColumn(packet)}};
+            QList<QPair<QString, QVariant>> bus{
+                {QStringLiteral("Area"), v.area},
+                {QStringLiteral("Fade"), v.fade},
+                {QStringLiteral("CorvessaRS232"), MacroSaver::packetColumn(packet)}};
             if (v.isPreset)
                 bus.append({QStringLiteral("Preset"), v.preset});
             else
@@ -257,7 +268,8 @@ private:
             row.append({QStringLiteral("Delay"), c.delay});
             break;
         case Kind::Media: {
-            const qint64 wav = insertRow(m_db, QStringLiteral("WAVfiles"), {{QStringLiteral("WAVFile"), c.text}}, &m_error);
+            const qint64 wav =
+                insertRow(m_db, QStringLiteral("WAVfiles"), {{QStringLiteral("WAVFile"), c.text}}, &m_error);
             if (!wav)
                 return false;
             row.append({QStringLiteral("WAVfile_ID"), wav});
@@ -355,7 +367,8 @@ MacroSaver::Result MacroSaver::SaveMacro(const QSqlDatabase &db, const QString &
     if (!database.commit()) {
         const QString why = database.lastError().text();
         database.rollback();
-        return Result{false, 0, QStringLiteral("The macro \"%1\" could not be saved: %2").arg(macroName, why)};
+        return Result{false, 0,
+                      QStringLiteral("The macro \"%1\" could not be saved: %2").arg(macroName, why)};
     }
     return Result{};
 }

@@ -24,7 +24,8 @@ public:
         QString message; // what to tell the operator
     };
 
-    static Result SaveMacro(const QSqlDatabase &db, const QString &macroName, const QList<WorkingLine> &lines);
+    static Result SaveMacro(const QSqlDatabase &db, const QString &macroName,
+                            const QList<WorkingLine> &lines);
 
     // A packet as it is stored in a text column: one character per byte.
     static QString packetColumn(const QByteArray &packet);

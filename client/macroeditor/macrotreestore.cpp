@@ -28,7 +28,8 @@ bool MacroTreeStore::nameTaken(const QString &table, const QString &column, cons
                                const QString &name, qint64 except) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE AND %3 <> ?").arg(table, column, keyColumn));
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE AND %3 <> ?")
+                  .arg(table, column, keyColumn));
     q.addBindValue(name);
     q.addBindValue(except);
     return q.exec() && q.next();
@@ -58,7 +59,8 @@ QList<MacroTreeStore::Folder> MacroTreeStore::folders() const
 {
     QList<Folder> list;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("SELECT MacroFolder_ID, MacroFolder, Parent_ID FROM MacroFolders ORDER BY MacroFolder_ID"));
+    q.exec(QStringLiteral(
+        "SELECT MacroFolder_ID, MacroFolder, Parent_ID FROM MacroFolders ORDER BY MacroFolder_ID"));
     while (q.next())
         list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong()});
     return list;
@@ -79,7 +81,8 @@ QList<MacroTreeStore::Macro> MacroTreeStore::macroNamesByName() const
 {
     QList<Macro> list;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("SELECT Macro_ID, Macro, IFNULL(MacroFolder_ID, 0) FROM Macros ORDER BY Macro COLLATE NOCASE"));
+    q.exec(QStringLiteral(
+        "SELECT Macro_ID, Macro, IFNULL(MacroFolder_ID, 0) FROM Macros ORDER BY Macro COLLATE NOCASE"));
     while (q.next())
         list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong()});
     return list;
@@ -109,8 +112,8 @@ std::optional<MacroTreeStore::Macro> MacroTreeStore::newMacro(qint64 folderId)
     Macro macro;
     const Outcome outcome = inTransaction([&] {
         QString name = NewMacroName;
-        for (int counter = 1;
-             nameTaken(QStringLiteral("Macros"), QStringLiteral("Macro"), QStringLiteral("Macro_ID"), name, -1);
+        for (int counter = 1; nameTaken(QStringLiteral("Macros"), QStringLiteral("Macro"),
+                                        QStringLiteral("Macro_ID"), name, -1);
              ++counter)
             name = NewMacroName + QString::number(counter);
         QSqlQuery q(m_db);
@@ -135,10 +138,11 @@ std::optional<MacroTreeStore::Macro> MacroTreeStore::newMacro(qint64 folderId)
 MacroTreeStore::Outcome MacroTreeStore::renameFolder(qint64 id, const QString &name)
 {
     return inTransaction([&] {
-        if (nameTaken(QStringLiteral("MacroFolders"), QStringLiteral("MacroFolder"), QStringLiteral("MacroFolder_ID"),
-                      name, id))
+        if (nameTaken(QStringLiteral("MacroFolders"), QStringLiteral("MacroFolder"),
+                      QStringLiteral("MacroFolder_ID"), name, id))
             return Outcome::Duplicate;
-        return exec(QStringLiteral("UPDATE MacroFolders SET MacroFolder = ? WHERE MacroFolder_ID = ?"), {name, id})
+        return exec(QStringLiteral("UPDATE MacroFolders SET MacroFolder = ? WHERE MacroFolder_ID = ?"),
+                    {name, id})
                    ? Outcome::Done
                    : Outcome::Failed;
     });
@@ -147,7 +151,8 @@ MacroTreeStore::Outcome MacroTreeStore::renameFolder(qint64 id, const QString &n
 MacroTreeStore::Outcome MacroTreeStore::renameMacro(qint64 id, const QString &name)
 {
     return inTransaction([&] {
-        if (nameTaken(QStringLiteral("Macros"), QStringLiteral("Macro"), QStringLiteral("Macro_ID"), name, id))
+        if (nameTaken(QStringLiteral("Macros"), QStringLiteral("Macro"), QStringLiteral("Macro_ID"), name,
+                      id))
             return Outcome::Duplicate;
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT Macro FROM Macros WHERE Macro_ID = ?"));
@@ -165,10 +170,12 @@ MacroTreeStore::Outcome MacroTreeStore::renameMacro(qint64 id, const QString &na
                       {name, old}))
                 return Outcome::Failed;
         }
-        if (!exec(QStringLiteral("UPDATE RollcallActions SET MacrotoRun = ? WHERE MacrotoRun = ? COLLATE NOCASE"),
+        if (!exec(QStringLiteral(
+                      "UPDATE RollcallActions SET MacrotoRun = ? WHERE MacrotoRun = ? COLLATE NOCASE"),
                   {name, old}))
             return Outcome::Failed;
-        return exec(QStringLiteral("UPDATE ScheduleWorkspace SET Macro = ? WHERE Macro = ? COLLATE NOCASE"), {name, old})
+        return exec(QStringLiteral("UPDATE ScheduleWorkspace SET Macro = ? WHERE Macro = ? COLLATE NOCASE"),
+                    {name, old})
                    ? Outcome::Done
                    : Outcome::Failed;
     });
@@ -188,23 +195,23 @@ MacroTreeStore::Outcome MacroTreeStore::deleteFolder(qint64 id)
         }
         if (q.value(0).toInt() > 0)
             return Outcome::NotEmpty;
-        return exec(QStringLiteral("DELETE FROM MacroFolders WHERE MacroFolder_ID = ?"), {id}) ? Outcome::Done
-                                                                                           : Outcome::Failed;
+        return exec(QStringLiteral("DELETE FROM MacroFolders WHERE MacroFolder_ID = ?"), {id})
+                   ? Outcome::Done
+                   : Outcome::Failed;
     });
 }
 
 MacroTreeStore::Outcome MacroTreeStore::deleteMacro(qint64 id)
 {
     return inTransaction([&] {
-        const bool ok =
-            exec(QStringLiteral("DELETE FROM Corvessa WHERE Corvessa_ID IN"
-                                " (SELECT Corvessa_ID FROM MacrosDetails WHERE Macro_ID = ?)"),
-                 {id}) &&
-            exec(QStringLiteral("DELETE FROM WAVfiles WHERE WAVfile_ID IN"
-                                " (SELECT WAVfile_ID FROM MacrosDetails WHERE Macro_ID = ?)"),
-                 {id}) &&
-            exec(QStringLiteral("DELETE FROM MacrosDetails WHERE Macro_ID = ?"), {id}) &&
-            exec(QStringLiteral("DELETE FROM Macros WHERE Macro_ID = ?"), {id});
+        const bool ok = exec(QStringLiteral("DELETE FROM Corvessa WHERE Corvessa_ID IN"
+                                            " (SELECT Corvessa_ID FROM MacrosDetails WHERE Macro_ID = ?)"),
+                             {id}) &&
+                        exec(QStringLiteral("DELETE FROM WAVfiles WHERE WAVfile_ID IN"
+                                            " (SELECT WAVfile_ID FROM MacrosDetails WHERE Macro_ID = ?)"),
+                             {id}) &&
+                        exec(QStringLiteral("DELETE FROM MacrosDetails WHERE Macro_ID = ?"), {id}) &&
+                        exec(QStringLiteral("DELETE FROM Macros WHERE Macro_ID = ?"), {id});
         return ok ? Outcome::Done : Outcome::Failed;
     });
 }
@@ -224,7 +231,8 @@ MacroTreeStore::Outcome MacroTreeStore::moveFolder(qint64 id, qint64 parentId)
                 break;
             at = q.value(0).toLongLong();
         }
-        return exec(QStringLiteral("UPDATE MacroFolders SET Parent_ID = ? WHERE MacroFolder_ID = ?"), {parentId, id})
+        return exec(QStringLiteral("UPDATE MacroFolders SET Parent_ID = ? WHERE MacroFolder_ID = ?"),
+                    {parentId, id})
                    ? Outcome::Done
                    : Outcome::Failed;
     });
@@ -253,9 +261,11 @@ MacroTreeStore::Outcome MacroTreeStore::moveMacroBefore(qint64 id, qint64 target
         }
         const qint64 place = q.value(0).toLongLong();
         const qint64 folder = q.value(1).toLongLong();
-        const bool ok = exec(QStringLiteral("UPDATE Macros SET SortOrder = SortOrder + 1 WHERE SortOrder >= ?"), {place}) &&
-                        exec(QStringLiteral("UPDATE Macros SET SortOrder = ?, MacroFolder_ID = ? WHERE Macro_ID = ?"),
-                             {place, folder, id});
+        const bool ok =
+            exec(QStringLiteral("UPDATE Macros SET SortOrder = SortOrder + 1 WHERE SortOrder >= ?"),
+                 {place}) &&
+            exec(QStringLiteral("UPDATE Macros SET SortOrder = ?, MacroFolder_ID = ? WHERE Macro_ID = ?"),
+                 {place, folder, id});
         return ok ? Outcome::Done : Outcome::Failed;
     });
 }
@@ -282,7 +292,8 @@ std::optional<QString> MacroTreeStore::macroDescription(qint64 id) const
 
 bool MacroTreeStore::setFolderDescription(qint64 id, const QString &text)
 {
-    return exec(QStringLiteral("UPDATE MacroFolders SET Description = ? WHERE MacroFolder_ID = ?"), {text, id});
+    return exec(QStringLiteral("UPDATE MacroFolders SET Description = ? WHERE MacroFolder_ID = ?"),
+                {text, id});
 }
 
 bool MacroTreeStore::setMacroDescription(qint64 id, const QString &text)

@@ -38,7 +38,14 @@ public:
     std::optional<Folder> newFolder(qint64 parentId);
     std::optional<Macro> newMacro(qint64 folderId);
 
-    enum class Outcome { Done, Duplicate, NotEmpty, Refused, Failed };
+    enum class Outcome
+    {
+        Done,
+        Duplicate,
+        NotEmpty,
+        Refused,
+        Failed
+    };
     Outcome renameFolder(qint64 id, const QString &name);
     // Renames the macro and, in the same transaction, every line of other macros that starts,
     // cancels, enables or disables it, the roll-call actions that run it and today's schedule

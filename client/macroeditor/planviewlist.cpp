@@ -15,7 +15,8 @@ QList<PlanViewList::View> PlanViewList::load(const QSqlDatabase &db, const QStri
     };
     QList<Row> rows;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT TreeView_ID, Label, IFNULL(ChildOf, 0) FROM TreeView ORDER BY TreeView_ID"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT TreeView_ID, Label, IFNULL(ChildOf, 0) FROM TreeView ORDER BY TreeView_ID"))) {
         *error = q.lastError().text();
         return {};
     }
@@ -29,7 +30,8 @@ QList<PlanViewList::View> PlanViewList::load(const QSqlDatabase &db, const QStri
             *error = insert.lastError().text();
             return {};
         }
-        return {View{insert.lastInsertId().toLongLong(), QStringLiteral("Project"), 0, QStringLiteral("Project")}};
+        return {View{insert.lastInsertId().toLongLong(), QStringLiteral("Project"), 0,
+                     QStringLiteral("Project")}};
     }
 
     // The first view and every view without a parent are top nodes; the others are placed once

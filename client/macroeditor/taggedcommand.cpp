@@ -19,12 +19,18 @@ struct KindTag
 // In the order the kinds are tested; a bus line is told apart from a light-box line by its
 // first tag alone.
 constexpr KindTag KindTags[] = {
-    {Kind::Preset, "(CORVESSA:)"},        {Kind::Delay, "(DELAY:)"},
-    {Kind::Media, "(WAV:)"},              {Kind::RollCall, "(ROLLCALL:)"},
-    {Kind::Custom, "(CUSTOM:)"},          {Kind::SubMacro, "(SUBMACRO:)"},
-    {Kind::EnableMacro, "(ENABLEMACRO:)"}, {Kind::DisableMacro, "(DISABLEMACRO:)"},
-    {Kind::CancelMacro, "(CANCELMACRO:)"}, {Kind::Email, "(EMAIL:)"},
-    {Kind::Prismel, "(PRISMEL:)"},        {Kind::PlanView, "(PLANVIEW:)"},
+    {Kind::Preset, "(CORVESSA:)"},
+    {Kind::Delay, "(DELAY:)"},
+    {Kind::Media, "(WAV:)"},
+    {Kind::RollCall, "(ROLLCALL:)"},
+    {Kind::Custom, "(CUSTOM:)"},
+    {Kind::SubMacro, "(SUBMACRO:)"},
+    {Kind::EnableMacro, "(ENABLEMACRO:)"},
+    {Kind::DisableMacro, "(DISABLEMACRO:)"},
+    {Kind::CancelMacro, "(CANCELMACRO:)"},
+    {Kind::Email, "(EMAIL:)"},
+    {Kind::Prismel, "(PRISMEL:)"},
+    {Kind::PlanView, "(PLANVIEW:)"},
     {Kind::StoredLine, "(STOREDLINE:)"},
 };
 
@@ -146,7 +152,10 @@ QString TaggedCommand::email(qint64 emailId)
 
 QString TaggedCommand::prismel(int box, const QString &channel, qint64 levelId)
 {
-    return QStringLiteral("(PRISMEL:) (LIGHTBOX:)%1 (CHANNEL:)%2 (LEVEL:)%3").arg(box).arg(channel).arg(levelId);
+    return QStringLiteral("(PRISMEL:) (LIGHTBOX:)%1 (CHANNEL:)%2 (LEVEL:)%3")
+        .arg(box)
+        .arg(channel)
+        .arg(levelId);
 }
 
 QString TaggedCommand::planView(const QString &path, qint64 treeViewId)

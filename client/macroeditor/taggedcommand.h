@@ -11,7 +11,8 @@
 class TaggedCommand
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         None,        // no tag: a line with a comment only
         Preset,      // "(CORVESSA:) (AREA:)a (PRESET:)p (FADE:)f"
         Channel,     // "(CORVESSA:) (AREA:)a (CHANNEL:)c (LEVEL:)l (FADE:)f"
@@ -23,10 +24,10 @@ public:
         EnableMacro, // "(ENABLEMACRO:)macro"
         DisableMacro,
         CancelMacro,
-        Email,       // "(EMAIL:)Email_ID"
-        Prismel,     // "(PRISMEL:) (LIGHTBOX:)box (CHANNEL:)channel (LEVEL:)PrismelChannelLevel_ID"
-        PlanView,    // "(PLANVIEW:)path(KEY:)<TreeView_ID>key(FULLPATH:)path"
-        StoredLine,  // "(STOREDLINE:)MacroDetails_ID": a stored row kept exactly as it is
+        Email,      // "(EMAIL:)Email_ID"
+        Prismel,    // "(PRISMEL:) (LIGHTBOX:)box (CHANNEL:)channel (LEVEL:)PrismelChannelLevel_ID"
+        PlanView,   // "(PLANVIEW:)path(KEY:)<TreeView_ID>key(FULLPATH:)path"
+        StoredLine, // "(STOREDLINE:)MacroDetails_ID": a stored row kept exactly as it is
     };
 
     Kind kind = Kind::None;

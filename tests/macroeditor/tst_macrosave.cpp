@@ -95,13 +95,14 @@ void TestMacroSave::parse_data()
     QTest::addColumn<QString>("text");
     using K = TaggedCommand::Kind;
     QTest::newRow("preset") << "(CORVESSA:) (AREA:)12 (PRESET:)3 (FADE:)2" << int(K::Preset) << 12.0 << "";
-    QTest::newRow("channel") << "(CORVESSA:) (AREA:)1 (CHANNEL:)4 (LEVEL:)100 (FADE:)0" << int(K::Channel) << 1.0
-                             << "";
+    QTest::newRow("channel") << "(CORVESSA:) (AREA:)1 (CHANNEL:)4 (LEVEL:)100 (FADE:)0" << int(K::Channel)
+                             << 1.0 << "";
     QTest::newRow("delay") << "(DELAY:)5405" << int(K::Delay) << 5405.0 << "";
     QTest::newRow("a media path holding a delay tag stays a path")
         << "(WAV:)/sounds/(DELAY:)9.wav" << int(K::Media) << 0.0 << "/sounds/(DELAY:)9.wav";
     QTest::newRow("a long sub-macro name is not cut")
-        << "(SUBMACRO:)" + QString(70, QLatin1Char('x')) << int(K::SubMacro) << 0.0 << QString(70, QLatin1Char('x'));
+        << "(SUBMACRO:)" + QString(70, QLatin1Char('x')) << int(K::SubMacro) << 0.0
+        << QString(70, QLatin1Char('x'));
     QTest::newRow("light box keeps only its level key")
         << "(PRISMEL:) (LIGHTBOX:)3 (CHANNEL:)7 (LEVEL:)42" << int(K::Prismel) << 42.0 << "";
     QTest::newRow("e-mail by key") << "(EMAIL:)42" << int(K::Email) << 42.0 << "";
@@ -132,14 +133,16 @@ void TestMacroSave::parse()
 void TestMacroSave::everyKindRoundTrips()
 {
     const qint64 email = insert(QStringLiteral("INSERT INTO Emails (EmailName) VALUES ('Night report')"));
-    insert(QStringLiteral("INSERT INTO CustomCodes (CustomCodeName, CustomCodeRS232) VALUES ('Door O''Neil', 'x')"));
-    const qint64 box = insert(
-        QStringLiteral("INSERT INTO PrismelLightBox (PrismelBoxNumber, Area, Channel, ChannelDesc) VALUES (3, 1, 7, 'Red')"));
-    const qint64 level = insert(
-        QStringLiteral("INSERT INTO PrismelChannelLevels (PrismelLightBox_ID, ChannelLevel, ChannelLevelDesc) VALUES (?, 0, 'Full')"),
-        {box});
+    insert(QStringLiteral(
+        "INSERT INTO CustomCodes (CustomCodeName, CustomCodeRS232) VALUES ('Door O''Neil', 'x')"));
+    const qint64 box = insert(QStringLiteral("INSERT INTO PrismelLightBox (PrismelBoxNumber, Area, Channel, "
+                                             "ChannelDesc) VALUES (3, 1, 7, 'Red')"));
+    const qint64 level = insert(QStringLiteral("INSERT INTO PrismelChannelLevels (PrismelLightBox_ID, "
+                                               "ChannelLevel, ChannelLevelDesc) VALUES (?, 0, 'Full')"),
+                                {box});
     const qint64 view = insert(QStringLiteral("INSERT INTO TreeView (Label) VALUES ('Floor')"));
-    const QString longName = QStringLiteral("A macro whose name is much longer than fifty characters all told");
+    const QString longName =
+        QStringLiteral("A macro whose name is much longer than fifty characters all told");
     const QStringList commands{
         TaggedCommand::preset(255, 96, QStringLiteral("1000")),
         TaggedCommand::channel(2, 255, QStringLiteral("75"), QStringLiteral("255")),
@@ -155,9 +158,11 @@ void TestMacroSave::everyKindRoundTrips()
         TaggedCommand::prismel(3, QStringLiteral("7"), level),
         TaggedCommand::planView(QStringLiteral("Project\\Floor"), view),
         QString()};
-    const MacroSaver::Result result = MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Bob's"), lines(commands));
+    const MacroSaver::Result result =
+        MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Bob's"), lines(commands));
     QVERIFY2(result.ok, qPrintable(result.message));
-    const qint64 macro = value(QStringLiteral("SELECT Macro_ID FROM Macros WHERE Macro = ?"), {"Bob's"}).toLongLong();
+    const qint64 macro =
+        value(QStringLiteral("SELECT Macro_ID FROM Macros WHERE Macro = ?"), {"Bob's"}).toLongLong();
     QVERIFY(macro > 0);
     QStringList comments;
     QCOMPARE(readCommands(macro, &comments), commands);
@@ -167,8 +172,10 @@ void TestMacroSave::everyKindRoundTrips()
     QList<MacroTables::Line> runtime;
     QVERIFY(MacroTables::readLines(ConfigDatabase::db(), QStringLiteral("bob's"), &runtime));
     QCOMPARE(runtime.size(), commands.size());
-    QCOMPARE(VelonPacket::trimmedText(runtime[0].corvessaRS232.toLatin1()), QStringLiteral("1C FF 50 0D C3 0B FF BB"));
-    QCOMPARE(VelonPacket::trimmedText(runtime[1].corvessaRS232.toLatin1()), QStringLiteral("1C 02 FE 72 40 FF FF 34"));
+    QCOMPARE(VelonPacket::trimmedText(runtime[0].corvessaRS232.toLatin1()),
+             QStringLiteral("1C FF 50 0D C3 0B FF BB"));
+    QCOMPARE(VelonPacket::trimmedText(runtime[1].corvessaRS232.toLatin1()),
+             QStringLiteral("1C 02 FE 72 40 FF FF 34"));
     QCOMPARE(runtime[2].delaySeconds, 1.5);
     QCOMPARE(runtime[6].subMacro, longName);
     QCOMPARE(runtime[10].emailName, QStringLiteral("Night report"));
@@ -192,13 +199,20 @@ void TestMacroSave::failingLineRollsBack_data()
 {
     QTest::addColumn<QString>("bad");
     QTest::addColumn<QString>("why");
-    QTest::newRow("custom code gone") << "(CUSTOM:)No such code" << "A related record is missing";
-    QTest::newRow("e-mail gone") << "(EMAIL:)99" << "the e-mail 99 does not exist";
-    QTest::newRow("level above 100") << "(CORVESSA:) (AREA:)1 (CHANNEL:)4 (LEVEL:)150 (FADE:)1" << "not between 0 and 100";
-    QTest::newRow("preset 0") << "(CORVESSA:) (AREA:)1 (PRESET:)0 (FADE:)1" << "preset 0";
-    QTest::newRow("fade above 1000 s") << "(CORVESSA:) (AREA:)1 (PRESET:)1 (FADE:)1310.72" << "1000 secs";
-    QTest::newRow("negative delay") << "(DELAY:)-4" << "negative";
-    QTest::newRow("stored row gone") << "(STOREDLINE:)12345" << "is gone";
+    QTest::newRow("custom code gone") << "(CUSTOM:)No such code"
+                                      << "A related record is missing";
+    QTest::newRow("e-mail gone") << "(EMAIL:)99"
+                                 << "the e-mail 99 does not exist";
+    QTest::newRow("level above 100") << "(CORVESSA:) (AREA:)1 (CHANNEL:)4 (LEVEL:)150 (FADE:)1"
+                                     << "not between 0 and 100";
+    QTest::newRow("preset 0") << "(CORVESSA:) (AREA:)1 (PRESET:)0 (FADE:)1"
+                              << "preset 0";
+    QTest::newRow("fade above 1000 s") << "(CORVESSA:) (AREA:)1 (PRESET:)1 (FADE:)1310.72"
+                                       << "1000 secs";
+    QTest::newRow("negative delay") << "(DELAY:)-4"
+                                    << "negative";
+    QTest::newRow("stored row gone") << "(STOREDLINE:)12345"
+                                     << "is gone";
 }
 
 void TestMacroSave::failingLineRollsBack()
@@ -209,9 +223,9 @@ void TestMacroSave::failingLineRollsBack()
     QVERIFY(MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Hall"), lines(before)).ok);
     const qint64 macro = value(QStringLiteral("SELECT Macro_ID FROM Macros")).toLongLong();
 
-    const MacroSaver::Result result =
-        MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Hall"),
-                              lines({TaggedCommand::delayLine(9), bad, TaggedCommand::preset(2, 2, QStringLiteral("1"))}));
+    const MacroSaver::Result result = MacroSaver::SaveMacro(
+        ConfigDatabase::db(), QStringLiteral("Hall"),
+        lines({TaggedCommand::delayLine(9), bad, TaggedCommand::preset(2, 2, QStringLiteral("1"))}));
     QVERIFY(!result.ok);
     QCOMPARE(result.line, 2);
     QVERIFY2(result.message.contains(QStringLiteral("Line 2")), qPrintable(result.message));
@@ -227,11 +241,14 @@ void TestMacroSave::rowsOfSeveralKindsSurvive()
 {
     const qint64 macro = insert(QStringLiteral("INSERT INTO Macros (Macro) VALUES ('Old')"));
     const QString packet = QString::fromLatin1(VelonPacket::logical(4, 0x32, 0x01, 0, 0));
-    const qint64 corvessa = insert(
-        QStringLiteral("INSERT INTO Corvessa (Area, Preset, Fade, CorvessaRS232) VALUES (4, 2, 1, ?)"), {packet});
+    const qint64 corvessa =
+        insert(QStringLiteral("INSERT INTO Corvessa (Area, Preset, Fade, CorvessaRS232) VALUES (4, 2, 1, ?)"),
+               {packet});
     // A bus command and a delay in one row, an e-mail that was deleted, and a comment alone.
-    insert(QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Corvessa_ID, Delay, Description) VALUES (?, ?, 5, 'both')"),
-           {macro, corvessa});
+    insert(
+        QStringLiteral(
+            "INSERT INTO MacrosDetails (Macro_ID, Corvessa_ID, Delay, Description) VALUES (?, ?, 5, 'both')"),
+        {macro, corvessa});
     insert(QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Email_ID) VALUES (?, 77)"), {macro});
     insert(QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Description) VALUES (?, 'note')"), {macro});
 
@@ -246,7 +263,8 @@ void TestMacroSave::rowsOfSeveralKindsSurvive()
     // Opening and saving, with a new line in front, keeps every one of them as it was.
     QList<WorkingLine> working = read.lines;
     working.prepend({QString(), TaggedCommand::delayLine(1), QString(), 0});
-    const MacroSaver::Result result = MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Old"), working);
+    const MacroSaver::Result result =
+        MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Old"), working);
     QVERIFY2(result.ok, qPrintable(result.message));
     QSqlQuery rows(ConfigDatabase::db());
     QVERIFY(rows.exec(QStringLiteral(

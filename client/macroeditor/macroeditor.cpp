@@ -1,11 +1,15 @@
 #include "macroeditor.h"
 
+#include "clock.h"
 #include "configdatabase.h"
+#include "datetext.h"
 #include "macroform.h"
 #include "macroruntime.h"
 #include "mainmenus.h"
 #include "monitorlistviewform.h"
 #include "sitefolder.h"
+
+#include <QCheckBox>
 
 MacroEditor::MacroEditor(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
@@ -59,11 +63,14 @@ MacroForm *MacroEditor::openOnNewMacro()
     return form;
 }
 
-void MacroEditor::RunningCommandnumber(int, const QString &macroName, int commandnumber, const QString &)
+void MacroEditor::RunningCommandnumber(int, const QString &macroName, int commandnumber, const QString &command)
 {
     // A closed editor shows no lines, so there is nothing to mark.
     if (m_form)
         m_form->markRunningLine(macroName, commandnumber);
+    if (m_services.monitor && m_services.monitor->showAllMacroActivityCheck()->isChecked())
+        m_services.monitor->MonitorAdditem(QStringLiteral("System"), {}, macroName, DateText::dateTime(Clock::now()),
+                                           command, {}, {}, {}, {});
 }
 
 void MacroEditor::macroRenamed()

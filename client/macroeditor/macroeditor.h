@@ -12,8 +12,9 @@ class MonitorListViewForm;
 class QWidget;
 
 // The macro editor's place in the client: the menu item and toolbar key "Macros" open the
-// editor, a running macro marks its line in it, and a renamed macro makes the runtime and the
-// schedule reload the names they hold.
+// editor, a running macro marks its line in it (and, while the monitor's "Show all Macro
+// Activity" is ticked, writes each action as a monitor line), and a renamed macro makes the
+// runtime and the schedule reload the names they hold.
 class MacroEditor : public QObject
 {
     Q_OBJECT

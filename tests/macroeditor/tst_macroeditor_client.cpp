@@ -12,6 +12,7 @@
 #include "vantorel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,14 @@ private slots:
     void macroBuiltInTheEditorRuns();
 
 private:
+    static int linesOf(const Vantorel &window, const QString &macro)
+    {
+        const MonitorModel *model = window.monitor()->model();
+        int count = 0;
+        for (int r = 0; r < model->rowCount(); ++r)
+            count += model->text(r, MonitorModel::MacroColumn) == macro ? 1 : 0;
+        return count;
+    }
     static bool monitorHas(const Vantorel &window, const QString &macro, const QString &comment)
     {
         const MonitorModel *model = window.monitor()->model();
@@ -81,6 +90,8 @@ void TestMacroEditorClient::macroBuiltInTheEditorRuns()
     QCOMPARE(form->lines().size(), 3);
     QCOMPARE(form->MacroDetailsTree->topLevelItem(1)->text(0), QStringLiteral("Delay for 1.0 secs "));
 
+    // "Show all Macro Activity" writes a line for each action the macro reports.
+    window.monitor()->showAllMacroActivityCheck()->setChecked(true);
     QTest::mouseClick(form->Test1button, Qt::LeftButton);
     // The wait is line 2: the editor marks it while the macro waits there.
     QTRY_COMPARE_WITH_TIMEOUT(form->selectedLine(), 2, 10000);
@@ -88,6 +99,7 @@ void TestMacroEditorClient::macroBuiltInTheEditorRuns()
     QTRY_VERIFY_WITH_TIMEOUT(monitorHas(window, QStringLiteral("Lobby"), QStringLiteral("Macro Ended !")),
                              10000);
     QCOMPARE(form->selectedLine(), 3);
+    QVERIFY(linesOf(window, QStringLiteral("Lobby")) >= 5); // started, three actions, ended
     QVERIFY(form->MacroDetailsTree->topLevelItem(1)->background(0).style() == Qt::NoBrush);
     // Both recalls went out on the bus with the fade of 0.02 s the save gives a fade of 0.
     QTRY_VERIFY_WITH_TIMEOUT(site.bus().masterData().contains(MacroLinePacket::presetPacket(3, 2, 0)), 10000);

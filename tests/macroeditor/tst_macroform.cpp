@@ -6,6 +6,7 @@
 #include "macrotreestore.h"
 #include "messageboxrecorder.h"
 #include "openconfigsite.h"
+#include "sqltest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,11 +40,7 @@ private slots:
 private:
     static QVariant value(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(ConfigDatabase::db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec() && q.next() ? q.value(0) : QVariant();
+        return SqlTest::value(ConfigDatabase::db(), sql, values);
     }
     QStringList displays() const
     {

@@ -2,6 +2,7 @@
 #include "macrosaver.h"
 #include "macrotables.h"
 #include "openconfigsite.h"
+#include "sqltest.h"
 #include "taggedcommand.h"
 #include "velonpacket.h"
 
@@ -29,21 +30,11 @@ private slots:
 private:
     static qint64 insert(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(ConfigDatabase::db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qWarning() << sql << q.lastError();
-        return q.lastInsertId().toLongLong();
+        return SqlTest::insert(ConfigDatabase::db(), sql, values);
     }
     static QVariant value(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(ConfigDatabase::db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec() && q.next() ? q.value(0) : QVariant();
+        return SqlTest::value(ConfigDatabase::db(), sql, values);
     }
     static QList<WorkingLine> lines(const QStringList &commands)
     {

@@ -1,6 +1,7 @@
 #include "macrotreestore.h"
 #include "openconfigsite.h"
 #include "planviewlist.h"
+#include "sqltest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,21 +26,11 @@ private slots:
 private:
     static qint64 insert(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(ConfigDatabase::db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qWarning() << sql << q.lastError();
-        return q.lastInsertId().toLongLong();
+        return SqlTest::insert(ConfigDatabase::db(), sql, values);
     }
     static QVariant value(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(ConfigDatabase::db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec() && q.next() ? q.value(0) : QVariant();
+        return SqlTest::value(ConfigDatabase::db(), sql, values);
     }
 
     std::unique_ptr<OpenConfigSite> m_site;

@@ -37,8 +37,11 @@ void DropTreeWidget::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    // The owner moves the rows and rebuilds; the tree itself moves nothing.
+    // The owner moves the rows and rebuilds; the tree itself moves nothing. The rebuild waits
+    // until the drag has ended, so that no node the drag still holds is deleted under it.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    emit dropped(currentItem(), itemAt(event->position().toPoint()));
+    QTreeWidgetItem *moved = currentItem();
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    QMetaObject::invokeMethod(this, [this, moved, target] { emit dropped(moved, target); }, Qt::QueuedConnection);
 }

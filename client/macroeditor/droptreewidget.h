@@ -12,7 +12,7 @@ public:
     explicit DropTreeWidget(QWidget *parent = nullptr);
 
 signals:
-    // target is null when the drop landed on no node.
+    // Soon after the drop; target is null when the drop landed on no node.
     void dropped(QTreeWidgetItem *moved, QTreeWidgetItem *target);
 
 protected:

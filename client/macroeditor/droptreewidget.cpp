@@ -43,5 +43,6 @@ void DropTreeWidget::dropEvent(QDropEvent *event)
     event->accept();
     QTreeWidgetItem *moved = currentItem();
     QTreeWidgetItem *target = itemAt(event->position().toPoint());
-    QMetaObject::invokeMethod(this, [this, moved, target] { emit dropped(moved, target); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, moved, target] { emit dropped(moved, target); }, Qt::QueuedConnection);
 }

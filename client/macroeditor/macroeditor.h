@@ -5,16 +5,19 @@
 #include <functional>
 
 class ClientSettings;
+class CustomCodeForm;
+class EmailForm;
 class MacroForm;
+class ReceiveDecoder;
 class MacroRuntime;
 class MainMenus;
 class MonitorListViewForm;
 class QWidget;
 
 // The macro editor's place in the client: the menu item and toolbar key "Macros" open the
-// editor, a running macro marks its line in it (and, while the monitor's "Show all Macro
-// Activity" is ticked, writes each action as a monitor line), and a renamed macro makes the
-// runtime and the schedule reload the names they hold.
+// editor, "Custom Codes" and "E-mails" the editors of what macro lines send, a running macro marks its line
+// in it (and, while the monitor's "Show all Macro Activity" is ticked, writes each action as a monitor line),
+// and a renamed macro makes the runtime and the schedule reload the names they hold.
 class MacroEditor : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
         std::function<void()> showMacrosRunning;
         // Today's schedule, reloaded when a macro's name changes.
         std::function<void()> reloadSchedule;
+        // The bus: heard packets for "Listen to Network", the custom code editor's test send.
+        ReceiveDecoder *decoder = nullptr;
+        std::function<void(const QByteArray &)> sendRS232;
     };
 
     explicit MacroEditor(Services services, QObject *parent = nullptr);
@@ -41,6 +47,11 @@ public:
     MacroForm *openOnNewMacro();
     // The editor while it is open, else null.
     MacroForm *form() const;
+    // "Custom Codes" and "E-mails" of the Edit menu.
+    CustomCodeForm *Captures_Click();
+    EmailForm *email_Click();
+    CustomCodeForm *customCodeForm() const;
+    EmailForm *emailForm() const;
 
 signals:
     // Macros were added, renamed or deleted: windows that list macros refill their lists.
@@ -49,7 +60,11 @@ signals:
 private:
     void RunningCommandnumber(int slot, const QString &macroName, int commandnumber, const QString &command);
     void macroRenamed();
+    void customCodesChanged();
+    void reportError(const QString &message);
 
     Services m_services;
     QPointer<MacroForm> m_form;
+    QPointer<CustomCodeForm> m_customCodes;
+    QPointer<EmailForm> m_emails;
 };

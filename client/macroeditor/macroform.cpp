@@ -200,18 +200,30 @@ void MacroForm::buildMenus()
     RightMouseOnFolderMenuItem = new QMenu(this);
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("New Folder"), this, &MacroForm::NewFolder);
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("New Macro"), this, &MacroForm::NewMacro);
+    PasteMacrointoFolderMenuItem =
+        RightMouseOnFolderMenuItem->addAction(QStringLiteral("Paste"), this, &MacroForm::PasteMacro);
+    PasteMacrointoFolderMenuItem->setEnabled(false);
     RightMouseOnFolderMenuItem->addSeparator();
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("Rename"), this,
                                           [this] { EditThisNodeTimer->start(); });
     RightMouseOnFolderMenuItem->addAction(QStringLiteral("Delete"), this, &MacroForm::DeleteFolder);
 
     RightMouseOnMacroMenuItem = new QMenu(this);
+    CopyMacroMenuItem =
+        RightMouseOnMacroMenuItem->addAction(QStringLiteral("Copy"), this, &MacroForm::CopyMacro);
+    PasteMacroMenuItem =
+        RightMouseOnMacroMenuItem->addAction(QStringLiteral("Paste"), this, &MacroForm::PasteMacro);
+    PasteMacroMenuItem->setEnabled(false);
     RightMouseOnMacroMenuItem->addAction(QStringLiteral("Rename"), this,
                                          [this] { EditThisNodeTimer->start(); });
     RightMouseOnMacroMenuItem->addSeparator();
     RightMouseOnMacroMenuItem->addAction(QStringLiteral("Delete"), this, &MacroForm::DeleteMacro);
 
     RightMouseOnMacroDetailsMenuItem = new QMenu(this);
+    RightMouseOnMacroDetailsMenuItem->addAction(QStringLiteral("Copy"), this, &MacroForm::CopyLine);
+    PasteLineMenuItem =
+        RightMouseOnMacroDetailsMenuItem->addAction(QStringLiteral("Paste"), this, &MacroForm::PasteLine);
+    PasteLineMenuItem->setEnabled(false);
     RightMouseOnMacroDetailsMenuItem->addAction(QStringLiteral("Delete"), this,
                                                 &MacroForm::DeleteMacroDetailMenuItem_Click);
 }
@@ -273,6 +285,12 @@ QTreeWidgetItem *MacroForm::selectedNode() const
 {
     QTreeWidgetItem *item = MacroTree->currentItem();
     return item && item->isSelected() ? item : nullptr;
+}
+
+QTreeWidgetItem *MacroForm::selectedMacro() const
+{
+    QTreeWidgetItem *node = selectedNode();
+    return node && typeOf(node) == MacroNode ? node : nullptr;
 }
 
 int MacroForm::selectedLine() const
@@ -394,6 +412,19 @@ void MacroForm::showComment(CommentTarget target, qint64 id, const QString &capt
     m_filling = false;
 }
 
+bool MacroForm::readLines(qint64 macroId, MacroLineReader::Lines *read, QString *error)
+{
+    // A plan-view line shows the path of its view in the picker.
+    return MacroLineReader::read(
+        m_services.database(), macroId,
+        [this](qint64 view) -> std::optional<QString> {
+            if (!SelectionTab->hasPlanView(view))
+                return std::nullopt;
+            return SelectionTab->planViewPath(view);
+        },
+        read, error);
+}
+
 void MacroForm::RefreshMacroDetailsTree()
 {
     m_filling = true;
@@ -422,14 +453,7 @@ void MacroForm::RefreshMacroDetailsTree()
     FileNewMacroMenuItem->setEnabled(false);
     MacroLineReader::Lines read;
     QString error;
-    const bool ok = MacroLineReader::read(
-        m_services.database(), id,
-        [this](qint64 view) -> std::optional<QString> {
-            if (!SelectionTab->hasPlanView(view))
-                return std::nullopt;
-            return SelectionTab->planViewPath(view);
-        },
-        &read, &error);
+    const bool ok = readLines(id, &read, &error);
     if (!ok)
         failed(QStringLiteral("The lines of \"%1\" could not be read: %2").arg(node->text(0), error));
     m_filling = true;
@@ -649,8 +673,8 @@ void MacroForm::DeleteFolder()
 
 void MacroForm::DeleteMacro()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (!node || typeOf(node) != MacroNode)
+    QTreeWidgetItem *node = selectedMacro();
+    if (!node)
         return;
     MacroTreeStore store(m_services.database());
     if (store.deleteMacro(node->data(0, IdRole).toLongLong()) != MacroTreeStore::Outcome::Done) {
@@ -714,8 +738,78 @@ void MacroForm::MacroDetailsTree_pressed(QTreeWidgetItem *item)
 
 void MacroForm::MacroDetailsTree_contextMenu(const QPoint &pos)
 {
-    if (MacroDetailsTree->itemAt(pos))
+    // A copied line can also be pasted at the end of a macro, below its last line.
+    QTreeWidgetItem *node = selectedNode();
+    if (MacroDetailsTree->itemAt(pos) || (node && typeOf(node) == MacroNode && m_copiedLine))
         RightMouseOnMacroDetailsMenuItem->popup(MacroDetailsTree->viewport()->mapToGlobal(pos));
+}
+
+void MacroForm::CopyMacro()
+{
+    QTreeWidgetItem *node = selectedMacro();
+    if (!node)
+        return;
+    CopiedMacroName = node->text(0);
+    m_copiedMacroId = node->data(0, IdRole).toLongLong();
+    PasteMacroMenuItem->setEnabled(true);
+    PasteMacrointoFolderMenuItem->setEnabled(true);
+}
+
+void MacroForm::PasteMacro()
+{
+    if (!m_copiedMacroId)
+        return;
+    // The copied macro's lines as they are stored now; a macro deleted since gives none.
+    MacroLineReader::Lines read;
+    QString error;
+    if (!readLines(m_copiedMacroId, &read, &error)) {
+        failed(QStringLiteral("The lines of \"%1\" could not be read: %2").arg(CopiedMacroName, error));
+        return;
+    }
+    QTreeWidgetItem *folder = folderOf(selectedNode());
+    MacroTreeStore store(m_services.database());
+    const auto macro = store.newMacro(folder ? folder->data(0, IdRole).toLongLong() : 0);
+    if (!macro) {
+        failed(QStringLiteral("A new macro could not be stored: ") + store.lastError());
+        return;
+    }
+    // A name the name check accepts, so that it can be typed again: "Lobby copy", "Lobby copy 2".
+    QString base = VantorelModule::CleanName(CopiedMacroName);
+    if (!VantorelModule::IsValidName(base + QStringLiteral(" copy")))
+        base = QStringLiteral("Macro");
+    QString name = base + QStringLiteral(" copy");
+    MacroTreeStore::Outcome outcome = MacroTreeStore::Outcome::Duplicate;
+    for (int counter = 2;
+         (outcome = store.renameMacro(macro->id, name)) == MacroTreeStore::Outcome::Duplicate; ++counter)
+        name = base + QStringLiteral(" copy %1").arg(counter);
+    if (outcome != MacroTreeStore::Outcome::Done)
+        name = macro->name;
+    const MacroSaver::Result saved = MacroSaver::SaveMacro(m_services.database(), name, read.lines);
+    RefreshTree();
+    selectNode(MacroNode, macro->id);
+    UpdateControls();
+    PasteMacroMenuItem->setEnabled(false);
+    if (!saved.ok)
+        failed(QStringLiteral("The lines of \"%1\" could not be copied to \"%2\": %3")
+                   .arg(CopiedMacroName, name, saved.message));
+    else if (outcome != MacroTreeStore::Outcome::Done)
+        failed(QStringLiteral("The copy could not be named: ") + store.lastError());
+    EditThisNodeTimer->start();
+}
+
+void MacroForm::CopyLine()
+{
+    const int n = selectedLine();
+    if (n == 0)
+        return;
+    m_copiedLine = m_lines.at(n - 1);
+    PasteLineMenuItem->setEnabled(true);
+}
+
+void MacroForm::PasteLine()
+{
+    if (m_copiedLine)
+        enterLines({m_copiedLine->command}, m_copiedLine->comment);
 }
 
 void MacroForm::MacroCommentsTextBox_Change()
@@ -752,8 +846,8 @@ void MacroForm::MacroCommentsTextBox_Change()
 
 bool MacroForm::SaveMacro()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (!node || typeOf(node) != MacroNode)
+    QTreeWidgetItem *node = selectedMacro();
+    if (!node)
         return false;
     const MacroSaver::Result result = MacroSaver::SaveMacro(m_services.database(), node->text(0), m_lines);
     if (!result.ok) {
@@ -775,8 +869,8 @@ void MacroForm::enterLines(const QStringList &commands, const QString &comment)
 
 void MacroForm::enterdelaybutton_Click()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (!node || typeOf(node) != MacroNode)
+    QTreeWidgetItem *node = selectedMacro();
+    if (!node)
         return;
     const double total = NumberText::leadingNumber(DelayHoursTextBox->text()) * 3600 +
                          NumberText::leadingNumber(DelayMinutesTextBox->text()) * 60 +

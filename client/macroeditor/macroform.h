@@ -1,12 +1,14 @@
 #pragma once
 
 #include "macroformlayout.h"
+#include "macrolinereader.h"
 #include "macrotreestore.h"
 #include "workingline.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ClientSettings;
 class DropTreeWidget;
@@ -77,12 +79,23 @@ public:
     void DeleteFolder();
     void DeleteMacro();
     void RenameSelected();
+    // Copy keeps the selected macro; Paste makes a copy of it, with its lines, in the selected
+    // folder (or the folder of the selected macro) under a name of its own ("Lobby copy",
+    // "Lobby copy 2", ...).
+    void CopyMacro();
+    void PasteMacro();
+    // Copy keeps the selected line; Paste puts it at the selected line of the macro shown (or at
+    // its end), also in another macro.
+    void CopyLine();
+    void PasteLine();
     // Selects the node of a folder or macro (as a left click does); false when there is none.
     bool selectNode(NodeType type, qint64 id);
     // Selects line n (1-based) as a left click on it does.
     bool selectLine(int n);
     // The selected node, or null.
     QTreeWidgetItem *selectedNode() const;
+    // The selected node when it is a macro, else null.
+    QTreeWidgetItem *selectedMacro() const;
     int selectedLine() const; // 1-based; 0 for none
 
     // Puts new lines at the selected line (or at the end), saves and reloads.
@@ -108,6 +121,8 @@ public:
     QPushButton *enterdelaybutton, *ExpandButton, *UnExpandAllButton, *ViewRunningButton, *Test1button,
         *exitbutton;
     QAction *FileNewFolderMenuItem, *FileNewMacroMenuItem, *FindMenuItem;
+    QAction *CopyMacroMenuItem, *PasteMacroMenuItem, *PasteMacrointoFolderMenuItem, *PasteLineMenuItem;
+    QString CopiedMacroName;
 
 signals:
     // Macros were added, renamed or deleted: other windows refill their macro lists.
@@ -142,6 +157,7 @@ private:
     void MacroCommentsTextBox_Change();
     void showComment(CommentTarget target, qint64 id, const QString &caption, const QString &text);
     void clearLineMarks();
+    bool readLines(qint64 macroId, MacroLineReader::Lines *read, QString *error);
     void failed(const QString &message);
 
     Services m_services;
@@ -155,4 +171,6 @@ private:
     CommentTarget m_commentTarget = CommentTarget::None;
     qint64 m_commentId = 0; // folder, macro or MacroDetails_ID the comment box writes to
     bool m_filling = false; // the editor itself is changing what is shown
+    qint64 m_copiedMacroId = 0;
+    std::optional<WorkingLine> m_copiedLine;
 };

@@ -1,6 +1,8 @@
 #include "configdatabase.h"
 #include "configsite.h"
+#include "customcodeform.h"
 #include "droptreewidget.h"
+#include "emailform.h"
 #include "macroeditor.h"
 #include "macroentrytabs.h"
 #include "macroform.h"
@@ -10,6 +12,7 @@
 #include "monitorlistviewform.h"
 #include "monitormodel.h"
 #include "vantorel.h"
+#include "velonpacket.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +25,8 @@
 
 // The macro editor inside the client: "Macros" opens it, a macro built in it line by line runs
 // through taskloom when "Run This Macro" is pressed, its packets reach the bus, and the editor
-// marks each line as the running macro reaches it.
+// marks each line as the running macro reaches it; the custom-code editor hears the bus and the
+// e-mail editor opens from the Edit menu.
 class TestMacroEditorClient : public QObject
 {
     Q_OBJECT
@@ -104,6 +108,18 @@ void TestMacroEditorClient::macroBuiltInTheEditorRuns()
     // Both recalls went out on the bus with the fade of 0.02 s the save gives a fade of 0.
     QTRY_VERIFY_WITH_TIMEOUT(site.bus().masterData().contains(MacroLinePacket::presetPacket(3, 2, 0)), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(site.bus().masterData().contains(MacroLinePacket::presetPacket(4, 1, 0)), 10000);
+
+    // Edit → Custom Codes: "Listen to Network" shows what the bus carries.
+    window.action(QStringLiteral("Captures"))->trigger();
+    CustomCodeForm *codes = window.macroEditor()->customCodeForm();
+    QVERIFY(codes && codes->isVisible());
+    codes->ListenCheck->setChecked(true);
+    const QByteArray heard = MacroLinePacket::presetPacket(9, 3, 1);
+    QVERIFY(site.bus().writeMaster(heard));
+    QTRY_COMPARE_WITH_TIMEOUT(codes->CustomCodeTextBox->text(), VelonPacket::trimmedText(heard), 10000);
+    // Edit → E-mails.
+    window.action(QStringLiteral("email"))->trigger();
+    QVERIFY(window.macroEditor()->emailForm() && window.macroEditor()->emailForm()->isVisible());
 
     window.closeFor(ShutdownSequence::CloseReason::ProgramCode);
     QVERIFY(window.hasEnded());

@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CustomCodeForm::CustomCodeForm(Services services, QWidget *owner)
@@ -62,6 +64,10 @@ CustomCodeForm::CustomCodeForm(Services services, QWidget *owner)
         if (clean != CustomCombo->currentText())
             CustomCombo->setEditText(clean);
     });
+    // Enter in the name goes on to the code, whose typing starts at its first position.
+    connect(CustomCombo->lineEdit(), &QLineEdit::returnPressed, CustomCodeTextBox,
+            [this] { CustomCodeTextBox->setFocus(); });
+    CustomCodeTextBox->installEventFilter(this);
     connect(CustomCodeTextBox, &QLineEdit::textChanged, this,
             [this](const QString &text) { PhastTextBox->setText(CustomCodeStore::phastString(text)); });
     connect(calcchecksum, &QPushButton::clicked, this, &CustomCodeForm::calcchecksum_Click);
@@ -71,6 +77,13 @@ CustomCodeForm::CustomCodeForm(Services services, QWidget *owner)
     connect(TestButton, &QPushButton::clicked, this, &CustomCodeForm::TestButton_Click);
     connect(exitbutton, &QPushButton::clicked, this, &QWidget::close);
     resize(520, 230);
+}
+
+bool CustomCodeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CustomCodeTextBox && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, CustomCodeTextBox, [this] { CustomCodeTextBox->home(false); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void CustomCodeForm::Form_Load()

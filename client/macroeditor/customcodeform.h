@@ -45,6 +45,9 @@ signals:
     // A code was stored or deleted: triggers, button rules and macro lists reload.
     void customCodesChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The key of the code whose name the list shows, when it was picked and not retyped.
     qint64 pickedId() const;

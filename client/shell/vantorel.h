@@ -19,6 +19,7 @@ class ConfigForm;
 class GatewaysWiring;
 class ControlWindows;
 class HeartBeat;
+class MacroEditor;
 class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
@@ -116,6 +117,8 @@ public:
     // "Macros Running", modeless.
     void showMacrosRunning();
     ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+    // The macro editor ("Macros"); openOnNewMacro() serves "<create a new macro>".
+    MacroEditor *macroEditor() const { return m_macroEditor; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -156,6 +159,7 @@ private:
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    MacroEditor *m_macroEditor = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

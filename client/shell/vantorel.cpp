@@ -20,6 +20,7 @@
 #include "programversion.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
+#include "schedulingwindows.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
@@ -91,6 +92,13 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+    m_schedulingWindows = new SchedulingWindows(&ConfigDatabase::db, *m_scheduleRunner, this);
+    m_schedulingWindows->connectMenus(*m_menus);
+    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
+    connect(m_schedulingWindows, &SchedulingWindows::triggersChanged, this, [this] {
+        m_macros->GetAreaPresetEvents();
+        m_macros->GetCustomCodeEvents();
+    });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)

@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
 class ThreadsForm;
 class ServerLink;
 
@@ -83,6 +84,8 @@ public:
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -148,6 +151,7 @@ private:
     ServerLink *m_serverLink;
     DirectControl m_directControl;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;

@@ -30,25 +30,30 @@ SchedulingSite::~SchedulingSite()
     Clock::clearFake();
 }
 
-QVariant SchedulingSite::exec(const QString &sql, const QVariantList &values)
+namespace {
+
+// Runs a statement with values bound in order; a failure ends the test program.
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db());
+    QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.lastInsertId();
+    return q;
+}
+
+} // namespace
+
+QVariant SchedulingSite::exec(const QString &sql, const QVariantList &values)
+{
+    return run(db(), sql, values).lastInsertId();
 }
 
 QVariant SchedulingSite::value(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QSqlQuery q = run(db(), sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
 

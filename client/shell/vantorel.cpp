@@ -94,7 +94,8 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
     m_schedulingWindows = new SchedulingWindows(&ConfigDatabase::db, *m_scheduleRunner, this);
     m_schedulingWindows->connectMenus(*m_menus);
-    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
+    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(),
+            &MonitorListViewForm::addEvent);
     connect(m_schedulingWindows, &SchedulingWindows::triggersChanged, this, [this] {
         m_macros->GetAreaPresetEvents();
         m_macros->GetCustomCodeEvents();

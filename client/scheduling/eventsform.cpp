@@ -234,5 +234,6 @@ void EventsForm::CancelButton_Click()
 
 void EventsForm::tellFailure(const QString &what)
 {
+    emit monitorLine(QStringLiteral("ERROR ***"), what + QStringLiteral(": ") + m_table.lastError());
     MessageBox::critical(what + QStringLiteral(": ") + m_table.lastError(), this);
 }

@@ -42,6 +42,8 @@ public:
 
 signals:
     void triggersChanged();
+    // A failed write for the monitor: origin and comment.
+    void monitorLine(const QString &origin, const QString &comment);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

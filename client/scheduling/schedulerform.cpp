@@ -698,6 +698,8 @@ void SchedulerForm::SaveButton_Click()
     const auto id = table.save(*rule);
     if (!id) {
         // Nothing of the save reached the table; the operator's entries stay for another try.
+        emit monitorLine(QStringLiteral("ERROR ***"),
+                         QStringLiteral("A schedule could not be saved: %1").arg(table.lastError()));
         MessageBox::show(QMessageBox::Critical,
                          QStringLiteral("The schedule could not be saved: %1").arg(table.lastError()),
                          QMessageBox::Ok, QMessageBox::Ok, this);

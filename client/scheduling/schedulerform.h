@@ -123,6 +123,8 @@ public:
 signals:
     // A rule was stored under that id.
     void saved(int schedulerId);
+    // A failed write for the monitor: origin and comment.
+    void monitorLine(const QString &origin, const QString &comment);
 
 private:
     QWidget *buildStartTime();

@@ -55,6 +55,7 @@ SchedulerForm *SchedulingWindows::editor()
         if (m_newMacroEditor)
             m_editor->setNewMacroEditor(m_newMacroEditor);
         connect(m_editor, &SchedulerForm::saved, this, &SchedulingWindows::ruleSaved);
+        connect(m_editor, &SchedulerForm::monitorLine, this, &SchedulingWindows::monitorLine);
     }
     return m_editor;
 }
@@ -75,6 +76,7 @@ void SchedulingWindows::showEvents()
         m_events = new EventsForm(m_database(), m_owner);
         m_events->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_events, &EventsForm::triggersChanged, this, &SchedulingWindows::triggersChanged);
+        connect(m_events, &EventsForm::monitorLine, this, &SchedulingWindows::monitorLine);
     }
     bringUp(m_events);
 }

@@ -462,7 +462,10 @@ void TestSchedulerForm::failedSaveKeepsTheEditorOpen()
     // The table refuses every write while the trigger stands.
     m_site->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Scheduler BEGIN"
                                 " SELECT RAISE(ABORT, 'disk is full'); END"));
+    QSignalSpy monitor(m_form.get(), &SchedulerForm::monitorLine);
     save();
+    QCOMPARE(monitor.count(), 1);
+    QCOMPARE(monitor.at(0).at(0).toString(), QStringLiteral("ERROR ***"));
     QCOMPARE(m_site->boxes().shown().size(), 1);
     QCOMPARE(m_site->boxes().shown().first().icon, QMessageBox::Critical);
     QVERIFY(m_site->boxes().texts().first().startsWith("The schedule could not be saved: "));

@@ -28,6 +28,7 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
 class ThreadsForm;
 class ServerLink;
 
@@ -87,6 +88,8 @@ public:
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
     GatewaysWiring *gateways() const { return m_gateways; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -160,6 +163,7 @@ private:
     ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
     MacroEditor *m_macroEditor = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

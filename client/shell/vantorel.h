@@ -16,6 +16,7 @@
 
 class BusLink;
 class ConfigForm;
+class Devices;
 class HeartBeat;
 class MacroRuntime;
 class MainButtonPanel;
@@ -83,6 +84,8 @@ public:
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
+    // Sensors and roll calls.
+    Devices *devices() const { return m_devices; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -148,6 +151,7 @@ private:
     ServerLink *m_serverLink;
     DirectControl m_directControl;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    Devices *m_devices = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;

@@ -15,7 +15,8 @@
 AddNewSensorForm::AddNewSensorForm(const QSqlDatabase &db, QWidget *parent)
     : QWidget(parent, Qt::Window), m_db(db), m_box(new QLineEdit(this)), m_description(new QLineEdit(this)),
       m_listen(new QCheckBox(QStringLiteral("Listen for Sign-on"), this)),
-      m_save(new QPushButton(QStringLiteral("Ok"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+      m_save(new QPushButton(QStringLiteral("Ok"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("AddNewSensorForm"));
     setWindowTitle(QStringLiteral("Add New Sensor"));
@@ -56,13 +57,15 @@ void AddNewSensorForm::SaveButton_Click()
 {
     const double number = NumberText::leadingNumber(m_box->text());
     if (number == 0) {
-        MessageBox::show(QMessageBox::Critical, QStringLiteral("you need to enter a box number for the sensor"),
-                         QMessageBox::Ok, QMessageBox::NoButton, this);
+        MessageBox::show(QMessageBox::Critical,
+                         QStringLiteral("you need to enter a box number for the sensor"), QMessageBox::Ok,
+                         QMessageBox::NoButton, this);
         return;
     }
     // A box number is one byte of the bus request: 1 to 255 and whole.
     if (number != int(number) || !SensorTable::isBox(int(number))) {
-        MessageBox::show(QMessageBox::Critical, QStringLiteral("A sensor's box number is a whole number from 1 to 255"),
+        MessageBox::show(QMessageBox::Critical,
+                         QStringLiteral("A sensor's box number is a whole number from 1 to 255"),
                          QMessageBox::Ok, QMessageBox::NoButton, this);
         return;
     }
@@ -73,10 +76,11 @@ void AddNewSensorForm::SaveButton_Click()
     QString error;
     switch (SensorStore(m_db).addSensor(box, m_description->text(), &error)) {
     case SensorStore::Result::Duplicate:
-        MessageBox::show(QMessageBox::Critical,
-                         QStringLiteral("This box number has already been entered in the Database, you can not add "
-                                        "it again"),
-                         QMessageBox::Ok, QMessageBox::NoButton, this);
+        MessageBox::show(
+            QMessageBox::Critical,
+            QStringLiteral("This box number has already been entered in the Database, you can not add "
+                           "it again"),
+            QMessageBox::Ok, QMessageBox::NoButton, this);
         break;
     case SensorStore::Result::Failed: {
         // Nothing more is written; the window stays open so the operator can try again.

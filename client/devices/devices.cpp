@@ -37,11 +37,12 @@ Devices::Devices(const Services &services, QObject *parent)
     }
 
     // A version reply goes to the roll call; a light sensor's sign-on has the same form.
-    connect(&bus->decoder(), &ReceiveDecoder::versionReplyHeard, this, [this](int device, int box, int major, int minor) {
-        m_rollCall.Response(device, box, major, minor);
-        if (device == VelonPacket::LightSensorDevice && m_sensorForm)
-            m_sensorForm->signOnHeard(box);
-    });
+    connect(&bus->decoder(), &ReceiveDecoder::versionReplyHeard, this,
+            [this](int device, int box, int major, int minor) {
+                m_rollCall.Response(device, box, major, minor);
+                if (device == VelonPacket::LightSensorDevice && m_sensorForm)
+                    m_sensorForm->signOnHeard(box);
+            });
 
     if (MainMenus *menus = m_services.menus) {
         menus->connectItem(QStringLiteral("Sensor"), [this] { showSensors(); });
@@ -79,7 +80,8 @@ void Devices::stop()
 SensorForm *Devices::ensureSensorForm()
 {
     if (!m_sensorForm) {
-        m_sensorForm = new SensorForm(m_polling, m_services.bus->sensors(), ConfigDatabase::db(), m_services.window);
+        m_sensorForm =
+            new SensorForm(m_polling, m_services.bus->sensors(), ConfigDatabase::db(), m_services.window);
         m_sensorForm->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_sensorForm, &SensorForm::failed, this, &Devices::error);
     }

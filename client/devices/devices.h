@@ -3,8 +3,8 @@
 #include "monitorline.h"
 #include "rollcallform.h"
 #include "rollcallprogressform.h"
-#include "sensorform.h"
 #include "rollcallrun.h"
+#include "sensorform.h"
 #include "sensorpolling.h"
 
 #include <QObject>

@@ -20,7 +20,13 @@
 #include <QVBoxLayout>
 
 namespace {
-enum Column { BoxColumn, DescriptionColumn, TypeColumn, IdColumn };
+enum Column
+{
+    BoxColumn,
+    DescriptionColumn,
+    TypeColumn,
+    IdColumn
+};
 } // namespace
 
 RollCallForm::RollCallForm(const QSqlDatabase &db, QWidget *parent)
@@ -31,7 +37,8 @@ RollCallForm::RollCallForm(const QSqlDatabase &db, QWidget *parent)
       m_emailCheck(new QCheckBox(QStringLiteral("e-mail a report"), this)), m_recipients(new QLineEdit(this)),
       m_macroCheck(new QCheckBox(QStringLiteral("Run a Macro"), this)), m_macro(new QComboBox(this)),
       m_saveActions(new QPushButton(QStringLiteral("Save these Actions for this RollCall"), this)),
-      m_new(new QPushButton(QStringLiteral("New"), this)), m_delete(new QPushButton(QStringLiteral("Delete"), this)),
+      m_new(new QPushButton(QStringLiteral("New"), this)),
+      m_delete(new QPushButton(QStringLiteral("Delete"), this)),
       m_exit(new QPushButton(QStringLiteral("Exit"), this))
 {
     setObjectName(QStringLiteral("RollCallForm"));
@@ -42,13 +49,14 @@ RollCallForm::RollCallForm(const QSqlDatabase &db, QWidget *parent)
     m_name->setInsertPolicy(QComboBox::NoInsert);
     m_types->setObjectName(QStringLiteral("MasterDeviceListbox"));
     m_showAll->setObjectName(QStringLiteral("ShowalldevicesCheck"));
-    m_showAll->setToolTip(QStringLiteral("When Checked, shows all Corvessa devices. Otherwise only shows devices that "
-                                         "are mentioned in this particular Rollcall."));
+    m_showAll->setToolTip(
+        QStringLiteral("When Checked, shows all Corvessa devices. Otherwise only shows devices that "
+                       "are mentioned in this particular Rollcall."));
     m_list->setObjectName(QStringLiteral("ListView"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Box#"), QStringLiteral("Description"), QStringLiteral("Device Type"),
-                             QStringLiteral("ID")});
-    m_list->setColumnWidth(BoxColumn, 67); // twips / 15
+    m_list->setHeaderLabels({QStringLiteral("Box#"), QStringLiteral("Description"),
+                             QStringLiteral("Device Type"), QStringLiteral("ID")});
+    m_list->setColumnWidth(BoxColumn, 90); // room for the tick and the picture
     m_list->setColumnWidth(DescriptionColumn, 120);
     m_list->setColumnWidth(TypeColumn, 112);
     m_list->setColumnHidden(IdColumn, true);
@@ -191,9 +199,10 @@ void RollCallForm::MasterDeviceListbox_Click()
             item->setText(IdColumn, QString::number(device.deviceId));
             item->setIcon(BoxColumn, picture);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(BoxColumn, !name.isEmpty() && store.isMember(name, device.deviceId, device.box)
-                                               ? Qt::Checked
-                                               : Qt::Unchecked);
+            item->setCheckState(BoxColumn,
+                                !name.isEmpty() && store.isMember(name, device.deviceId, device.box)
+                                    ? Qt::Checked
+                                    : Qt::Unchecked);
         }
         m_list->setSortingEnabled(true);
     }
@@ -207,9 +216,10 @@ void RollCallForm::itemChanged(QTreeWidgetItem *item, int column)
     const bool ticked = item->checkState(BoxColumn) == Qt::Checked;
     const QString name = rollCallName();
     if (name.isEmpty()) {
-        MessageBox::information(QStringLiteral("you need to give the Rollcall a name before selecting devices to "
-                                               "include on the Rollcall list"),
-                                this);
+        MessageBox::information(
+            QStringLiteral("you need to give the Rollcall a name before selecting devices to "
+                           "include on the Rollcall list"),
+            this);
         m_filling = true;
         item->setCheckState(BoxColumn, ticked ? Qt::Unchecked : Qt::Checked);
         m_filling = false;
@@ -241,8 +251,8 @@ void RollCallForm::enterbutton_Click()
         return;
     }
     if (m_description->text().trimmed().isEmpty()) {
-        MessageBox::show(QMessageBox::NoIcon, QStringLiteral("You need to enter a description"), QMessageBox::Ok,
-                         QMessageBox::NoButton, this);
+        MessageBox::show(QMessageBox::NoIcon, QStringLiteral("You need to enter a description"),
+                         QMessageBox::Ok, QMessageBox::NoButton, this);
         return;
     }
     const RollCallStore store(m_db);
@@ -307,23 +317,26 @@ void RollCallForm::SaveActionsButton_Click()
 {
     const QString name = rollCallName();
     if (name.isEmpty()) {
-        MessageBox::information(QStringLiteral("You need to select a Rollcall Name to save these actions"), this);
+        MessageBox::information(QStringLiteral("You need to select a Rollcall Name to save these actions"),
+                                this);
         return;
     }
     if (!m_macroCheck->isChecked() && !m_emailCheck->isChecked()) {
         MessageBox::information(
-            QStringLiteral("You should select an Action to take.\n\n"
-                           "Check and select a macro if you wish to execute a macro should one of the boxes not "
-                           "respond.\n\n"
-                           "If you select to email, a message and report will be emailed every time the rollcall is "
-                           "executed. The Subject line of the email will either give an 'all-clear' or detail how "
-                           "many boxes did not respond. The attachment can then be viewed for more details."),
+            QStringLiteral(
+                "You should select an Action to take.\n\n"
+                "Check and select a macro if you wish to execute a macro should one of the boxes not "
+                "respond.\n\n"
+                "If you select to email, a message and report will be emailed every time the rollcall is "
+                "executed. The Subject line of the email will either give an 'all-clear' or detail how "
+                "many boxes did not respond. The attachment can then be viewed for more details."),
             this);
         return;
     }
     if (m_macroCheck->isChecked() && m_macro->currentIndex() < 0) {
         MessageBox::information(
-            QStringLiteral("You have not selected a macro to run but you have checked the Macro Check Box."), this);
+            QStringLiteral("You have not selected a macro to run but you have checked the Macro Check Box."),
+            this);
         return;
     }
     if (m_emailCheck->isChecked() && m_recipients->text().isEmpty()) {

@@ -9,7 +9,8 @@
 #include <QTableWidget>
 
 RollCallProgressForm::RollCallProgressForm(RollCallRun &run, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_run(run), m_grid(new QTableWidget(0, 6, this)), m_list(new QListWidget(this))
+    : QWidget(parent, Qt::Window), m_run(run), m_grid(new QTableWidget(0, 6, this)),
+      m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("RollCallProgressForm"));
     setWindowTitle(QStringLiteral("RollCall in Progress"));
@@ -21,7 +22,7 @@ RollCallProgressForm::RollCallProgressForm(RollCallRun &run, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int widths[] = {133, 133, 63, 63, 63, 63}; // twips / 15
+    const int widths[] = {133, 133, 75, 63, 75, 63}; // twips / 15, a little wider for the headers
     for (int c = 0; c < 6; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_list->setMaximumWidth(160);
@@ -46,9 +47,12 @@ void RollCallProgressForm::refill()
     m_grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const RollCallRun::Row &row = rows.at(r);
-        const QStringList texts = {row.rollCallName,          row.device,
-                                   row.deviceCode,            QString::number(row.box),
-                                   QString::number(row.triesLeft), row.version};
+        const QStringList texts = {row.rollCallName,
+                                   row.device,
+                                   row.deviceCode,
+                                   QString::number(row.box),
+                                   QString::number(row.triesLeft),
+                                   row.version};
         for (int c = 0; c < texts.size(); ++c) {
             QTableWidgetItem *item = m_grid->item(r, c);
             if (!item) {

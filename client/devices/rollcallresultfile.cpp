@@ -66,9 +66,10 @@ bool RollCallResultFile::ensureTemplate(const QString &path, QString *error)
         if (!openResult(db, error))
             return false;
         QSqlQuery query(db.db());
-        if (!query.exec(QStringLiteral("CREATE TABLE RollCallResults (RollCallName TEXT, Device TEXT, "
-                                       "DeviceOpcode TEXT, BoxNumber TEXT, Description TEXT, VersionReturned TEXT, "
-                                       "Responded INTEGER NOT NULL DEFAULT 0, TimeStamp TEXT)")))
+        if (!query.exec(
+                QStringLiteral("CREATE TABLE RollCallResults (RollCallName TEXT, Device TEXT, "
+                               "DeviceOpcode TEXT, BoxNumber TEXT, Description TEXT, VersionReturned TEXT, "
+                               "Responded INTEGER NOT NULL DEFAULT 0, TimeStamp TEXT)")))
             return fail(error, query.lastError().text());
     }
     if (!QFile::rename(building, path)) {
@@ -84,7 +85,8 @@ bool RollCallResultFile::create(const QString &rollCallName, const QList<Member>
     if (!QDir(folder).exists())
         return fail(error, QStringLiteral("the folder %1 could not be made").arg(folder));
     QString why;
-    const QString templatePath = folder + QStringLiteral("/rollcalltemplate.db");
+    // The leading dot keeps the template apart from every result: a cleaned name holds no dot.
+    const QString templatePath = folder + QStringLiteral("/.rollcalltemplate.db");
     if (!ensureTemplate(templatePath, &why))
         return fail(error, QStringLiteral("the template %1 could not be made: %2").arg(templatePath, why));
 
@@ -100,8 +102,9 @@ bool RollCallResultFile::create(const QString &rollCallName, const QList<Member>
         if (openResult(db, &why)) {
             QSqlQuery query(db.db());
             written = db.db().transaction();
-            query.prepare(QStringLiteral("INSERT INTO RollCallResults (RollCallName, Device, DeviceOpcode, BoxNumber, "
-                                         "Description, VersionReturned, Responded) VALUES (?, ?, ?, ?, ?, ' ', 0)"));
+            query.prepare(
+                QStringLiteral("INSERT INTO RollCallResults (RollCallName, Device, DeviceOpcode, BoxNumber, "
+                               "Description, VersionReturned, Responded) VALUES (?, ?, ?, ?, ?, ' ', 0)"));
             for (const Member &member : members) {
                 query.addBindValue(rollCallName);
                 query.addBindValue(member.device);
@@ -164,7 +167,8 @@ int RollCallResultFile::silentCount(const QString &path, QString *error)
         return -1;
     }
     QSqlQuery query(db.db());
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RollCallResults WHERE Responded = 0")) || !query.next()) {
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RollCallResults WHERE Responded = 0")) ||
+        !query.next()) {
         fail(error, query.lastError().text());
         return -1;
     }

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The result database of one roll call start: RollCallResults/<name>.db in the site folder, a
-// copy of the blank template (made in code, RollCallResults/rollcalltemplate.db), one row of
+// copy of the blank template (made in code, RollCallResults/.rollcalltemplate.db), one row of
 // table RollCallResults per member device. The name becomes a file name only after cleaning, so
 // no roll-call name can reach or replace a file outside that folder.
 class RollCallResultFile

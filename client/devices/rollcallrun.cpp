@@ -29,8 +29,11 @@ QString RollCallRun::versionText(int major, int minor)
 
 QString RollCallRun::versionRequestText(int deviceCode, int box)
 {
-    const auto hex = [](int value) { return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); };
-    return QStringLiteral("5C ") + hex(deviceCode) + QLatin1Char(' ') + hex(box) + QStringLiteral(" 80 00 00 00");
+    const auto hex = [](int value) {
+        return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    };
+    return QStringLiteral("5C ") + hex(deviceCode) + QLatin1Char(' ') + hex(box) +
+           QStringLiteral(" 80 00 00 00");
 }
 
 QStringList RollCallRun::names() const
@@ -51,24 +54,27 @@ void RollCallRun::RollCall(const QString &name)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT RollCall.Boxnumber, DeviceTypes.DeviceOpCode, DeviceTypes.Device, DevicesInstalled.Description "
-        "FROM RollCall JOIN DeviceTypes ON DeviceTypes.Device_ID = RollCall.Device_ID "
-        "JOIN DevicesInstalled ON DevicesInstalled.Device_ID = RollCall.Device_ID "
-        "AND DevicesInstalled.BoxNumber = RollCall.Boxnumber "
-        "WHERE RollCall.RollCallName = ? ORDER BY RollCall.rowid"));
+    query.prepare(
+        QStringLiteral("SELECT RollCall.Boxnumber, DeviceTypes.DeviceOpCode, DeviceTypes.Device, "
+                       "DevicesInstalled.Description "
+                       "FROM RollCall JOIN DeviceTypes ON DeviceTypes.Device_ID = RollCall.Device_ID "
+                       "JOIN DevicesInstalled ON DevicesInstalled.Device_ID = RollCall.Device_ID "
+                       "AND DevicesInstalled.BoxNumber = RollCall.Boxnumber "
+                       "WHERE RollCall.RollCallName = ? ORDER BY RollCall.rowid"));
     query.addBindValue(name);
     QList<RollCallResultFile::Member> members;
     if (!query.exec()) {
-        warn(Error, QStringLiteral("RollCall %1: its devices could not be read: %2").arg(name, query.lastError().text()));
+        warn(Error, QStringLiteral("RollCall %1: its devices could not be read: %2")
+                        .arg(name, query.lastError().text()));
     } else {
         while (query.next()) {
             const RollCallResultFile::Member member{query.value(2).toString(), query.value(1).toString(),
                                                     query.value(0).toInt(), query.value(3).toString()};
             if (RollCallResultFile::codeValue(member.deviceCode) < 0) {
-                warn(Warning, QStringLiteral("RollCall %1: the device type %2 has no device code, box %3 is left out")
-                                  .arg(name, member.device)
-                                  .arg(member.box));
+                warn(Warning,
+                     QStringLiteral("RollCall %1: the device type %2 has no device code, box %3 is left out")
+                         .arg(name, member.device)
+                         .arg(member.box));
                 continue;
             }
             members << member;
@@ -169,16 +175,17 @@ void RollCallRun::RollcallActions()
         QString error;
         const int silent = RollCallResultFile::silentCount(run.resultPath, &error);
         if (silent < 0) {
-            warn(Error, QStringLiteral("RollCall %1: the result database could not be read: %2").arg(run.name, error));
+            warn(Error, QStringLiteral("RollCall %1: the result database could not be read: %2")
+                            .arg(run.name, error));
             continue;
         }
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral(
-            "SELECT emailRecipients, MacrotoRun FROM RollcallActions WHERE RollCall = ? ORDER BY rowid LIMIT 1"));
+        query.prepare(QStringLiteral("SELECT emailRecipients, MacrotoRun FROM RollcallActions WHERE RollCall "
+                                     "= ? ORDER BY rowid LIMIT 1"));
         query.addBindValue(run.name);
         if (!query.exec()) {
-            warn(Error, QStringLiteral("RollCall %1: its actions could not be read: %2").arg(run.name,
-                                                                                            query.lastError().text()));
+            warn(Error, QStringLiteral("RollCall %1: its actions could not be read: %2")
+                            .arg(run.name, query.lastError().text()));
             continue;
         }
         if (!query.next() || silent == 0)
@@ -191,7 +198,8 @@ void RollCallRun::RollcallActions()
                 warn(Warning, QStringLiteral("RollCall %1: the report was not sent: %2 could not be read")
                                   .arg(run.name, run.resultPath));
             } else {
-                MailMessage message{recipients, QStringLiteral("%1 had %2 boxes not respond").arg(run.name).arg(silent),
+                MailMessage message{recipients,
+                                    QStringLiteral("%1 had %2 boxes not respond").arg(run.name).arg(silent),
                                     QString(),
                                     {{QFileInfo(run.resultPath).fileName(), file.readAll()}}};
                 m_mail(QStringLiteral("RollCall report ") + run.name, message);

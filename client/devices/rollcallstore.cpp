@@ -20,7 +20,8 @@ QStringList RollCallStore::rollCallNames() const
 {
     QStringList names;
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT RollCallName FROM RollCall GROUP BY RollCallName ORDER BY RollCallName")))
+    if (!query.exec(
+            QStringLiteral("SELECT RollCallName FROM RollCall GROUP BY RollCallName ORDER BY RollCallName")))
         m_error = query.lastError().text();
     while (query.next())
         names << query.value(0).toString();
@@ -31,11 +32,12 @@ QList<RollCallStore::Choice> RollCallStore::deviceTypes(bool showAll) const
 {
     QList<Choice> types;
     QSqlQuery query(m_db);
-    if (!query.exec(showAll ? QStringLiteral("SELECT Device_ID, Device FROM DeviceTypes ORDER BY Device")
-                            : QStringLiteral("SELECT DeviceTypes.Device_ID, DeviceTypes.Device FROM DevicesInstalled "
-                                             "JOIN DeviceTypes ON DeviceTypes.Device_ID = DevicesInstalled.Device_ID "
-                                             "GROUP BY DeviceTypes.Device, DeviceTypes.Device_ID ORDER BY "
-                                             "DeviceTypes.Device")))
+    if (!query.exec(
+            showAll ? QStringLiteral("SELECT Device_ID, Device FROM DeviceTypes ORDER BY Device")
+                    : QStringLiteral("SELECT DeviceTypes.Device_ID, DeviceTypes.Device FROM DevicesInstalled "
+                                     "JOIN DeviceTypes ON DeviceTypes.Device_ID = DevicesInstalled.Device_ID "
+                                     "GROUP BY DeviceTypes.Device, DeviceTypes.Device_ID ORDER BY "
+                                     "DeviceTypes.Device")))
         m_error = query.lastError().text();
     while (query.next())
         types << Choice{query.value(0).toInt(), query.value(1).toString()};
@@ -76,8 +78,8 @@ QList<RollCallStore::Choice> RollCallStore::macros() const
 bool RollCallStore::isMember(const QString &name, int deviceId, int box) const
 {
     QSqlQuery query(m_db);
-    query.prepare(
-        QStringLiteral("SELECT 1 FROM RollCall WHERE RollCallName = ? AND Device_ID = ? AND Boxnumber = ? LIMIT 1"));
+    query.prepare(QStringLiteral(
+        "SELECT 1 FROM RollCall WHERE RollCallName = ? AND Device_ID = ? AND Boxnumber = ? LIMIT 1"));
     query.addBindValue(name);
     query.addBindValue(deviceId);
     query.addBindValue(box);
@@ -89,10 +91,12 @@ bool RollCallStore::isMember(const QString &name, int deviceId, int box) const
 bool RollCallStore::setMember(const QString &name, int deviceId, int box, bool member) const
 {
     if (member)
-        return exec(QStringLiteral("INSERT INTO RollCall (RollCallName, Boxnumber, Device_ID) VALUES (?, ?, ?)"),
-                    {name, box, deviceId});
-    return exec(QStringLiteral("DELETE FROM RollCall WHERE RollCallName = ? AND Device_ID = ? AND Boxnumber = ?"),
-                {name, deviceId, box});
+        return exec(
+            QStringLiteral("INSERT INTO RollCall (RollCallName, Boxnumber, Device_ID) VALUES (?, ?, ?)"),
+            {name, box, deviceId});
+    return exec(
+        QStringLiteral("DELETE FROM RollCall WHERE RollCallName = ? AND Device_ID = ? AND Boxnumber = ?"),
+        {name, deviceId, box});
 }
 
 bool RollCallStore::enterDevice(int deviceId, int box, const QString &description) const
@@ -109,13 +113,15 @@ bool RollCallStore::enterDevice(int deviceId, int box, const QString &descriptio
     if (query.next())
         return exec(QStringLiteral("UPDATE DevicesInstalled SET Description = ? WHERE rowid = ?"),
                     {description, query.value(0)});
-    return exec(QStringLiteral("INSERT INTO DevicesInstalled (Device_ID, BoxNumber, Description) VALUES (?, ?, ?)"),
-                {deviceId, box, description});
+    return exec(
+        QStringLiteral("INSERT INTO DevicesInstalled (Device_ID, BoxNumber, Description) VALUES (?, ?, ?)"),
+        {deviceId, box, description});
 }
 
 bool RollCallStore::deleteDevice(int deviceId, int box) const
 {
-    return exec(QStringLiteral("DELETE FROM DevicesInstalled WHERE Device_ID = ? AND BoxNumber = ?"), {deviceId, box});
+    return exec(QStringLiteral("DELETE FROM DevicesInstalled WHERE Device_ID = ? AND BoxNumber = ?"),
+                {deviceId, box});
 }
 
 bool RollCallStore::deleteRollCall(const QString &name) const
@@ -153,7 +159,8 @@ bool RollCallStore::saveActions(const QString &name, const Actions &actions) con
         return false;
     }
     if (exec(QStringLiteral("DELETE FROM RollcallActions WHERE RollCall = ?"), {name}) &&
-        exec(QStringLiteral("INSERT INTO RollcallActions (RollCall, emailRecipients, MacrotoRun) VALUES (?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO RollcallActions (RollCall, emailRecipients, MacrotoRun) VALUES (?, ?, ?)"),
              {name, actions.recipients, actions.macro}) &&
         db.commit())
         return true;

@@ -19,7 +19,16 @@
 #include <QVBoxLayout>
 
 namespace {
-enum Column { Hidden, Box, Description, Lux, LastResponded, Log, ColumnCount };
+enum Column
+{
+    Hidden,
+    Box,
+    Description,
+    Lux,
+    LastResponded,
+    Log,
+    ColumnCount
+};
 const QColor Red(255, 0, 0);
 const QColor Green(0, 192, 0);
 const QColor Grey(128, 128, 128);
@@ -38,15 +47,16 @@ SensorForm::SensorForm(SensorPolling &polling, SensorTable &sensors, const QSqlD
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Box#"), QStringLiteral("Location/Description"),
-                                       QStringLiteral("Lux"), QStringLiteral("last responded at"),
-                                       QStringLiteral("Log?")});
+    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Box#"),
+                                       QStringLiteral("Location/Description"), QStringLiteral("Lux"),
+                                       QStringLiteral("last responded at"), QStringLiteral("Log?")});
     m_grid->setColumnHidden(Hidden, true);
     // Widths of the original grid in twips / 15.
     m_grid->setColumnWidth(Box, 40);
     m_grid->setColumnWidth(Description, 320);
     m_grid->setColumnWidth(Lux, 55);
-    m_grid->setColumnWidth(LastResponded, 133);
+    m_grid->setColumnWidth(LastResponded, 150);
+    m_grid->setWordWrap(false);
     m_grid->setColumnWidth(Log, 55);
     m_interval->setObjectName(QStringLiteral("intervalTextbox"));
     m_apply->setObjectName(QStringLiteral("applybutton"));
@@ -69,13 +79,14 @@ SensorForm::SensorForm(SensorPolling &polling, SensorTable &sensors, const QSqlD
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
-    resize(680, 360);
+    resize(700, 360);
 
     connect(m_apply, &QPushButton::clicked, this, &SensorForm::applybutton_Click);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_addNew, &QPushButton::clicked, this, &SensorForm::AddNewSensorButton_Click);
     connect(m_interval, &QLineEdit::editingFinished, this, &SensorForm::intervalTextbox_LostFocus);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openProperties(row + 1); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { openProperties(row + 1); });
 
     GetSensorInfo();
 }
@@ -166,11 +177,12 @@ void SensorForm::applybutton_Click()
 {
     intervalTextbox_LostFocus();
     // Only whole seconds from 0 to 30000 are stored; anything else reads as its whole part.
-    const int seconds = qBound(0, int(NumberText::leadingNumber(m_interval->text())), SensorPolling::MaxInterval);
+    const int seconds =
+        qBound(0, int(NumberText::leadingNumber(m_interval->text())), SensorPolling::MaxInterval);
     m_interval->setText(QString::number(seconds));
     if (seconds == 0)
-        MessageBox::information(QStringLiteral("you have selected no interval, effectively turning logging off"),
-                                this);
+        MessageBox::information(
+            QStringLiteral("you have selected no interval, effectively turning logging off"), this);
     QString error;
     if (!SensorStore(m_db).storeInterval(seconds, &error))
         emit failed(QStringLiteral("The sensor interval was not stored: ") + error);

@@ -23,7 +23,8 @@ class SensorForm : public QWidget
 public:
     static inline const QString Caption = QStringLiteral("Sensor Lux Levels");
 
-    SensorForm(SensorPolling &polling, SensorTable &sensors, const QSqlDatabase &db, QWidget *parent = nullptr);
+    SensorForm(SensorPolling &polling, SensorTable &sensors, const QSqlDatabase &db,
+               QWidget *parent = nullptr);
     ~SensorForm() override;
 
     // Refills the grid from table Sensors and the interval box from SensorInterval.

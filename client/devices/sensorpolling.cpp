@@ -44,15 +44,17 @@ bool SensorPolling::GetSensorstoLog()
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     const auto fail = [&] {
-        emit reloadFailed(QStringLiteral("The sensors to log could not be read: ") + query.lastError().text());
+        emit reloadFailed(QStringLiteral("The sensors to log could not be read: ") +
+                          query.lastError().text());
         return false;
     };
 
     std::array<int, 256> list{};
     int count = 0;
     // Box numbers outside 1..255 have no place in the tables nor in a request: they are skipped.
-    if (!query.exec(QStringLiteral("SELECT SensorBoxNum FROM Sensors WHERE LogthisSensor <> 0 AND SensorBoxNum "
-                                   "BETWEEN 1 AND 255 ORDER BY SensorBoxNum")))
+    if (!query.exec(
+            QStringLiteral("SELECT SensorBoxNum FROM Sensors WHERE LogthisSensor <> 0 AND SensorBoxNum "
+                           "BETWEEN 1 AND 255 ORDER BY SensorBoxNum")))
         return fail();
     while (query.next() && count < SensorTable::LastBox)
         list[std::size_t(++count)] = query.value(0).toInt();
@@ -60,7 +62,8 @@ bool SensorPolling::GetSensorstoLog()
     if (!query.exec(QStringLiteral("SELECT SensorBoxNum, SensorDesc, Calibration FROM Sensors")))
         return fail();
     while (query.next())
-        m_sensors.setSensorSetup(query.value(0).toInt(), query.value(2).toDouble(), query.value(1).toString());
+        m_sensors.setSensorSetup(query.value(0).toInt(), query.value(2).toDouble(),
+                                 query.value(1).toString());
 
     if (!query.exec(QStringLiteral("SELECT SensorInterval FROM SensorInterval")))
         return fail();
@@ -111,7 +114,8 @@ void SensorPolling::SensorloggingTimer_Timer()
     if (lux == -1)
         emit sensorJudged(previous, previousBox, false, 0, Clock::now());
     else
-        emit sensorJudged(previous, previousBox, true, lux * m_sensors.SensorCalibration(previousBox), Clock::now());
+        emit sensorJudged(previous, previousBox, true, lux * m_sensors.SensorCalibration(previousBox),
+                          Clock::now());
 
     const int box = m_pollList[std::size_t(m_pollIndex)];
     m_sensors.setSensorLux(box, -1);

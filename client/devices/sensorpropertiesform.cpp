@@ -21,7 +21,8 @@ SensorPropertiesForm::SensorPropertiesForm(SensorTable &sensors, const QSqlDatab
       m_calibration(new QLabel(this)), m_lastCalibrated(new QLabel(this)),
       m_log(new QCheckBox(QStringLiteral("Log this sensor to file"), this)),
       m_refresh(new QPushButton(QStringLiteral("refresh"), this)),
-      m_save(new QPushButton(QStringLiteral("Ok"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_save(new QPushButton(QStringLiteral("Ok"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_delete(new QPushButton(QStringLiteral("Delete"), this))
 {
     setObjectName(QStringLiteral("SensorPropertiesForm"));
@@ -145,7 +146,8 @@ void SensorPropertiesForm::SaveButton_Click()
 
 void SensorPropertiesForm::Deletebutton_Click()
 {
-    if (MessageBox::show(QMessageBox::Question, QStringLiteral("Are you sure you want to delete this sensor?"),
+    if (MessageBox::show(QMessageBox::Question,
+                         QStringLiteral("Are you sure you want to delete this sensor?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) == QMessageBox::Yes) {
         QString error;
         if (SensorStore(m_db).deleteSensor(box(), &error) == SensorStore::Result::Failed)

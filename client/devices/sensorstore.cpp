@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString SensorColumns =
-    QStringLiteral("SELECT SensorBoxNum, SensorDesc, Calibration, Lastcalibrated, LogthisSensor FROM Sensors");
+const QString SensorColumns = QStringLiteral(
+    "SELECT SensorBoxNum, SensorDesc, Calibration, Lastcalibrated, LogthisSensor FROM Sensors");
 
 SensorStore::Sensor sensorOf(const QSqlQuery &query)
 {
@@ -80,8 +80,8 @@ bool SensorStore::storeInterval(int seconds, QString *error) const
 {
     // Only the first row counts, and a table without a row stays without.
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "UPDATE SensorInterval SET SensorInterval = ? WHERE rowid = (SELECT MIN(rowid) FROM SensorInterval)"));
+    query.prepare(QStringLiteral("UPDATE SensorInterval SET SensorInterval = ? WHERE rowid = (SELECT "
+                                 "MIN(rowid) FROM SensorInterval)"));
     query.addBindValue(seconds);
     return query.exec() || failed(query, error);
 }
@@ -99,8 +99,9 @@ SensorStore::Result SensorStore::addSensor(int box, const QString &description, 
         return Result::Duplicate;
 
     const Sensor sensor{box, description, 1, Clock::now(), true};
-    query.prepare(QStringLiteral("INSERT INTO Sensors (SensorBoxNum, SensorDesc, Calibration, Lastcalibrated, "
-                                 "LogthisSensor) VALUES (?, ?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO Sensors (SensorBoxNum, SensorDesc, Calibration, Lastcalibrated, "
+                       "LogthisSensor) VALUES (?, ?, ?, ?, ?)"));
     query.addBindValue(sensor.box);
     query.addBindValue(sensor.description);
     query.addBindValue(sensor.calibration);
@@ -113,9 +114,9 @@ SensorStore::Result SensorStore::addSensor(int box, const QString &description, 
     return writeSensorLog(sensor, true, true, true, error) ? Result::Done : Result::Failed;
 }
 
-SensorStore::Result SensorStore::saveSensor(int box, const QString &description, double calibration, bool logged,
-                                            const QString &loadedDescription, double loadedCalibration,
-                                            QString *error) const
+SensorStore::Result SensorStore::saveSensor(int box, const QString &description, double calibration,
+                                            bool logged, const QString &loadedDescription,
+                                            double loadedCalibration, QString *error) const
 {
     const std::optional<Sensor> stored = sensor(box, error);
     if (!stored)
@@ -164,8 +165,9 @@ bool SensorStore::writeSensorLog(const Sensor &sensor, bool added, bool descript
         return false;
     }
     QSqlQuery query(log.db());
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS TBLSensors (SensorBoxNum INTEGER PRIMARY KEY, "
-                                   "SensorDesc TEXT, Calibration REAL, Lastcalibrated TEXT, LogthisSensor INTEGER)")) ||
+    if (!query.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS TBLSensors (SensorBoxNum INTEGER PRIMARY KEY, "
+            "SensorDesc TEXT, Calibration REAL, Lastcalibrated TEXT, LogthisSensor INTEGER)")) ||
         !query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS TBLSensorChanged (SensorBoxNumber INTEGER, "
                                    "DateTimeStamp TEXT, Calibration REAL, Description TEXT, "
                                    "DescriptionChanged INTEGER, CalibrationChanged INTEGER)")))
@@ -173,10 +175,11 @@ bool SensorStore::writeSensorLog(const Sensor &sensor, bool added, bool descript
 
     const QString stamp = DateText::iso(sensor.lastCalibrated);
     // The copy keeps the row of a box that was added before; a save edits it.
-    query.prepare(added ? QStringLiteral("INSERT OR IGNORE INTO TBLSensors (SensorDesc, Calibration, "
-                                         "Lastcalibrated, LogthisSensor, SensorBoxNum) VALUES (?, ?, ?, ?, ?)")
-                        : QStringLiteral("UPDATE TBLSensors SET SensorDesc = ?, Calibration = ?, Lastcalibrated = ?, "
-                                         "LogthisSensor = ? WHERE SensorBoxNum = ?"));
+    query.prepare(
+        added ? QStringLiteral("INSERT OR IGNORE INTO TBLSensors (SensorDesc, Calibration, "
+                               "Lastcalibrated, LogthisSensor, SensorBoxNum) VALUES (?, ?, ?, ?, ?)")
+              : QStringLiteral("UPDATE TBLSensors SET SensorDesc = ?, Calibration = ?, Lastcalibrated = ?, "
+                               "LogthisSensor = ? WHERE SensorBoxNum = ?"));
     query.addBindValue(sensor.description);
     query.addBindValue(sensor.calibration);
     query.addBindValue(stamp);
@@ -185,8 +188,9 @@ bool SensorStore::writeSensorLog(const Sensor &sensor, bool added, bool descript
     if (!query.exec())
         return failed(query, error);
 
-    query.prepare(QStringLiteral("INSERT INTO TBLSensorChanged (SensorBoxNumber, DateTimeStamp, Calibration, "
-                                 "Description, DescriptionChanged, CalibrationChanged) VALUES (?, ?, ?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO TBLSensorChanged (SensorBoxNumber, DateTimeStamp, Calibration, "
+                       "Description, DescriptionChanged, CalibrationChanged) VALUES (?, ?, ?, ?, ?, ?)"));
     query.addBindValue(sensor.box);
     query.addBindValue(stamp);
     // An added sensor's history row leaves the factor empty.

@@ -21,7 +21,13 @@ public:
         bool logged = false;
     };
 
-    enum class Result { Done, Duplicate, Missing, Failed };
+    enum class Result
+    {
+        Done,
+        Duplicate,
+        Missing,
+        Failed
+    };
 
     explicit SensorStore(const QSqlDatabase &db) : m_db(db) {}
 

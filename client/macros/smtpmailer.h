@@ -22,7 +22,7 @@ struct MailMessage
     QString recipients; // Receipients: one text, possibly several addresses
     QString subject;
     QString body;
-    QList<MailAttachment> attachments;
+    QList<MailAttachment> attachments = {};
 };
 
 // Sends one e-mail over SMTP with libcurl: one session per e-mail, no dialog, no interactive

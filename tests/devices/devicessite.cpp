@@ -39,7 +39,8 @@ DevicesSite::DevicesSite()
         return;
     }
     m_ready = ConfigDatabase::openAndUpgrade(&m_error);
-    m_link.setMonitorSink([this](const MonitorLine &line) { lines << line.origin + QLatin1Char('|') + line.comments; });
+    m_link.setMonitorSink(
+        [this](const MonitorLine &line) { lines << line.origin + QLatin1Char('|') + line.comments; });
     m_link.setCriticalMessage([this](const QString &text) { lines << QStringLiteral("critical|") + text; });
     m_link.setWait([](int) { QCoreApplication::processEvents(); });
     m_link.setLetEventsRun([] { QCoreApplication::processEvents(); });

@@ -20,13 +20,28 @@ class TestSensors : public QObject
     Q_OBJECT
 
     std::unique_ptr<DevicesSite> m_site;
+
+    // A polling without a bus, ticked by the test, that keeps the packet texts it sends.
+    struct ByHand
+    {
+        SensorTable sensors;
+        SensorPolling polling{sensors};
+        QStringList sent;
+
+        explicit ByHand(const QSqlDatabase &db)
+        {
+            polling.setDatabase(db);
+            polling.setSender([this](const QString &text) { sent << text; });
+        }
+    };
     std::unique_ptr<Devices> m_devices;
 
     bool addSensor(int box, const QString &description, bool logged, double calibration = 1)
     {
-        return m_site->exec(QStringLiteral("INSERT INTO Sensors (SensorBoxNum, SensorDesc, Calibration, LogthisSensor) "
-                                           "VALUES (?, ?, ?, ?)"),
-                            {box, description, calibration, logged ? 1 : 0});
+        return m_site->exec(
+            QStringLiteral("INSERT INTO Sensors (SensorBoxNum, SensorDesc, Calibration, LogthisSensor) "
+                           "VALUES (?, ?, ?, ?)"),
+            {box, description, calibration, logged ? 1 : 0});
     }
     bool setInterval(int seconds)
     {
@@ -38,11 +53,10 @@ class TestSensors : public QObject
     }
     void makeDevices()
     {
-        m_devices = std::make_unique<Devices>(Devices::Services{nullptr, nullptr, &m_site->link(), nullptr,
-                                                                [this](const MonitorLine &line) {
-                                                                    m_site->lines << line.origin + QLatin1Char('|') +
-                                                                                         line.comments;
-                                                                }});
+        m_devices = std::make_unique<Devices>(
+            Devices::Services{nullptr, nullptr, &m_site->link(), nullptr, [this](const MonitorLine &line) {
+                                  m_site->lines << line.origin + QLatin1Char('|') + line.comments;
+                              }});
         m_site->link().decoder().setSensorLogging([] { return true; });
         m_devices->GetSensorstoLog();
     }
@@ -80,7 +94,8 @@ private slots:
         QTest::newRow("119 s") << 119 << 60000 << "-59000 A60000";
         // A whole number of minutes asks on its last minute tick and never stops.
         QTest::newRow("120 s") << 120 << 60000 << "-60000 A60000 -60000 A60000 -60000 A60000";
-        QTest::newRow("3600 s") << 3600 << 60000 << QString(QStringLiteral("-60000 ").repeated(59) + "A60000");
+        QTest::newRow("3600 s") << 3600 << 60000
+                                << QString(QStringLiteral("-60000 ").repeated(59) + "A60000");
         QTest::newRow("0 s: never") << 0 << -1 << "";
     }
     void intervalTiming()
@@ -90,13 +105,12 @@ private slots:
         QFETCH(QString, ticks);
         QVERIFY(addSensor(4, QStringLiteral("Roof"), true));
         QVERIFY(setInterval(interval));
-        SensorTable sensors;
-        SensorPolling polling(sensors);
-        polling.setDatabase(m_site->db());
-        QStringList sent;
-        polling.setSender([&sent](const QString &text) { sent << text; });
+        ByHand byHand(m_site->db());
+        SensorPolling &polling = byHand.polling;
+        QStringList &sent = byHand.sent;
         QVERIFY(polling.GetSensorstoLog());
-        QCOMPARE(polling.SensorloggingTimer().isActive() ? polling.SensorloggingTimer().interval() : -1, firstPeriod);
+        QCOMPARE(polling.SensorloggingTimer().isActive() ? polling.SensorloggingTimer().interval() : -1,
+                 firstPeriod);
         for (const QString &tick : ticks.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const qsizetype before = sent.size();
             polling.SensorloggingTimer_Timer();
@@ -115,11 +129,10 @@ private slots:
         QVERIFY(addSensor(5, QStringLiteral("Five"), true, 2));
         QVERIFY(addSensor(300, QStringLiteral("No box"), true));
         QVERIFY(setInterval(10));
-        SensorTable sensors;
-        SensorPolling polling(sensors);
-        polling.setDatabase(m_site->db());
-        QStringList sent;
-        polling.setSender([&sent](const QString &text) { sent << text; });
+        ByHand byHand(m_site->db());
+        SensorTable &sensors = byHand.sensors;
+        SensorPolling &polling = byHand.polling;
+        QStringList &sent = byHand.sent;
         QVERIFY(polling.GetSensorstoLog());
         QCOMPARE(polling.SensorPollCount(), 2);
         QCOMPARE(polling.SensorPollList(1), 5);
@@ -160,15 +173,19 @@ private slots:
         QCOMPARE(polling.SensorloggingTimer().interval(), 1000);
 
         // Four ticks: 1, 2 and 9 asked, then 9 judged silent.
-        QTRY_VERIFY_WITH_TIMEOUT(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog WHERE SensorBoxnumber = 2"))
-                                         .toInt() >= 1,
-                                 15000);
-        QCOMPARE(logValue(QStringLiteral("SELECT CorrectedLuxLevel FROM TBLSensorLog WHERE SensorBoxnumber = 1"))
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog WHERE SensorBoxnumber = 2")).toInt() >=
+                1,
+            15000);
+        QCOMPARE(
+            logValue(QStringLiteral("SELECT CorrectedLuxLevel FROM TBLSensorLog WHERE SensorBoxnumber = 1"))
+                .toDouble(),
+            450.0);
+        QCOMPARE(logValue(QStringLiteral("SELECT LuxLevel FROM TBLSensorLog WHERE SensorBoxnumber = 1"))
                      .toDouble(),
-                 450.0);
-        QCOMPARE(logValue(QStringLiteral("SELECT LuxLevel FROM TBLSensorLog WHERE SensorBoxnumber = 1")).toDouble(),
                  300.0);
-        QCOMPARE(logValue(QStringLiteral("SELECT Description FROM TBLSensorLog WHERE SensorBoxnumber = 2")).toString(),
+        QCOMPARE(logValue(QStringLiteral("SELECT Description FROM TBLSensorLog WHERE SensorBoxnumber = 2"))
+                     .toString(),
                  QStringLiteral(" Hall"));
         SensorForm *form = m_devices->sensorForm();
         QVERIFY(form); // created hidden by the polling
@@ -201,10 +218,14 @@ private slots:
         QTest::addColumn<QString>("actualText");
         QTest::addColumn<QString>("factorText"); // empty: the factor stays
 
-        QTest::newRow("250 read, 300 measured") << 250.0 << 1.0 << 300.0 << "250.000" << "1.200";
-        QTest::newRow("no reading") << 0.0 << 1.2 << 300.0 << "0.000" << "";
-        QTest::newRow("asked, no answer") << -1.0 << 1.2 << 300.0 << "-1.200" << "";
-        QTest::newRow("three decimals") << 3.0 << 1.0 << 1.0 << "3.000" << "0.333";
+        QTest::newRow("250 read, 300 measured") << 250.0 << 1.0 << 300.0 << "250.000"
+                                                << "1.200";
+        QTest::newRow("no reading") << 0.0 << 1.2 << 300.0 << "0.000"
+                                    << "";
+        QTest::newRow("asked, no answer") << -1.0 << 1.2 << 300.0 << "-1.200"
+                                          << "";
+        QTest::newRow("three decimals") << 3.0 << 1.0 << 1.0 << "3.000"
+                                        << "0.333";
     }
     void calibrationTexts()
     {
@@ -240,21 +261,26 @@ private slots:
         QCOMPARE(properties->Calibrationlabel()->text(), QStringLiteral("1.200"));
         properties->SaveButton_Click();
 
-        QCOMPARE(m_site->value(QStringLiteral("SELECT Calibration FROM Sensors WHERE SensorBoxNum = 1")).toDouble(), 1.2);
-        QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorChanged WHERE CalibrationChanged = 1 AND "
-                                         "DescriptionChanged = 0 AND Calibration = 1.2"))
-                     .toInt(),
-                 1);
+        QCOMPARE(m_site->value(QStringLiteral("SELECT Calibration FROM Sensors WHERE SensorBoxNum = 1"))
+                     .toDouble(),
+                 1.2);
+        QCOMPARE(
+            logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorChanged WHERE CalibrationChanged = 1 AND "
+                                    "DescriptionChanged = 0 AND Calibration = 1.2"))
+                .toInt(),
+            1);
         QCOMPARE(m_site->link().sensors().SensorCalibration(1), 1.2);
 
         QTest::qWait(300); // answers to the refreshes before the save
         const int logged = logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt();
         QVERIFY(setInterval(1));
         m_devices->GetSensorstoLog();
-        QTRY_VERIFY_WITH_TIMEOUT(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt() > logged, 10000);
-        QCOMPARE(logValue(QStringLiteral("SELECT CorrectedLuxLevel FROM TBLSensorLog ORDER BY Sensorlog_ID DESC"))
-                     .toDouble(),
-                 360.0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt() > logged, 10000);
+        QCOMPARE(
+            logValue(QStringLiteral("SELECT CorrectedLuxLevel FROM TBLSensorLog ORDER BY Sensorlog_ID DESC"))
+                .toDouble(),
+            360.0);
     }
 
     // Adding a sensor: by box text or a sign-on heard on the bus; a duplicate or a failed add
@@ -272,10 +298,14 @@ private slots:
         QTRY_COMPARE(add->Boxnumbertextbox()->text(), QStringLiteral("42"));
         add->Boxnumbertextbox()->setText(QStringLiteral("012"));
         add->SaveButton_Click();
-        QCOMPARE(m_site->value(QStringLiteral("SELECT SensorDesc FROM Sensors WHERE SensorBoxNum = 12")).toString(),
+        QCOMPARE(m_site->value(QStringLiteral("SELECT SensorDesc FROM Sensors WHERE SensorBoxNum = 12"))
+                     .toString(),
                  QStringLiteral("Box 012"));
-        QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensors WHERE SensorBoxNum = 12")).toInt(), 1);
-        QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorChanged WHERE Calibration IS NULL")).toInt(), 1);
+        QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensors WHERE SensorBoxNum = 12")).toInt(),
+                 1);
+        QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorChanged WHERE Calibration IS NULL"))
+                     .toInt(),
+                 1);
         QCOMPARE(m_devices->polling().SensorPollList(1), 12);
         QCOMPARE(list->SensorFlexgrid()->item(0, 1)->text(), QStringLiteral("12"));
 
@@ -287,7 +317,8 @@ private slots:
         m_site->boxes().clear();
         tryAdd(QStringLiteral("12"));
         QCOMPARE(m_site->boxes().texts(),
-                 QStringList{"This box number has already been entered in the Database, you can not add it again"});
+                 QStringList{
+                     "This box number has already been entered in the Database, you can not add it again"});
         QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorChanged")).toInt(), 1);
 
         for (const QString &box : {QStringLiteral("0"), QStringLiteral(""), QStringLiteral("300")}) {
@@ -305,7 +336,8 @@ private slots:
         QCOMPARE(m_site->boxes().shown().size(), 1);
         QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensors")).toInt(), 1);
         QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorChanged")).toInt(), 1);
-        QVERIFY(m_site->lines.join(QLatin1Char('\n')).contains(QStringLiteral("The sensor 20 was not added")));
+        QVERIFY(
+            m_site->lines.join(QLatin1Char('\n')).contains(QStringLiteral("The sensor 20 was not added")));
     }
 
     // Saving the properties: factors compare as numbers; a sensor that no longer exists is not
@@ -315,16 +347,21 @@ private slots:
         QVERIFY(addSensor(5, QStringLiteral("Stair"), true, 1));
         const SensorStore store(m_site->db());
         QString error;
-        QCOMPARE(store.saveSensor(5, QStringLiteral("Stair"), 1.000, false, QStringLiteral("Stair"), 1, &error),
-                 SensorStore::Result::Done);
-        QCOMPARE(logValue(QStringLiteral("SELECT CalibrationChanged || DescriptionChanged FROM TBLSensorChanged"))
-                     .toString(),
-                 QStringLiteral("00"));
-        QCOMPARE(m_site->value(QStringLiteral("SELECT LogthisSensor FROM Sensors WHERE SensorBoxNum = 5")).toInt(), 0);
+        QCOMPARE(
+            store.saveSensor(5, QStringLiteral("Stair"), 1.000, false, QStringLiteral("Stair"), 1, &error),
+            SensorStore::Result::Done);
+        QCOMPARE(
+            logValue(QStringLiteral("SELECT CalibrationChanged || DescriptionChanged FROM TBLSensorChanged"))
+                .toString(),
+            QStringLiteral("00"));
+        QCOMPARE(
+            m_site->value(QStringLiteral("SELECT LogthisSensor FROM Sensors WHERE SensorBoxNum = 5")).toInt(),
+            0);
         QCOMPARE(store.saveSensor(5, QString(), 1.25, true, QStringLiteral("Stair"), 1, &error),
                  SensorStore::Result::Done);
-        QCOMPARE(m_site->value(QStringLiteral("SELECT SensorDesc FROM Sensors WHERE SensorBoxNum = 5")).toString(),
-                 QStringLiteral("Box 5"));
+        QCOMPARE(
+            m_site->value(QStringLiteral("SELECT SensorDesc FROM Sensors WHERE SensorBoxNum = 5")).toString(),
+            QStringLiteral("Box 5"));
 
         QVERIFY(m_site->exec(QStringLiteral("DELETE FROM Sensors")));
         QCOMPARE(store.saveSensor(5, QStringLiteral("Stair"), 2, true, QStringLiteral("Stair"), 1, &error),
@@ -360,7 +397,8 @@ private slots:
         form->intervalTextbox()->setText(QStringLiteral("none"));
         form->applybutton_Click();
         QCOMPARE(form->intervalTextbox()->text(), QStringLiteral("0"));
-        QCOMPARE(m_site->boxes().texts(), QStringList{"you have selected no interval, effectively turning logging off"});
+        QCOMPARE(m_site->boxes().texts(),
+                 QStringList{"you have selected no interval, effectively turning logging off"});
         QVERIFY(!m_devices->polling().SensorloggingTimer().isActive());
 
         // A double-click on an empty row opens nothing.
@@ -372,9 +410,11 @@ private slots:
             form->showJudged(2, false, 0, {});
             form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/sensorform.png"));
             form->openProperties(1);
-            form->propertiesForm()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/sensorproperties.png"));
+            form->propertiesForm()->grab().save(QString::fromLocal8Bit(dir) +
+                                                QStringLiteral("/sensorproperties.png"));
             form->AddNewSensorButton_Click();
-            form->addNewSensorForm()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/addnewsensor.png"));
+            form->addNewSensorForm()->grab().save(QString::fromLocal8Bit(dir) +
+                                                  QStringLiteral("/addnewsensor.png"));
         }
     }
 };

@@ -16,6 +16,8 @@
 
 class BusLink;
 class ConfigForm;
+class GatewaysWiring;
+class ControlWindows;
 class HeartBeat;
 class MacroEditor;
 class MacroRuntime;
@@ -26,6 +28,7 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
 class ThreadsForm;
 class ServerLink;
 
@@ -84,10 +87,15 @@ public:
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
+    GatewaysWiring *gateways() const { return m_gateways; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
     const DirectControl &directControl() const { return m_directControl; }
+    // The area, preset and channel windows (naming, light levels, direct control, floating presets).
+    ControlWindows *controlWindows() const { return m_controlWindows; }
     void sendRS232(const QByteArray &packet);
     void SendCustomCode(const QString &code);
     void SendChannelAtLevel(int area, int channelByte, int level, int fade);
@@ -139,6 +147,8 @@ private:
     void wireBusLink();
     void wireMacroRuntime();
     void wireServerLink();
+    void wireGateways();
+    void wireControlWindows();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -150,9 +160,12 @@ private:
     BusLink *m_busLink;
     ServerLink *m_serverLink;
     DirectControl m_directControl;
+    ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
     MacroEditor *m_macroEditor = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
+    GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;
     ConfigForm *m_config = nullptr;

@@ -554,7 +554,8 @@ bool MacroForm::eventFilter(QObject *watched, QEvent *event)
             m_commentTarget = CommentTarget::None;
         }
     }
-    if (watched == MacroCommentsTextBox && event->type() == QEvent::FocusOut)
+    // Leaving the box shows the lines again (not while the window closes).
+    if (watched == MacroCommentsTextBox && event->type() == QEvent::FocusOut && isVisible())
         RefreshMacroDetailsTree();
     return QWidget::eventFilter(watched, event);
 }

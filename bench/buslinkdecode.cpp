@@ -201,6 +201,8 @@ int main(int argc, char *argv[])
     if (!site.isValid())
         return 1;
     qputenv("VANTOREL_HOME", site.path().toUtf8());
+    // The per-user settings store of the run stays in the run's own folder.
+    qputenv("XDG_CONFIG_HOME", (site.path() + QStringLiteral("/settings")).toUtf8());
     QString error;
     SiteFolder::masterDir();
     if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) ||

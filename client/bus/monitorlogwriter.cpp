@@ -54,6 +54,7 @@ MonitorLogWriter::MonitorLogWriter(QObject *parent) : QObject(parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &MonitorLogWriter::flush);
+    m_checkpointer.setMaxThreadCount(1);
 }
 
 MonitorLogWriter::~MonitorLogWriter()
@@ -98,6 +99,10 @@ bool MonitorLogWriter::open()
     QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Another program holding the file must not make a write wait: the lines stay queued instead.
     setBusyTimeout(0);
+    // A commit only appends to the write-ahead log; copying the log into the database (which
+    // flushes to disk) is left to checkpointWhenDue().
+    QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    m_sinceCheckpoint.start();
     m_insert = QSqlQuery(MonitorLogDatabase::db());
     m_begin = QSqlQuery(MonitorLogDatabase::db());
     m_commit = QSqlQuery(MonitorLogDatabase::db());
@@ -120,6 +125,7 @@ void MonitorLogWriter::close()
 {
     if (!m_open)
         return;
+    m_checkpointer.waitForDone();
     m_insert = QSqlQuery();
     m_begin = QSqlQuery();
     m_commit = QSqlQuery();
@@ -193,6 +199,7 @@ bool MonitorLogWriter::flush()
     if (stored) {
         m_failureReported = false;
         m_busyReported = false;
+        checkpointWhenDue();
         if (m_dropped > 0) {
             const qint64 dropped = m_dropped;
             m_dropped = 0;
@@ -240,6 +247,20 @@ bool MonitorLogWriter::storeQueued(QString *error, bool *busy)
     }
     m_queue.clear();
     return true;
+}
+
+void MonitorLogWriter::checkpointWhenDue()
+{
+    if (m_sinceCheckpoint.elapsed() < CheckpointMs || m_checkpointer.activeThreadCount() > 0)
+        return;
+    m_sinceCheckpoint.start();
+    m_checkpointer.start([path = MonitorLogDatabase::path()] {
+        // A connection of this thread's own; a passive checkpoint lets the writer go on meanwhile,
+        // and a file held by another program is simply tried again next time.
+        SqliteDatabase file(path, SqliteDatabase::Mode::ReadWrite, 0);
+        if (file.isOpen())
+            QSqlQuery(file.db()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    });
 }
 
 void MonitorLogWriter::reportFailure(const QString &reason)

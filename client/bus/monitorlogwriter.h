@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 #include <deque>
@@ -41,6 +42,9 @@ public:
     static constexpr int MaxQueued = 50000;
     // When logging is switched off (and at exit) the last lines may wait this long for a busy file.
     static constexpr int FinalWaitMs = 500;
+    // How often the write-ahead log is copied into the database, by a thread of its own: the
+    // copy waits for the disk, which the user-interface thread must never do.
+    static constexpr int CheckpointMs = 30000;
 
     explicit MonitorLogWriter(QObject *parent = nullptr);
     ~MonitorLogWriter() override;
@@ -77,6 +81,7 @@ private:
     void close();
     void setBusyTimeout(int ms);
     void scheduleFlush();
+    void checkpointWhenDue();
     bool storeQueued(QString *error, bool *busy);
     void reportFailure(const QString &reason);
 
@@ -95,4 +100,6 @@ private:
     QElapsedTimer m_oldest; // since the oldest queued line arrived
     QTimer m_turn;          // the next turn of the event loop
     QTimer m_retry;         // a busy database, tried again
+    QElapsedTimer m_sinceCheckpoint;
+    QThreadPool m_checkpointer;
 };

@@ -201,6 +201,36 @@ private slots:
         }
     }
 
+    void fullQueueTellsWhatItLost()
+    {
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        SqliteDatabase other(MonitorLogDatabase::path(), SqliteDatabase::Mode::ReadWrite);
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(
+            hold.exec(QStringLiteral("INSERT INTO EventLog (Origin, Comments) VALUES ('Other', 'held')")));
+
+        // More lines than the queue holds: the first ones wait, the rest are counted.
+        const int lines = MonitorLogWriter::MaxQueued + 25;
+        add(form, QStringLiteral("first"));
+        QVERIFY(!form.writer().flush()); // busy: the warning line joins the queue
+        for (int i = 1; i < lines; ++i)
+            add(form, QStringLiteral("line %1").arg(i));
+        QCOMPARE(form.writer().queued(), MonitorLogWriter::MaxQueued);
+
+        QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+        form.writer().flush();
+        const QString lost = form.model()->text(form.model()->rowCount() - 1, MonitorModel::CommandColumn);
+        QCOMPARE(form.model()->text(form.model()->rowCount() - 1, MonitorModel::TypeColumn),
+                 QStringLiteral("ERROR ***"));
+        QVERIFY2(lost.startsWith(QStringLiteral("%1 monitor lines were not stored")
+                                     .arg(lines + 1 - MonitorLogWriter::MaxQueued)),
+                 qPrintable(lost));
+        QVERIFY(form.writer().flush());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 1 + MonitorLogWriter::MaxQueued + 1);
+    }
+
     void freezeKeepsTheViewWhereItIs()
     {
         MonitorListViewForm form;

@@ -26,6 +26,7 @@ class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
 class SchedulingWindows;
+class SmsGateway;
 class ThreadsForm;
 class ServerLink;
 
@@ -86,6 +87,8 @@ public:
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
     // The day view, the schedule editor and the trigger editor.
     SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
+    // SMS control through the GSM modem (started at start-up when enabled).
+    SmsGateway *smsGateway() const { return m_sms; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -152,6 +155,7 @@ private:
     DirectControl m_directControl;
     ScheduleRunner *m_scheduleRunner = nullptr;
     SchedulingWindows *m_schedulingWindows = nullptr;
+    SmsGateway *m_sms = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;

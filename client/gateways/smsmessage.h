@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -16,3 +17,5 @@ struct SmsMessage
     // The text's first line (up to the first carriage return or line feed).
     QString firstLine() const;
 };
+
+Q_DECLARE_METATYPE(SmsMessage)

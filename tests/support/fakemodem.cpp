@@ -24,14 +24,29 @@ void FakeModem::unplug()
 
 void FakeModem::answer(const QByteArray &bytes)
 {
+    output(bytes, true);
+}
+
+void FakeModem::output(const QByteArray &bytes, bool inPieces)
+{
+    // Whatever comes while the second piece of an answer waits goes behind it, as on a real line.
     if (!m_pty)
         return;
+    if (!m_pending.isEmpty()) {
+        m_pending += bytes;
+        return;
+    }
+    if (!inPieces || bytes.size() < 2) {
+        m_pty->writeMaster(bytes);
+        return;
+    }
     const qsizetype half = bytes.size() / 2;
     m_pty->writeMaster(bytes.left(half));
-    const QByteArray rest = bytes.mid(half);
-    QTimer::singleShot(5, this, [this, rest] {
+    m_pending = bytes.mid(half);
+    QTimer::singleShot(5, this, [this] {
         if (m_pty)
-            m_pty->writeMaster(rest);
+            m_pty->writeMaster(m_pending);
+        m_pending.clear();
     });
 }
 
@@ -56,13 +71,11 @@ void FakeModem::received(const QByteArray &bytes)
                 answer(QStringLiteral("\r\n+CMGS: %1\r\n\r\nOK\r\n").arg(++m_sentCount).toLatin1());
             } else {
                 m_line += c;
-                if (m_pty)
-                    m_pty->writeMaster(QByteArray(1, c)); // echo
+                output(QByteArray(1, c), false); // echo
             }
             continue;
         }
-        if (m_pty)
-            m_pty->writeMaster(QByteArray(1, c)); // echo
+        output(QByteArray(1, c), false); // echo
         if (c == '\r') {
             const QString line = QString::fromLatin1(m_line).trimmed();
             m_line.clear();
@@ -122,6 +135,11 @@ void FakeModem::command(const QString &line)
     } else {
         answer("\r\nERROR\r\n");
     }
+}
+
+void FakeModem::keep(int position, const QString &status, const QString &number, const QString &text)
+{
+    m_sim.insert(position, Stored{status, number, text});
 }
 
 int FakeModem::deliver(const QString &number, const QString &text)

@@ -41,6 +41,8 @@ public:
 
     // A message arrives from a phone: stored in the first free SIM position and announced.
     int deliver(const QString &number, const QString &text);
+    // A message kept on the SIM already, in that state ("REC READ", "STO SENT", ...), not announced.
+    void keep(int position, const QString &status, const QString &number, const QString &text);
     // Sends are answered ERROR after the text (the network refused them).
     void setRefuseSends(bool refuse) { m_refuseSends = refuse; }
     void unplug();
@@ -57,10 +59,12 @@ private:
     void command(const QString &line);
     // Writes the answer in two pieces, a few milliseconds apart.
     void answer(const QByteArray &bytes);
+    void output(const QByteArray &bytes, bool inPieces);
 
     std::unique_ptr<PtyPair> m_pty;
     QString m_path;
     QByteArray m_line;
+    QByteArray m_pending; // the second piece of an answer, still to be written
     bool m_takingText = false;
     QString m_sendTo;
     bool m_textMode = false;

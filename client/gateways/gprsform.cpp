@@ -78,23 +78,26 @@ void GPRSForm::showMessage(const QString &number, const QString &text)
 void GPRSForm::closeEvent(QCloseEvent *event)
 {
     // Only the operator's close asks; the client's shutdown closes without a word.
-    if (!event->spontaneous()) {
-        QWidget::closeEvent(event);
+    if (event->spontaneous() && !Form_QueryUnload()) {
+        event->ignore();
         return;
     }
+    QWidget::closeEvent(event);
+}
+
+bool GPRSForm::Form_QueryUnload()
+{
     const auto answer =
         MessageBox::show(QMessageBox::Question,
                          QStringLiteral("Closing this window will stop SMS Communications!\n\n"
                                         "Are you sure you wish to stop the SMS Communications feature?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
-    if (answer != QMessageBox::Yes) {
-        event->ignore();
-        return;
-    }
+    if (answer != QMessageBox::Yes)
+        return false;
     MessageBox::critical(QStringLiteral("SMS Communications Stopped!\n\n"
                                         "You will need to restart Vantorel if you wish to restart the SMS "
                                         "Communications feature."),
                          this);
     emit stopRequested();
-    QWidget::closeEvent(event);
+    return true;
 }

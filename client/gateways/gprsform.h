@@ -21,6 +21,9 @@ public:
     void AddtoCommsList(const QString &line);
     void ClearListButton_Click();
     void showMessage(const QString &number, const QString &text);
+    // The operator's close: asks, and on Yes says that SMS control has stopped and emits
+    // stopRequested(). False when the operator keeps the window.
+    bool Form_QueryUnload();
 
     QListWidget *CommsListbox;
     QPushButton *ClearListButton;

@@ -217,7 +217,7 @@ void SmsModemLink::onReadyRead()
         handleLine(line);
     }
     if (m_state == State::AwaitPrompt && m_buffer.contains('>')) {
-        m_buffer.clear();
+        m_buffer.remove(0, m_buffer.indexOf('>') + 1);
         log(QStringLiteral("<->"));
         const SmsReply &reply = m_current.reply;
         log(QStringLiteral("->%1 (the actual message)").arg(reply.preview));
@@ -277,8 +277,8 @@ void SmsModemLink::handleLine(const QString &line)
 
 void SmsModemLink::finishJob(bool ok)
 {
+    // Lines behind the result in the same read (an announcement) are still to be handled.
     m_timer.stop();
-    m_buffer.clear();
     const Job job = m_current;
     const QString answer =
         m_timedOut ? QStringLiteral("no answer in time") : m_response.value(m_response.size() - 1);

@@ -231,7 +231,7 @@ void SmsModemLink::onReadyRead()
 
 void SmsModemLink::handleLine(const QString &line)
 {
-    if (line.trimmed().isEmpty() || line == m_lastCommand)
+    if (line.trimmed().isEmpty() || line.trimmed() == m_lastCommand.trimmed())
         return; // blank lines and the modem's echo of what was written
     log(QStringLiteral("<-") + line);
     if (line.startsWith(QLatin1String("+CMTI:"))) {
@@ -283,7 +283,8 @@ void SmsModemLink::finishJob(bool ok)
     const QString answer =
         m_timedOut ? QStringLiteral("no answer in time") : m_response.value(m_response.size() - 1);
     if (job.simPosition > 0) {
-        const QString received = m_response.join(QStringLiteral("\r\n"));
+        // The report without its closing result line.
+        const QString received = m_response.mid(0, m_response.size() - 1).join(QStringLiteral("\r\n"));
         const auto message = ok ? SmsMessage::fromReport(received) : std::nullopt;
         if (!ok) {
             // Not read: the message stays on the SIM.

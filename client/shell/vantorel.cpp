@@ -6,10 +6,14 @@
 #include "clock.h"
 #include "configdatabase.h"
 #include "configform.h"
+#include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
+#include "devices.h"
 #include "drawnpictures.h"
+#include "gatewayswiring.h"
 #include "heartbeat.h"
+#include "windowclosedhook.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
 #include "helpcontentsform.h"
@@ -18,6 +22,8 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "macroeditor.h"
+#include "macroform.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
 #include "schedulingwindows.h"
@@ -90,6 +96,8 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_heartBeat->start();
     wireBusLink();
     wireServerLink();
+    wireControlWindows();
+    m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
@@ -109,6 +117,17 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         [this] { return SmsModemPorts::candidates(m_settings.serialPortNames, m_busLink->serial().devicePath()); },
         this);
     connect(m_sms, &SmsGateway::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
+
+    m_macroEditor = new MacroEditor(
+        {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
+         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
+         [this](const QByteArray &packet) { sendRS232(packet); }},
+        this);
+    // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
+    // refills its lists when that window closes.
+    m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
+        WindowClosedHook::install(m_macroEditor->openOnNewMacro(), std::move(closed));
+    });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -157,6 +176,30 @@ void Vantorel::buildMenus()
         setCloseAllowed(true);
         closeFor(CloseReason::ProgramCode);
     });
+    wireGateways();
+}
+
+void Vantorel::wireGateways()
+{
+    GatewaysWiring::Services s;
+    s.window = this;
+    s.menus = m_menus;
+    s.config = m_config;
+    s.settings = &m_settings;
+    s.mainDb = ConfigDatabase::ConnectionName;
+    s.goAreaPreset = [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); };
+    s.askCurrentPreset = [this](int area) { m_directControl.AskforCurrentPreset(area); };
+    s.runMacro = [this](const QString &name) { RunMacro(name); };
+    s.areaPreset = [this](int area) { return m_busLink->state().AreaPreset(area); };
+    s.channelLevel = [this](int area, int channel) { return m_busLink->state().ChannelLevel(area, channel); };
+    s.sendChannelAtLevel = [this](int area, int channelByte, int level, int fade) {
+        SendChannelAtLevel(area, channelByte, level, fade);
+    };
+    s.beep = &QApplication::beep;
+    s.monitor = monitorSink();
+    m_gateways = new GatewaysWiring(std::move(s), this);
+    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_gateways, &GatewaysWiring::presetHeard);
+    connect(m_serverLink, &ServerLink::areaStatusHeard, m_gateways, &GatewaysWiring::presetHeard);
 }
 
 QAction *Vantorel::action(const QString &objectName) const
@@ -215,6 +258,23 @@ void Vantorel::wireServerLink()
                 // A learned area status updates the multi-state buttons as a heard recall does.
                 m_macros->onButtonStateCheck(area, preset, QString());
             });
+}
+
+void Vantorel::wireControlWindows()
+{
+    ControlServices services;
+    services.send = [this](const QByteArray &packet) { sendRS232(packet); };
+    services.state = &m_busLink->state();
+    services.decoder = &m_busLink->decoder();
+    services.directControl = &m_directControl;
+    services.settings = &m_settings;
+    services.monitor = monitorSink();
+    services.runMacro = [this](const QString &name) { RunMacro(name); };
+    services.showMacrosRunning = [this] { showMacrosRunning(); };
+    services.reloadNames = [this] { GetAreaPresetNames(); };
+    services.wait = [this](int ms) { Waitfor(ms); };
+    services.owner = this;
+    m_controlWindows = new ControlWindows(services, m_menus, this);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)
@@ -512,7 +572,11 @@ QList<Step> Vantorel::startupSteps()
              m_scheduleRunner->start();
              return true;
          }},
-        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
+        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait,
+         [this] {
+             m_devices->GetSensorstoLog();
+             return true;
+         }},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
          [this] {
              m_macros->GetAreaPresetEvents();
@@ -534,7 +598,11 @@ QList<Step> Vantorel::startupSteps()
              m_splash.reset();
              return true;
          }},
-        {26, QStringLiteral("Hook the calendar reminders"), {}, 0, {}},
+        {26, QStringLiteral("Hook the calendar reminders"), {}, 0,
+         [this] {
+             m_gateways->start();
+             return true;
+         }},
         {27, QStringLiteral("Show the SMS window when enabled"), {}, 0,
          [this] {
              if (m_settings.enableSms)
@@ -721,6 +789,7 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
          [this] {
+             m_devices->stop();
              m_heartBeat->stop();
              return true;
          }},
@@ -743,6 +812,7 @@ QList<Step> Vantorel::shutdownSteps()
              m_busLink->stopTimers();
              m_heartBeat->stop();
              m_scheduleRunner->stop();
+             m_gateways->shutdown();
              return true;
          }},
         {12, QStringLiteral("Take the tray icon away"), {}, 0,

@@ -5,6 +5,8 @@ namespace {
 const QString Warning = QStringLiteral("Warning **");
 const QString Error = QStringLiteral("ERROR ***");
 const char CtrlZ = 26;
+// More than this without a line end is no modem talking: it is dropped.
+const qsizetype MaxPendingBytes = 16 * 1024;
 const char Escape = 27;
 
 bool isFinalError(const QString &line)
@@ -215,6 +217,13 @@ void SmsModemLink::onReadyRead()
         m_buffer.remove(0, end + 1);
         line.remove(QLatin1Char('\r'));
         handleLine(line);
+    }
+    if (m_buffer.size() > MaxPendingBytes) {
+        emit monitorLine(
+            Warning, QStringLiteral("The SMS modem on %1 sent %2 bytes without a line end; they are dropped")
+                         .arg(m_portPath)
+                         .arg(m_buffer.size()));
+        m_buffer.clear();
     }
     if (m_state == State::AwaitPrompt && m_buffer.contains('>')) {
         m_buffer.remove(0, m_buffer.indexOf('>') + 1);

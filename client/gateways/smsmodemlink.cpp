@@ -1,5 +1,7 @@
 #include "smsmodemlink.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString Warning = QStringLiteral("Warning **");
@@ -134,7 +136,11 @@ void SmsModemLink::setUp()
     Job clear;
     clear.command = "AT+CMGD=1,2";
     clear.log = QStringLiteral("->AT+CMGD=1,2  (delete read and sent messages from SIM)");
-    for (const Job &job : {textMode, notify, clear})
+    Job unread;
+    unread.command = "AT+CMGL=\"REC UNREAD\"";
+    unread.log = QStringLiteral("->AT+CMGL=\"REC UNREAD\"  (messages that came while SMS control was off)");
+    unread.listUnread = true;
+    for (const Job &job : {textMode, notify, clear, unread})
         enqueue(job);
 }
 
@@ -291,6 +297,10 @@ void SmsModemLink::finishJob(bool ok)
     const Job job = m_current;
     const QString answer =
         m_timedOut ? QStringLiteral("no answer in time") : m_response.value(m_response.size() - 1);
+    if (job.listUnread && ok) {
+        takeListedMessages();
+        return;
+    }
     if (job.simPosition > 0) {
         // The report without its closing result line.
         const QString received = m_response.mid(0, m_response.size() - 1).join(QStringLiteral("\r\n"));
@@ -334,6 +344,33 @@ void SmsModemLink::finishJob(bool ok)
         return;
     }
     m_state = State::Idle;
+    next();
+}
+
+void SmsModemLink::takeListedMessages()
+{
+    static const QRegularExpression header(QStringLiteral("^\\+CMGL: (\\d+),\"REC UNREAD\",\"([^\"]*)\""));
+    QList<std::pair<int, SmsMessage>> messages;
+    for (const QString &line : m_response.mid(0, m_response.size() - 1)) {
+        const QRegularExpressionMatch m = header.match(line);
+        if (m.hasMatch()) {
+            messages.append({m.captured(1).toInt(), SmsMessage{m.captured(2), QString()}});
+        } else if (!messages.isEmpty()) {
+            QString &text = messages.last().second.text;
+            text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + line;
+        }
+    }
+    // Freed after all of them are handed on, in the order they were listed.
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        Job remove;
+        remove.command = "AT+CMGD=" + QByteArray::number(it->first);
+        remove.log = QStringLiteral("->AT+CMGD=%1  (delete this from SIM)").arg(it->first);
+        m_queue.push_front(remove);
+    }
+    m_hasCurrent = false;
+    m_state = State::Idle;
+    for (const auto &[position, message] : messages)
+        emit messageReceived(message);
     next();
 }
 

@@ -15,8 +15,9 @@
 
 // The line to the GSM modem (text-mode SMS commands of GSM 07.05). It finds the modem among the
 // candidate ports (the first that answers "AT" with "OK"), sets text mode and new-message
-// notification, frees the SIM positions of messages already read or sent, reads every message the
-// modem announces (+CMTI), deletes it once it has been read, and sends replies.
+// notification, frees the SIM positions of messages already read or sent, takes the unread
+// messages that came while it was away, reads every message the modem announces (+CMTI), deletes
+// each message once it has been read, and sends replies.
 //
 // All modem I/O is one queue: one command is on the line at a time, and a reply's send sequence
 // (AT+CMGS, wait for the ">" prompt, the text and Ctrl-Z, wait for +CMGS or ERROR) is never
@@ -83,9 +84,9 @@ private:
     {
         QByteArray command;
         QString log;
-        SmsReply reply;      // a send when reply.number is not empty
-        int simPosition = 0; // a read (> 0)
-        bool deleteAfterRead = false;
+        SmsReply reply;          // a send when reply.number is not empty
+        int simPosition = 0;     // a read (> 0)
+        bool listUnread = false; // the unread messages on the SIM
         int waitBeforeMs = 0;
         int waitAfterMs = 0;
     };
@@ -97,6 +98,8 @@ private:
     void next();
     void writeJob();
     void finishJob(bool ok);
+    // The unread messages of a +CMGL listing: each is handed on, then its position freed.
+    void takeListedMessages();
     void onReadyRead();
     void handleLine(const QString &line);
     void onTimeout();

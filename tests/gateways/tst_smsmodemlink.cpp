@@ -17,7 +17,7 @@ private slots:
     void cleanup();
     void probeFindsTheModemOnTheSecondPort();
     void noModemAnswers();
-    void setUpFreesOnlyReadAndSentPositions();
+    void messagesFromBeforeTheStartAreTakenThenFreed();
     void announcedMessageIsReadThenDeleted();
     void readAnnouncedDuringASendWaits();
     void repliesArePaced();
@@ -84,7 +84,8 @@ void TestSmsModemLink::probeFindsTheModemOnTheSecondPort()
     QCOMPARE(found.at(0).at(0).toString(), m_modem->portPath());
     QCOMPARE(m_silentBefore->masterData(), QByteArray("AT\r"));
     QVERIFY(m_silentAfter->masterData().isEmpty()); // never touched
-    QCOMPARE(m_modem->commands(), (QStringList{"AT", "AT+cmgf=1", "AT+CNMI=2,1,0,0,0", "AT+CMGD=1,2"}));
+    QCOMPARE(m_modem->commands(),
+             (QStringList{"AT", "AT+cmgf=1", "AT+CNMI=2,1,0,0,0", "AT+CMGD=1,2", "AT+CMGL=\"REC UNREAD\""}));
     QVERIFY(m_modem->textMode());
     QVERIFY(m_modem->notifying());
 }
@@ -98,13 +99,24 @@ void TestSmsModemLink::noModemAnswers()
     QVERIFY(!m_link->isConnected());
 }
 
-void TestSmsModemLink::setUpFreesOnlyReadAndSentPositions()
+void TestSmsModemLink::messagesFromBeforeTheStartAreTakenThenFreed()
 {
     m_modem->keep(1, "REC UNREAD", "+447700900123", "Reception, On");
     m_modem->keep(2, "REC READ", "+447700900123", "old");
     m_modem->keep(3, "STO SENT", "+447700900123", "Invalid Command");
+    m_modem->keep(4, "REC UNREAD", "+447700900456", "rooms?");
+    QSignalSpy received(m_link.get(), &SmsModemLink::messageReceived);
     startAndWaitForSetUp();
-    QCOMPARE(m_modem->sim().keys(), QList<int>{1});
+    // Read and sent positions go at once; the unread ones only after they were taken.
+    const int clear = indexOf("AT+CMGD=1,2");
+    const int list = indexOf("AT+CMGL=\"REC UNREAD\"");
+    QVERIFY(clear >= 0 && list > clear);
+    QCOMPARE(received.count(), 2);
+    QCOMPARE(received.at(0).at(0).value<SmsMessage>().PhoneNumber, QStringLiteral("+447700900123"));
+    QCOMPARE(received.at(0).at(0).value<SmsMessage>().text, QStringLiteral("Reception, On"));
+    QCOMPARE(received.at(1).at(0).value<SmsMessage>().text, QStringLiteral("rooms?"));
+    QVERIFY(indexOf("AT+CMGD=1") > list && indexOf("AT+CMGD=4") > list);
+    QVERIFY(m_modem->sim().isEmpty());
 }
 
 void TestSmsModemLink::announcedMessageIsReadThenDeleted()

@@ -116,6 +116,17 @@ void FakeModem::command(const QString &line)
         if (stored.status == QLatin1String("REC UNREAD"))
             stored.status = QStringLiteral("REC READ");
         answer(report.toLatin1());
+    } else if (upper == QLatin1String("AT+CMGL=\"REC UNREAD\"")) {
+        QString listing;
+        for (auto it = m_sim.begin(); it != m_sim.end(); ++it) {
+            if (it->status != QLatin1String("REC UNREAD"))
+                continue;
+            listing += QStringLiteral("\r\n+CMGL: %1,\"REC UNREAD\",\"%2\",,\"24/05/24,11:00:00+04\"\r\n%3")
+                           .arg(it.key())
+                           .arg(it->number, it->text);
+            it->status = QStringLiteral("REC READ");
+        }
+        answer((listing + QStringLiteral("\r\n\r\nOK\r\n")).toLatin1());
     } else if ((m = remove.match(upper)).hasMatch()) {
         if (m.captured(2).isEmpty()) {
             m_sim.remove(m.captured(1).toInt());

@@ -215,7 +215,11 @@ void Vantorel::wireControlWindows()
     services.reloadNames = [this] { GetAreaPresetNames(); };
     services.wait = [this](int ms) { Waitfor(ms); };
     services.owner = this;
+    services.buttons = &m_macros->buttons();
+    services.GetButtonLabels = [this] { m_macros->GetButtonLabels(); };
+    services.GetButtonChanges = [this] { m_macros->GetButtonChanges(); };
     m_controlWindows = new ControlWindows(services, m_menus, this);
+    connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows, &ControlWindows::RightMouseonButton);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)

@@ -6,6 +6,7 @@
 #include "configdatabase.h"
 #include "mainbuttons.h"
 #include "messagebox.h"
+#include "numberedlist.h"
 #include "numbertext.h"
 
 #include <QCheckBox>
@@ -173,10 +174,7 @@ void ButtonAssignmentForm::UpdateControls()
         Macro1Combo->addItem(macro.name, macro.id);
     }
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).areaNames();
-    for (int a = 0; a <= AreaPresetNames::LastArea; ++a)
-        AreaCombo->addItem(names.contains(a) ? QString::number(a) + QLatin1Char(' ') + names.value(a)
-                                             : QString::number(a),
-                           a);
+    NumberedList::fill(AreaCombo, 0, AreaPresetNames::LastArea, names);
     for (const ButtonAssignments::CustomCode &code : store.customCodes())
         CustomCombo->addItem(code.name, code.id);
     for (QComboBox *combo : {MacroCombo, Macro1Combo, AreaCombo, PresetCombo, CustomCombo})
@@ -237,10 +235,7 @@ void ButtonAssignmentForm::AreaCombo_Click()
     const int area = AreaCombo->currentData().toInt();
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).presetNames(area);
     PresetCombo->clear();
-    for (int p = 1; p <= AreaPresetNames::LastPreset; ++p)
-        PresetCombo->addItem(names.contains(p) ? QString::number(p) + QLatin1Char(' ') + names.value(p)
-                                               : QString::number(p),
-                             p);
+    NumberedList::fill(PresetCombo, 1, AreaPresetNames::LastPreset, names);
     PresetCombo->setCurrentIndex(-1);
 }
 

@@ -252,61 +252,51 @@ QList<LightBoxStore::BoxChannel> LightBoxStore::channels(int number) const
     return result;
 }
 
-QList<LightBoxStore::NamedLevel> LightBoxStore::levels(int area, int channel) const
+QList<LightBoxStore::NamedLevel> LightBoxStore::readLevels(const QString &sql,
+                                                           const QVariantList &values) const
 {
     QList<NamedLevel> result;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "SELECT l.PrismelChannelLevel_ID, l.ChannelLevel, l.ChannelLevelDesc FROM PrismelChannelLevels l"
-        " INNER JOIN PrismelLightBox b ON l.PrismelLightBox_ID = b.PrismelLightBox_ID"
-        " WHERE b.Area = ? AND b.Channel = ? AND l.ChannelLevel IS NOT NULL ORDER BY l.ChannelLevel"));
-    query.addBindValue(area);
-    query.addBindValue(channel);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
+    query.prepare(sql);
+    QString error;
+    if (!run(query, values, &error)) {
+        m_lastError = error;
         return result;
     }
     while (query.next())
         result << NamedLevel{query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toString()};
     return result;
+}
+
+QList<LightBoxStore::NamedLevel> LightBoxStore::levels(int area, int channel) const
+{
+    return readLevels(
+        QStringLiteral("SELECT l.PrismelChannelLevel_ID, l.ChannelLevel, l.ChannelLevelDesc"
+                       " FROM PrismelChannelLevels l"
+                       " INNER JOIN PrismelLightBox b ON l.PrismelLightBox_ID = b.PrismelLightBox_ID"
+                       " WHERE b.Area = ? AND b.Channel = ? AND l.ChannelLevel IS NOT NULL"
+                       " ORDER BY l.ChannelLevel"),
+        {area, channel});
 }
 
 QList<LightBoxStore::NamedLevel> LightBoxStore::levelsOf(qint64 boxChannelId) const
 {
-    QList<NamedLevel> result;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT PrismelChannelLevel_ID, ChannelLevel, ChannelLevelDesc"
-                                 " FROM PrismelChannelLevels WHERE PrismelLightBox_ID = ?"
-                                 " AND ChannelLevel IS NOT NULL ORDER BY ChannelLevel"));
-    query.addBindValue(boxChannelId);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return result;
-    }
-    while (query.next())
-        result << NamedLevel{query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toString()};
-    return result;
+    return readLevels(QStringLiteral("SELECT PrismelChannelLevel_ID, ChannelLevel, ChannelLevelDesc"
+                                     " FROM PrismelChannelLevels WHERE PrismelLightBox_ID = ?"
+                                     " AND ChannelLevel IS NOT NULL ORDER BY ChannelLevel"),
+                      {boxChannelId});
 }
 
 QList<LightBoxStore::NamedLevel> LightBoxStore::favourites(int boxNumber) const
 {
-    QList<NamedLevel> result;
-    QSqlQuery query(m_db);
-    query.prepare(
-        QStringLiteral("SELECT DISTINCT ChannelLevel, ChannelLevelDesc FROM PrismelChannelLevels f"
+    return readLevels(
+        QStringLiteral("SELECT DISTINCT 0, ChannelLevel, ChannelLevelDesc FROM PrismelChannelLevels f"
                        " WHERE ChannelLevel IS NOT NULL AND NOT EXISTS (SELECT 1 FROM PrismelChannelLevels o"
                        "  INNER JOIN PrismelLightBox b ON o.PrismelLightBox_ID = b.PrismelLightBox_ID"
                        "  WHERE b.PrismelBoxNumber = ? AND o.ChannelLevel = f.ChannelLevel"
                        "  AND o.ChannelLevelDesc = f.ChannelLevelDesc)"
-                       " ORDER BY ChannelLevel, ChannelLevelDesc"));
-    query.addBindValue(boxNumber);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return result;
-    }
-    while (query.next())
-        result << NamedLevel{0, query.value(0).toInt(), query.value(1).toString()};
-    return result;
+                       " ORDER BY ChannelLevel, ChannelLevelDesc"),
+        {boxNumber});
 }
 
 std::optional<qint64> LightBoxStore::boxChannelId(int area, int channel) const

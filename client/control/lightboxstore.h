@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 // The Prismel fibre-optic light boxes (table PrismelLightBox: three consecutive channels of one
@@ -89,6 +90,7 @@ public:
 
 private:
     Write failed(const QString &error);
+    QList<NamedLevel> readLevels(const QString &sql, const QVariantList &values) const;
     bool rebuildPackets(QString *error);
     std::optional<qint64> boxChannelId(int area, int channel) const;
 

@@ -4,6 +4,7 @@
 #include "configdatabase.h"
 #include "lightboxstore.h"
 #include "messagebox.h"
+#include "numberedlist.h"
 #include "numbertext.h"
 #include "prismelchannellevelsform.h"
 
@@ -103,10 +104,7 @@ void PrismelLightBoxForm::load()
     for (int b = 1; b <= LightBoxStore::LastBox; ++b)
         LightBoxCombo->addItem(QString::number(b));
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).areaNames();
-    for (int a = 1; a <= AreaPresetNames::LastArea; ++a)
-        AreaCombo->addItem(names.contains(a) ? QString::number(a) + QLatin1Char(' ') + names.value(a)
-                                             : QString::number(a),
-                           a);
+    NumberedList::fill(AreaCombo, 1, AreaPresetNames::LastArea, names);
     LightBoxCombo->setCurrentIndex(-1);
     LightBoxCombo->clearEditText();
     clearEntries();

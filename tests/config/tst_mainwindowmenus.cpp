@@ -108,7 +108,7 @@ private slots:
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
         for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents",
-                                 "AreaName", "LightLevel", "DirectControl"})
+                                 "AreaName", "LightLevel", "DirectControl", "Prismel"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
         for (const char *waiting : {"Macros", "EneryUsage"})

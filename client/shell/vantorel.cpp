@@ -10,7 +10,9 @@
 #include "datetext.h"
 #include "debugform.h"
 #include "drawnpictures.h"
+#include "gatewayswiring.h"
 #include "heartbeat.h"
+#include "windowclosedhook.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
 #include "helpcontentsform.h"
@@ -19,8 +21,11 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "macroeditor.h"
+#include "macroform.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
+#include "schedulingwindows.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
@@ -93,6 +98,25 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+    m_schedulingWindows = new SchedulingWindows(&ConfigDatabase::db, *m_scheduleRunner, this);
+    m_schedulingWindows->connectMenus(*m_menus);
+    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(),
+            &MonitorListViewForm::addEvent);
+    connect(m_schedulingWindows, &SchedulingWindows::triggersChanged, this, [this] {
+        m_macros->GetAreaPresetEvents();
+        m_macros->GetCustomCodeEvents();
+    });
+
+    m_macroEditor = new MacroEditor(
+        {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
+         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
+         [this](const QByteArray &packet) { sendRS232(packet); }},
+        this);
+    // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
+    // refills its lists when that window closes.
+    m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
+        WindowClosedHook::install(m_macroEditor->openOnNewMacro(), std::move(closed));
+    });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -141,6 +165,30 @@ void Vantorel::buildMenus()
         setCloseAllowed(true);
         closeFor(CloseReason::ProgramCode);
     });
+    wireGateways();
+}
+
+void Vantorel::wireGateways()
+{
+    GatewaysWiring::Services s;
+    s.window = this;
+    s.menus = m_menus;
+    s.config = m_config;
+    s.settings = &m_settings;
+    s.mainDb = ConfigDatabase::ConnectionName;
+    s.goAreaPreset = [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); };
+    s.askCurrentPreset = [this](int area) { m_directControl.AskforCurrentPreset(area); };
+    s.runMacro = [this](const QString &name) { RunMacro(name); };
+    s.areaPreset = [this](int area) { return m_busLink->state().AreaPreset(area); };
+    s.channelLevel = [this](int area, int channel) { return m_busLink->state().ChannelLevel(area, channel); };
+    s.sendChannelAtLevel = [this](int area, int channelByte, int level, int fade) {
+        SendChannelAtLevel(area, channelByte, level, fade);
+    };
+    s.beep = &QApplication::beep;
+    s.monitor = monitorSink();
+    m_gateways = new GatewaysWiring(std::move(s), this);
+    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_gateways, &GatewaysWiring::presetHeard);
+    connect(m_serverLink, &ServerLink::areaStatusHeard, m_gateways, &GatewaysWiring::presetHeard);
 }
 
 QAction *Vantorel::action(const QString &objectName) const
@@ -539,7 +587,11 @@ QList<Step> Vantorel::startupSteps()
              m_splash.reset();
              return true;
          }},
-        {26, QStringLiteral("Hook the calendar reminders"), {}, 0, {}},
+        {26, QStringLiteral("Hook the calendar reminders"), {}, 0,
+         [this] {
+             m_gateways->start();
+             return true;
+         }},
         {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
         {28, QStringLiteral("Record the version that ran"), {}, 0,
          [this] {
@@ -743,6 +795,7 @@ QList<Step> Vantorel::shutdownSteps()
              m_busLink->stopTimers();
              m_heartBeat->stop();
              m_scheduleRunner->stop();
+             m_gateways->shutdown();
              return true;
          }},
         {12, QStringLiteral("Take the tray icon away"), {}, 0,

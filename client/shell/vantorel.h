@@ -16,8 +16,10 @@
 
 class BusLink;
 class ConfigForm;
+class GatewaysWiring;
 class ControlWindows;
 class HeartBeat;
+class MacroEditor;
 class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
@@ -26,6 +28,7 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
 class ThreadsForm;
 class ServerLink;
 
@@ -84,6 +87,9 @@ public:
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
+    GatewaysWiring *gateways() const { return m_gateways; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -114,6 +120,8 @@ public:
     // "Macros Running", modeless.
     void showMacrosRunning();
     ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+    // The macro editor ("Macros"); openOnNewMacro() serves "<create a new macro>".
+    MacroEditor *macroEditor() const { return m_macroEditor; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -139,6 +147,7 @@ private:
     void wireBusLink();
     void wireMacroRuntime();
     void wireServerLink();
+    void wireGateways();
     void wireControlWindows();
 
     std::unique_ptr<TitleForm> m_splash;
@@ -153,7 +162,10 @@ private:
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    MacroEditor *m_macroEditor = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
+    GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;
     ConfigForm *m_config = nullptr;

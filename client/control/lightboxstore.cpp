@@ -22,6 +22,16 @@ bool run(QSqlQuery &query, const QVariantList &values, QString *error)
 }
 } // namespace
 
+LightBoxStore::Write LightBoxStore::endTransaction(bool ok, QString error)
+{
+    if (ok && m_db.commit())
+        return Write::Done;
+    if (ok)
+        error = m_db.lastError().text();
+    m_db.rollback();
+    return failed(error);
+}
+
 LightBoxStore::Write LightBoxStore::failed(const QString &error)
 {
     m_lastError = error;
@@ -156,16 +166,7 @@ LightBoxStore::Write LightBoxStore::save(const Box &box)
             ok = run(write, {box.number, box.area, box.firstChannel + k, box.descriptions.at(k), keys.at(k)},
                      &error);
     }
-    ok = ok && rebuildPackets(&error);
-    if (ok && !m_db.commit()) {
-        ok = false;
-        error = m_db.lastError().text();
-    }
-    if (!ok) {
-        m_db.rollback();
-        return failed(error);
-    }
-    return Write::Done;
+    return endTransaction(ok && rebuildPackets(&error), error);
 }
 
 bool LightBoxStore::rebuildPackets(QString *error)
@@ -224,16 +225,7 @@ LightBoxStore::Write LightBoxStore::remove(int number)
                        " (SELECT PrismelLightBox_ID FROM PrismelLightBox WHERE PrismelBoxNumber = ?)"));
     QSqlQuery boxes(m_db);
     boxes.prepare(QStringLiteral("DELETE FROM PrismelLightBox WHERE PrismelBoxNumber = ?"));
-    bool ok = run(levels, {number}, &error) && run(boxes, {number}, &error);
-    if (ok && !m_db.commit()) {
-        ok = false;
-        error = m_db.lastError().text();
-    }
-    if (!ok) {
-        m_db.rollback();
-        return failed(error);
-    }
-    return Write::Done;
+    return endTransaction(run(levels, {number}, &error) && run(boxes, {number}, &error), error);
 }
 
 QList<LightBoxStore::BoxChannel> LightBoxStore::channels(int number) const

@@ -90,6 +90,8 @@ public:
 
 private:
     Write failed(const QString &error);
+    // Commits the open transaction when ok, else (or when the commit fails) rolls it back.
+    Write endTransaction(bool ok, QString error);
     QList<NamedLevel> readLevels(const QString &sql, const QVariantList &values) const;
     bool rebuildPackets(QString *error);
     std::optional<qint64> boxChannelId(int area, int channel) const;

@@ -112,6 +112,8 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
          [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
          [this](const QByteArray &packet) { sendRS232(packet); }},
         this);
+    // The direct-control window and the button dialog list the macros the editor changes.
+    connect(m_macroEditor, &MacroEditor::macroListChanged, m_controlWindows, &ControlWindows::UpdateControls);
     // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
     // refills its lists when that window closes.
     m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {

@@ -98,6 +98,19 @@ private slots:
                  result == int(LightBoxStore::Write::Done) && number != 4 ? 6 : 3);
     }
 
+    void aSaveThatFailsPartWayChangesNothing()
+    {
+        QSqlQuery q(ConfigDatabase::db());
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON PrismelLightBox WHEN NEW.Channel = 15"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        LightBoxStore s = store();
+        QCOMPARE(s.save({7, 5, 13, descriptions()}), LightBoxStore::Write::Failed);
+        QVERIFY(s.lastError().contains(QStringLiteral("refused")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrismelLightBox")), 0);
+        QCOMPARE(s.save({7, 5, 20, descriptions()}), LightBoxStore::Write::Done);
+    }
+
     void movedBoxKeepsItsRowsAndLevelsFollow()
     {
         LightBoxStore s = store();

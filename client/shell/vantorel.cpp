@@ -9,6 +9,7 @@
 #include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
+#include "devices.h"
 #include "drawnpictures.h"
 #include "gatewayswiring.h"
 #include "heartbeat.h"
@@ -94,6 +95,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     wireBusLink();
     wireServerLink();
     wireControlWindows();
+    m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
@@ -567,7 +569,11 @@ QList<Step> Vantorel::startupSteps()
              m_scheduleRunner->start();
              return true;
          }},
-        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
+        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait,
+         [this] {
+             m_devices->GetSensorstoLog();
+             return true;
+         }},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
          [this] {
              m_macros->GetAreaPresetEvents();
@@ -775,6 +781,7 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
          [this] {
+             m_devices->stop();
              m_heartBeat->stop();
              return true;
          }},

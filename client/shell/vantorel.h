@@ -18,6 +18,7 @@ class BusLink;
 class ConfigForm;
 class GatewaysWiring;
 class ControlWindows;
+class Devices;
 class HeartBeat;
 class MacroEditor;
 class MacroRuntime;
@@ -90,6 +91,8 @@ public:
     GatewaysWiring *gateways() const { return m_gateways; }
     // The day view, the schedule editor and the trigger editor.
     SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
+    // Sensors and roll calls.
+    Devices *devices() const { return m_devices; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -164,6 +167,7 @@ private:
     ScheduleRunner *m_scheduleRunner = nullptr;
     MacroEditor *m_macroEditor = nullptr;
     SchedulingWindows *m_schedulingWindows = nullptr;
+    Devices *m_devices = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

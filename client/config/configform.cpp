@@ -254,6 +254,7 @@ void ConfigForm::buildPages()
     auto *allowedNumbers = new QLineEdit(m_sms);
     allowedNumbers->setObjectName(QStringLiteral("SMSAllowedNumbersTextBox"));
     allowedNumbers->setPlaceholderText(QStringLiteral("+447700900123, +447700900456"));
+    allowedNumbers->setMinimumWidth(420);
     allowedNumbers->setText(QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
                                 .value(QStringLiteral("Client/SMSAllowedNumbers"))
                                 .toString());
@@ -261,7 +262,8 @@ void ConfigForm::buildPages()
         QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
             .setValue(QStringLiteral("Client/SMSAllowedNumbers"), allowedNumbers->text());
     });
-    m_sms->addText(QStringLiteral("Phone numbers allowed to send commands (separated by commas; none: no one):"));
+    m_sms->addText(
+        QStringLiteral("Phone numbers allowed to send commands (separated by commas; none: no one):"));
     m_sms->addWidget(allowedNumbers);
 
     const std::pair<QWidget *, QString> tabs[] = {

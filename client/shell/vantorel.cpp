@@ -28,6 +28,8 @@
 #include "schedulerunner.h"
 #include "schedulingwindows.h"
 #include "serverlink.h"
+#include "smsgateway.h"
+#include "smsmodemports.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
 #include "threadsform.h"
@@ -108,12 +110,21 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         m_macros->GetAreaPresetEvents();
         m_macros->GetCustomCodeEvents();
     });
+    m_sms = new SmsGateway(
+        {&ConfigDatabase::db, [this](int area) { return m_busLink->state().AreaPreset(area); },
+         [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); },
+         [this](const QString &name) { RunMacro(name); }},
+        [this] { return SmsModemPorts::candidates(m_settings.serialPortNames, m_busLink->serial().devicePath()); },
+        this);
+    connect(m_sms, &SmsGateway::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
 
     m_macroEditor = new MacroEditor(
         {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
          [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
          [this](const QByteArray &packet) { sendRS232(packet); }},
         this);
+    // The direct-control window and the button dialog list the macros the editor changes.
+    connect(m_macroEditor, &MacroEditor::macroListChanged, m_controlWindows, &ControlWindows::UpdateControls);
     // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
     // refills its lists when that window closes.
     m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
@@ -265,7 +276,11 @@ void Vantorel::wireControlWindows()
     services.reloadNames = [this] { GetAreaPresetNames(); };
     services.wait = [this](int ms) { Waitfor(ms); };
     services.owner = this;
+    services.buttons = &m_macros->buttons();
+    services.GetButtonLabels = [this] { m_macros->GetButtonLabels(); };
+    services.GetButtonChanges = [this] { m_macros->GetButtonChanges(); };
     m_controlWindows = new ControlWindows(services, m_menus, this);
+    connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows, &ControlWindows::RightMouseonButton);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)
@@ -594,7 +609,12 @@ QList<Step> Vantorel::startupSteps()
              m_gateways->start();
              return true;
          }},
-        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
+        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0,
+         [this] {
+             if (m_settings.enableSms)
+                 m_sms->start();
+             return true;
+         }},
         {28, QStringLiteral("Record the version that ran"), {}, 0,
          [this] {
              appendVersionHistory();

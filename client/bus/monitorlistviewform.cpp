@@ -40,6 +40,7 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
     FlexGrid->setObjectName(QStringLiteral("FlexGrid"));
     FlexGrid->setModel(m_model);
     FlexGrid->setItemDelegate(new MonitorCellDelegate(FlexGrid));
+    FlexGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // see MonitorGridView
     FlexGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FlexGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FlexGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

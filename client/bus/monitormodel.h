@@ -32,7 +32,7 @@ public:
 
     // The grid holds 10,000 rows with its header row, so 9,999 lines.
     static constexpr int MaxLines = 9999;
-    static constexpr int TrimBlock = 100;
+    static constexpr int TrimBlock = 500;
 
     struct Colours
     {

@@ -9,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
@@ -253,6 +256,41 @@ private slots:
         // A resize brings the newest line into view, frozen or not.
         form.resize(900, 320);
         QTRY_VERIFY(lineVisible(form, 119));
+    }
+
+    // What the window shows (its backing store) is what a fresh paint of its lines gives: the
+    // lines painted alone after a scroll fit the rows scrolled, also across the block trim and
+    // while frozen.
+    void gridShowsWhatItHolds()
+    {
+        MonitorListViewForm form;
+        form.resize(900, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int lines = 0;
+        const auto batch = [&](int count) {
+            for (int i = 0; i < count; ++i, ++lines)
+                form.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 01 32 00 00 00 FF B2"), {},
+                                    {}, QStringLiteral("line %1").arg(lines), QString::number(lines % 9 + 1),
+                                    QStringLiteral("1"), {}, {});
+            QTRY_COMPARE(form.grid()->currentIndex().row(), form.model()->rowCount() - 1);
+            QCoreApplication::processEvents(); // the paint
+        };
+        const auto screenMatches = [&form] {
+            const QImage shown =
+                form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (int round = 0; round < 8; ++round)
+            batch(3 + round * 5);
+        QVERIFY(screenMatches());
+        batch(MonitorModel::MaxLines); // the oldest lines go in a block
+        batch(7);
+        batch(11);
+        QVERIFY(screenMatches());
+        QTest::mouseClick(form.freezeCheck(), Qt::LeftButton);
+        batch(9);
+        QVERIFY(screenMatches());
     }
 
     void closeBoxOnlyHides()

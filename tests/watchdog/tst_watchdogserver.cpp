@@ -88,7 +88,9 @@ private slots:
         host.send({Kind::SetUserWarningTimeout, QStringLiteral("1")});
         host.send({Kind::TimeOut, QStringLiteral("20")});
         QTRY_COMPARE(f.warnings.count(), 1);
+        // As a closing client does: the release and at once the end of the connection.
         host.send(Kind::Release);
+        host.socket.disconnectFromServer();
         QTRY_COMPARE(f.ended.count(), 1);
         QTRY_COMPARE(f.server.objectCount(), 0);
         QTest::qWait(1200);

@@ -14,6 +14,9 @@ WatchDogConnection::WatchDogConnection(QLocalSocket *socket, WatchDogProgram *pr
     m_socket->setParent(this);
     connect(m_socket, &QLocalSocket::readyRead, this, &WatchDogConnection::readMessages);
     connect(m_socket, &QLocalSocket::disconnected, this, [this] {
+        // The host's last words (its Release) may still wait in the buffer when the end of the
+        // connection is seen: they decide whether this is a release or a host that died.
+        readMessages();
         if (m_finished)
             return;
         m_finished = true;
@@ -107,15 +110,16 @@ void WatchDogConnection::handle(const WatchDogMessage &message)
             emit logLine(QStringLiteral("Warning countdown %1 s").arg(m_program->countdown().TimeOut));
         break;
     case Kind::CloseMe:
-        reply({Kind::Ok, method});
-        m_socket->flush();
-        m_object->CloseMe();
-        return;
     case Kind::Release:
+        // Finished before the answer goes out: writing to a host that has already closed ends
+        // the connection at once, and that must not count as a host that died.
+        m_finished = true;
         reply({Kind::Ok, method});
         m_socket->flush();
-        m_finished = true;
-        emit released();
+        if (message.kind() == Kind::CloseMe)
+            m_object->CloseMe();
+        else
+            emit released();
         return;
     case Kind::Ok:
     case Kind::Error:

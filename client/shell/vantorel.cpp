@@ -9,6 +9,7 @@
 #include "datetext.h"
 #include "debugform.h"
 #include "drawnpictures.h"
+#include "gatewayswiring.h"
 #include "heartbeat.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
@@ -142,6 +143,30 @@ void Vantorel::buildMenus()
         setCloseAllowed(true);
         closeFor(CloseReason::ProgramCode);
     });
+    wireGateways();
+}
+
+void Vantorel::wireGateways()
+{
+    GatewaysWiring::Services s;
+    s.window = this;
+    s.menus = m_menus;
+    s.config = m_config;
+    s.settings = &m_settings;
+    s.mainDb = ConfigDatabase::ConnectionName;
+    s.goAreaPreset = [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); };
+    s.askCurrentPreset = [this](int area) { m_directControl.AskforCurrentPreset(area); };
+    s.runMacro = [this](const QString &name) { RunMacro(name); };
+    s.areaPreset = [this](int area) { return m_busLink->state().AreaPreset(area); };
+    s.channelLevel = [this](int area, int channel) { return m_busLink->state().ChannelLevel(area, channel); };
+    s.sendChannelAtLevel = [this](int area, int channelByte, int level, int fade) {
+        SendChannelAtLevel(area, channelByte, level, fade);
+    };
+    s.beep = &QApplication::beep;
+    s.monitor = monitorSink();
+    m_gateways = new GatewaysWiring(std::move(s), this);
+    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_gateways, &GatewaysWiring::presetHeard);
+    connect(m_serverLink, &ServerLink::areaStatusHeard, m_gateways, &GatewaysWiring::presetHeard);
 }
 
 QAction *Vantorel::action(const QString &objectName) const
@@ -519,7 +544,11 @@ QList<Step> Vantorel::startupSteps()
              m_splash.reset();
              return true;
          }},
-        {26, QStringLiteral("Hook the calendar reminders"), {}, 0, {}},
+        {26, QStringLiteral("Hook the calendar reminders"), {}, 0,
+         [this] {
+             m_gateways->start();
+             return true;
+         }},
         {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
         {28, QStringLiteral("Record the version that ran"), {}, 0,
          [this] {
@@ -731,6 +760,7 @@ QList<Step> Vantorel::shutdownSteps()
              m_busLink->stopTimers();
              m_heartBeat->stop();
              m_scheduleRunner->stop();
+             m_gateways->shutdown();
              return true;
          }},
         {12, QStringLiteral("Take the tray icon away"), {}, 0,

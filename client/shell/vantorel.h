@@ -16,6 +16,7 @@
 
 class BusLink;
 class ConfigForm;
+class GatewaysWiring;
 class HeartBeat;
 class MacroRuntime;
 class MainButtonPanel;
@@ -84,6 +85,7 @@ public:
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
+    GatewaysWiring *gateways() const { return m_gateways; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -139,6 +141,7 @@ private:
     void wireBusLink();
     void wireMacroRuntime();
     void wireServerLink();
+    void wireGateways();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -153,6 +156,7 @@ private:
     DirectControl m_directControl;
     ScheduleRunner *m_scheduleRunner = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
+    GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;
     ConfigForm *m_config = nullptr;

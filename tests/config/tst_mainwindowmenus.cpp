@@ -89,8 +89,11 @@ private slots:
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Reports"))), QStringList{"EneryUsage=Energy Usage"});
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Help"))),
                  (QStringList{"About=About", "Contents=Contents", "-"}));
-        for (const char *hidden : {"InfraRed", "DMX", "DDE2", "DDE"})
+        for (const char *hidden : {"InfraRed", "DMX"})
             QVERIFY(!window.action(QString::fromLatin1(hidden))->isVisible());
+        // The two DDE items follow the DDE switch (on in a new site).
+        for (const char *dde : {"DDE2", "DDE"})
+            QVERIFY(window.action(QString::fromLatin1(dde))->isVisible());
         QVERIFY(window.action(QStringLiteral("tcp"))->isChecked());
 
         QStringList keys;

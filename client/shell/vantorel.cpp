@@ -6,11 +6,14 @@
 #include "clock.h"
 #include "configdatabase.h"
 #include "configform.h"
+#include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
+#include "devices.h"
 #include "drawnpictures.h"
 #include "gatewayswiring.h"
 #include "heartbeat.h"
+#include "windowclosedhook.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
 #include "helpcontentsform.h"
@@ -20,8 +23,11 @@
 #include "monitorlistviewform.h"
 #include "pcwatchdog.h"
 #include "programversion.h"
+#include "macroeditor.h"
+#include "macroform.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
+#include "schedulingwindows.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
@@ -91,10 +97,31 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     wireBusLink();
     wireServerLink();
     connect(m_pcWatchDog, &PcWatchDog::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
+    wireControlWindows();
+    m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+    m_schedulingWindows = new SchedulingWindows(&ConfigDatabase::db, *m_scheduleRunner, this);
+    m_schedulingWindows->connectMenus(*m_menus);
+    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(),
+            &MonitorListViewForm::addEvent);
+    connect(m_schedulingWindows, &SchedulingWindows::triggersChanged, this, [this] {
+        m_macros->GetAreaPresetEvents();
+        m_macros->GetCustomCodeEvents();
+    });
+
+    m_macroEditor = new MacroEditor(
+        {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
+         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
+         [this](const QByteArray &packet) { sendRS232(packet); }},
+        this);
+    // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
+    // refills its lists when that window closes.
+    m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
+        WindowClosedHook::install(m_macroEditor->openOnNewMacro(), std::move(closed));
+    });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -225,6 +252,23 @@ void Vantorel::wireServerLink()
                 // A learned area status updates the multi-state buttons as a heard recall does.
                 m_macros->onButtonStateCheck(area, preset, QString());
             });
+}
+
+void Vantorel::wireControlWindows()
+{
+    ControlServices services;
+    services.send = [this](const QByteArray &packet) { sendRS232(packet); };
+    services.state = &m_busLink->state();
+    services.decoder = &m_busLink->decoder();
+    services.directControl = &m_directControl;
+    services.settings = &m_settings;
+    services.monitor = monitorSink();
+    services.runMacro = [this](const QString &name) { RunMacro(name); };
+    services.showMacrosRunning = [this] { showMacrosRunning(); };
+    services.reloadNames = [this] { GetAreaPresetNames(); };
+    services.wait = [this](int ms) { Waitfor(ms); };
+    services.owner = this;
+    m_controlWindows = new ControlWindows(services, m_menus, this);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)
@@ -522,7 +566,11 @@ QList<Step> Vantorel::startupSteps()
              m_scheduleRunner->start();
              return true;
          }},
-        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
+        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait,
+         [this] {
+             m_devices->GetSensorstoLog();
+             return true;
+         }},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
          [this] {
              m_macros->GetAreaPresetEvents();
@@ -738,6 +786,7 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
          [this] {
+             m_devices->stop();
              m_heartBeat->stop();
              return true;
          }},

@@ -17,7 +17,10 @@
 class BusLink;
 class ConfigForm;
 class GatewaysWiring;
+class ControlWindows;
+class Devices;
 class HeartBeat;
+class MacroEditor;
 class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
@@ -27,6 +30,7 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
 class ThreadsForm;
 class ServerLink;
 
@@ -86,10 +90,16 @@ public:
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
     GatewaysWiring *gateways() const { return m_gateways; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
+    // Sensors and roll calls.
+    Devices *devices() const { return m_devices; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
     const DirectControl &directControl() const { return m_directControl; }
+    // The area, preset and channel windows (naming, light levels, direct control, floating presets).
+    ControlWindows *controlWindows() const { return m_controlWindows; }
     void sendRS232(const QByteArray &packet);
     void SendCustomCode(const QString &code);
     void SendChannelAtLevel(int area, int channelByte, int level, int fade);
@@ -116,6 +126,8 @@ public:
     // "Macros Running", modeless.
     void showMacrosRunning();
     ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+    // The macro editor ("Macros"); openOnNewMacro() serves "<create a new macro>".
+    MacroEditor *macroEditor() const { return m_macroEditor; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -142,6 +154,7 @@ private:
     void wireMacroRuntime();
     void wireServerLink();
     void wireGateways();
+    void wireControlWindows();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -154,7 +167,11 @@ private:
     ServerLink *m_serverLink;
     PcWatchDog *m_pcWatchDog;
     DirectControl m_directControl;
+    ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    MacroEditor *m_macroEditor = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
+    Devices *m_devices = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

@@ -21,6 +21,7 @@
 #include "messagebox.h"
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
+#include "pcwatchdog.h"
 #include "programversion.h"
 #include "macroeditor.h"
 #include "macroform.h"
@@ -65,6 +66,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     : QMainWindow(parent), m_splash(std::move(splash)), m_monitor(std::make_unique<MonitorListViewForm>()),
       m_macros(std::make_unique<MacroRuntime>()), m_buttonPanel(new MainButtonPanel(m_macros->buttons())),
       m_heartBeat(new HeartBeat(this)), m_busLink(new BusLink(this)), m_serverLink(new ServerLink(this)),
+      m_pcWatchDog(new PcWatchDog(this)),
       m_directControl([this](const QByteArray &packet) { sendRS232(packet); }),
       versionlabel(new QLabel(this)), m_maintenanceWarnings(std::move(maintenanceWarnings)),
       StartedAt(Clock::now())
@@ -96,6 +98,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_heartBeat->start();
     wireBusLink();
     wireServerLink();
+    connect(m_pcWatchDog, &PcWatchDog::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
     wireControlWindows();
     m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
@@ -630,7 +633,11 @@ QList<Step> Vantorel::startupSteps()
              StartedAt = Clock::now();
              return true;
          }},
-        {31, QStringLiteral("Create the watchdog object when switched on"), {}, 0, {}},
+        {31, QStringLiteral("Create the watchdog object when switched on"), {}, 0,
+         [this] {
+             m_pcWatchDog->start(m_settings.useWatchDog);
+             return true;
+         }},
         {32, QStringLiteral("Show the project name in the caption"), {}, 0,
          [this] {
              setWindowTitle(m_settings.projectName.isEmpty() ? Caption
@@ -774,7 +781,11 @@ QList<Step> Vantorel::shutdownSteps()
              setWindowTitle(QStringLiteral("--- please wait, closing ---"));
              return true;
          }},
-        {3, QStringLiteral("Release the watchdog object"), {}, 0, {}},
+        {3, QStringLiteral("Release the watchdog object"), {}, 0,
+         [this] {
+             m_pcWatchDog->release();
+             return true;
+         }},
         {4, QStringLiteral("Log the shutdown"), {}, 0,
          [this] {
              m_monitor->addEvent(QStringLiteral("Shutdown"),

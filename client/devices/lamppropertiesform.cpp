@@ -3,6 +3,7 @@
 #include "lampstore.h"
 #include "messagebox.h"
 #include "numbertext.h"
+#include "rowpopupmenu.h"
 
 #include <QChart>
 #include <QChartView>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableWidget>
@@ -157,14 +157,8 @@ void LampPropertiesForm::enterbutton_Click()
 
 void LampPropertiesForm::popup(const QPoint &position)
 {
-    const int row = m_grid->rowAt(position.y());
-    if (row < 0)
-        return;
-    m_grid->selectRow(row);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("RightMousePopupMenu"));
-    menu.addAction(QStringLiteral("Delete"), this, [this, row] { Delete_Click(row); });
-    menu.exec(m_grid->viewport()->mapToGlobal(position));
+    RowPopupMenu::show(m_grid, position,
+                       {{QStringLiteral("Delete"), [this](int row) { Delete_Click(row); }}});
 }
 
 void LampPropertiesForm::Delete_Click(int row)

@@ -3,13 +3,13 @@
 #include "lampstore.h"
 #include "messagebox.h"
 #include "numbertext.h"
+#include "rowpopupmenu.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -151,15 +151,9 @@ void LampsOnChannelsForm::enterbutton_Click()
 
 void LampsOnChannelsForm::popup(const QPoint &position)
 {
-    const int row = m_grid->rowAt(position.y());
-    if (row < 0)
-        return;
-    m_grid->selectRow(row);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("RightMousePopupMenu"));
-    menu.addAction(QStringLiteral("Delete"), this, [this, row] { Delete_Click(row); });
-    menu.addAction(QStringLiteral("Properties"))->setEnabled(false);
-    menu.exec(m_grid->viewport()->mapToGlobal(position));
+    RowPopupMenu::show(m_grid, position,
+                       {{QStringLiteral("Delete"), [this](int row) { Delete_Click(row); }},
+                        {QStringLiteral("Properties"), {}}});
 }
 
 void LampsOnChannelsForm::Delete_Click(int row)

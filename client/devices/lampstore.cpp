@@ -1,5 +1,7 @@
 #include "lampstore.h"
 
+#include "boundsql.h"
+
 #include "numbertext.h"
 
 #include <QSqlError>
@@ -22,14 +24,7 @@ std::optional<double> numberOf(const QString &text)
 
 bool LampStore::exec(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
-    m_error = query.lastError().text();
-    return false;
+    return BoundSql::exec(m_db, sql, values, &m_error);
 }
 
 LampStore::Result LampStore::fail() const
@@ -104,19 +99,20 @@ LampStore::Result LampStore::removeFittingType(const QString &description) const
     const std::optional<FittingType> type = fittingType(description);
     if (!type)
         return m_error.isEmpty() ? Result::Missing : fail();
-    QSqlDatabase db(m_db);
-    if (!db.transaction()) {
-        m_error = db.lastError().text();
-        return fail();
-    }
     const QVariantList id{type->id};
-    if (exec(QStringLiteral("DELETE FROM LampFittingsonChannel WHERE LampFitting_ID = ?"), id) &&
-        exec(QStringLiteral("DELETE FROM LampProperties WHERE LampFitting_ID = ?"), id) &&
-        exec(QStringLiteral("DELETE FROM LampInterpolations WHERE Lampfitting_ID = ?"), id) &&
-        exec(QStringLiteral("DELETE FROM LampFittings WHERE LampFitting_ID = ?"), id) && db.commit())
-        return Result::Done;
-    db.rollback();
-    return fail();
+    return BoundSql::inTransaction(
+               m_db,
+               [&] {
+                   return exec(QStringLiteral("DELETE FROM LampFittingsonChannel WHERE LampFitting_ID = ?"),
+                               id) &&
+                          exec(QStringLiteral("DELETE FROM LampProperties WHERE LampFitting_ID = ?"), id) &&
+                          exec(QStringLiteral("DELETE FROM LampInterpolations WHERE Lampfitting_ID = ?"),
+                               id) &&
+                          exec(QStringLiteral("DELETE FROM LampFittings WHERE LampFitting_ID = ?"), id);
+               },
+               &m_error)
+               ? Result::Done
+               : fail();
 }
 
 QString LampStore::channelName(int area, int channel) const
@@ -240,20 +236,20 @@ QList<LampStore::Point> LampStore::pointsOrStart(int fittingId) const
 LampStore::Result LampStore::savePoint(int fittingId, double level, double load) const
 {
     level = qBound(0.0, level, 100.0);
-    QSqlDatabase db(m_db);
-    if (!db.transaction()) {
-        m_error = db.lastError().text();
-        return fail();
-    }
-    if (exec(QStringLiteral("DELETE FROM LampProperties WHERE LampFitting_ID = ? AND PowerPercentage = ?"),
-             {fittingId, level}) &&
-        exec(QStringLiteral(
-                 "INSERT INTO LampProperties (LampFitting_ID, PowerPercentage, Load) VALUES (?, ?, ?)"),
-             {fittingId, level, load}) &&
-        rebuildDerived(fittingId) && db.commit())
-        return Result::Done;
-    db.rollback();
-    return fail();
+    return BoundSql::inTransaction(
+               m_db,
+               [&] {
+                   return exec(QStringLiteral("DELETE FROM LampProperties WHERE LampFitting_ID = ? AND "
+                                              "PowerPercentage = ?"),
+                               {fittingId, level}) &&
+                          exec(QStringLiteral("INSERT INTO LampProperties (LampFitting_ID, PowerPercentage, "
+                                              "Load) VALUES (?, ?, ?)"),
+                               {fittingId, level, load}) &&
+                          rebuildDerived(fittingId);
+               },
+               &m_error)
+               ? Result::Done
+               : fail();
 }
 
 bool LampStore::rebuildDerived(int fittingId) const

@@ -4,12 +4,12 @@
 #include "lampstore.h"
 #include "lamptypeeditform.h"
 #include "messagebox.h"
+#include "rowpopupmenu.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -106,16 +106,10 @@ void LampTypeForm::enterbutton_Click()
 
 void LampTypeForm::popup(const QPoint &position)
 {
-    const int row = m_grid->rowAt(position.y());
-    if (row < 0)
-        return;
-    m_grid->selectRow(row);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("RightMousePopupMenu"));
-    menu.addAction(QStringLiteral("Edit"), this, [this, row] { Edit_Click(row); });
-    menu.addAction(QStringLiteral("Delete"), this, [this, row] { Delete_Click(row); });
-    menu.addAction(QStringLiteral("Properties"), this, [this, row] { Properties_Click(row); });
-    menu.exec(m_grid->viewport()->mapToGlobal(position));
+    RowPopupMenu::show(m_grid, position,
+                       {{QStringLiteral("Edit"), [this](int row) { Edit_Click(row); }},
+                        {QStringLiteral("Delete"), [this](int row) { Delete_Click(row); }},
+                        {QStringLiteral("Properties"), [this](int row) { Properties_Click(row); }}});
 }
 
 void LampTypeForm::Edit_Click(int row)

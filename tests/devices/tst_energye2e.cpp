@@ -33,8 +33,9 @@ private slots:
         {
             SqliteDatabase db(ConfigDatabase::path(), SqliteDatabase::Mode::ReadWrite);
             QSqlQuery query(db.db());
-            QVERIFY(query.exec(QStringLiteral("INSERT INTO LampFittings (LampFitting_ID, LampDescription, RatedWattage) "
-                                              "VALUES (1, 'T8 58', 58)")));
+            QVERIFY(query.exec(
+                QStringLiteral("INSERT INTO LampFittings (LampFitting_ID, LampDescription, RatedWattage) "
+                               "VALUES (1, 'T8 58', 58)")));
             QVERIFY(query.exec(QStringLiteral("INSERT INTO LampFittingsonChannel (Area, Channel, Number, "
                                               "LampFitting_ID) VALUES (3, 2, 4, 1)")));
             QVERIFY(query.exec(QStringLiteral("UPDATE Config SET enableenergyusage = 1")));
@@ -64,7 +65,8 @@ private slots:
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         SqliteDatabase energy(EnergyReport::sitePaths().energy, SqliteDatabase::Mode::ReadOnly);
         QSqlQuery query(energy.db());
-        QVERIFY(query.exec(QStringLiteral("SELECT PowerUsage FROM EnergyUsage WHERE Area = 3 AND Channel = 2")));
+        QVERIFY(
+            query.exec(QStringLiteral("SELECT PowerUsage FROM EnergyUsage WHERE Area = 3 AND Channel = 2")));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toDouble(), level * 4 * 58 / 100.0);
 

@@ -110,13 +110,12 @@ private slots:
         QCOMPARE(panel.last(), QStringLiteral("HideShow=Hide Vantorel"));
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
-        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "Macros", "About",
-                                 "Contents", "AreaName", "LightLevel", "DirectControl", "Prismel"})
+        for (const char *open :
+             {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "Macros", "About", "Contents",
+              "AreaName", "LightLevel", "DirectControl", "Prismel", "Sensor", "RollCall", "EneryUsage"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
         QVERIFY(menus->toolbarKey(QStringLiteral("Macros"))->isEnabled());
-        for (const char *waiting : {"EneryUsage"})
-            QVERIFY2(!window.action(QString::fromLatin1(waiting))->isEnabled(), waiting);
         QCOMPARE(menus->ButtonCount(), 8);
         QVERIFY(menus->ButtonEditAllowed());
     }

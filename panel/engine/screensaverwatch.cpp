@@ -3,11 +3,13 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 
 ScreenSaverWatch::ScreenSaverWatch(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
 {
     m_bus.connect(Service, Path, Interface, QStringLiteral("ActiveChanged"), this, SLOT(activeChanged(bool)));
-    ask();
+    // The first question once the event loop runs, so that whoever listens hears the answer.
+    QTimer::singleShot(0, this, &ScreenSaverWatch::ask);
 }
 
 bool ScreenSaverWatch::IsScreenSaverRunning()

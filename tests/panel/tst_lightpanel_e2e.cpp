@@ -5,6 +5,11 @@
 #include "testaddress.h"
 #include "velonpacket.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
@@ -199,6 +204,54 @@ private slots:
         panel->CleanUpTimer_Timer();
         QTest::qWait(500);
         QCOMPARE(busPreset(), QStringLiteral("OK 1"));
+    }
+
+    // The real program: its start preset, a second copy refused, and at SIGTERM (the session
+    // ending) the closing preset.
+    void theProgram()
+    {
+        QTemporaryDir config;
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Vantorel"))));
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("run"))));
+        QFile ini(config.filePath(QStringLiteral("Vantorel/Beamtile.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n   BeamtileisStartedPreset=2\r\n"
+                                 "   BeamtileisStartedFadeTime=0\r\n   WindowsisClosingPreset=4\r\n"
+                                 "   WindowsisClosingFadeTime=0\r\n   Button1Preset=1\r\n")
+                      .arg(ServerIp)
+                      .arg(Area)
+                      .toLatin1());
+        ini.close();
+        QSettings store(config.filePath(QStringLiteral("Vantorel/Beamtile.conf")), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Comms/LocalIP"), PanelIpB);
+        store.sync();
+        setBusPreset(1);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), config.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString program = qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/beamtile");
+        QProcess panel;
+        panel.setProcessEnvironment(env);
+        panel.setProcessChannelMode(QProcess::MergedChannels);
+        panel.start(program, {});
+        QVERIFY(panel.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 2"), 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(program, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAll().contains("Beamtile is already running"));
+
+        panel.terminate(); // SIGTERM to the panel this test started
+        QVERIFY(QTest::qWaitFor([&panel] { return panel.state() == QProcess::NotRunning; }, 10000));
+        QCOMPARE(panel.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 4"), 5000);
+        QVERIFY(panel.readAll().contains("power saving is off"));
     }
 
     // Datagrams from anyone but the server are not listened to.

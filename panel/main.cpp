@@ -31,7 +31,8 @@ QString lockPath()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return QDir(runtime).filePath(QStringLiteral("beamtile.lock"));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("beamtile-%1.lock").arg(qEnvironmentVariable("USER")));
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("beamtile-%1.lock").arg(qEnvironmentVariable("USER")));
 }
 
 } // namespace
@@ -49,9 +50,10 @@ int main(int argc, char *argv[])
     instance.setStaleLockTime(0);
     if (!instance.tryLock(0)) {
         return fail(QMessageBox::Information,
-                    QStringLiteral("Beamtile is already running. If you can not see it, try looking for a LightBulb "
-                                   "Icon in the System Tray next to the clock. Right Mouse button on this icon to see "
-                                   "options."));
+                    QStringLiteral(
+                        "Beamtile is already running. If you can not see it, try looking for a LightBulb "
+                        "Icon in the System Tray next to the clock. Right Mouse button on this icon to see "
+                        "options."));
     }
 
     PanelSettings settings;
@@ -80,10 +82,11 @@ int main(int argc, char *argv[])
         emit panel.logLine(QStringLiteral("Shutdown: ") + shutdown.command());
         return shutdown.run(why);
     });
-    QObject::connect(&screenSaver, &ScreenSaverWatch::unavailable, &form, [&panel, &form](const QString &text) {
-        emit panel.logLine(text);
-        form.trayNotice(text);
-    });
+    QObject::connect(&screenSaver, &ScreenSaverWatch::unavailable, &form,
+                     [&panel, &form](const QString &text) {
+                         emit panel.logLine(text);
+                         form.trayNotice(text);
+                     });
     QObject::connect(&form, &LightsForm::closeProgramRequested, &app, [&panel] {
         panel.closeProgram();
         QCoreApplication::quit();
@@ -97,7 +100,8 @@ int main(int argc, char *argv[])
         panel.sessionEnding();
         QCoreApplication::quit();
     };
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [endSession](QSessionManager &) { endSession(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [endSession](QSessionManager &) { endSession(); });
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [endSession](int) { endSession(); });
 

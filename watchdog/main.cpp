@@ -22,8 +22,8 @@ int main(int argc, char *argv[])
 
     WatchDogProgram program;
     // RestartCommand of section [WatchDog] in $XDG_CONFIG_HOME/Vantorel/WatchDog.conf.
-    const SystemCommand restart(
-        QSettings().value(QStringLiteral("WatchDog/RestartCommand")).toString(), QStringLiteral("systemctl reboot"));
+    const SystemCommand restart(QSettings().value(QStringLiteral("WatchDog/RestartCommand")).toString(),
+                                QStringLiteral("systemctl reboot"));
     program.setRestart([restart](QString *error) { return restart.run(error); });
     QObject::connect(&program, &WatchDogProgram::logLine, [](const QString &text) {
         std::fprintf(stderr, "watchdog: %s\n", qPrintable(text));

@@ -11,8 +11,8 @@
 #include <QUdpSocket>
 
 namespace {
-const QString ServerNotAvailable = QStringLiteral(
-    "The VantorelServer is not available - please check with your network administrator to rectify - and retry.");
+const QString ServerNotAvailable = QStringLiteral("The VantorelServer is not available - please check with "
+                                                  "your network administrator to rectify - and retry.");
 
 // The area after a power-save prefix at the start of text: its leading digits (at most three).
 int areaAfter(const QByteArray &text, const char *prefix)
@@ -36,8 +36,9 @@ QByteArray echo(const QByteArray &text)
 } // namespace
 
 LightPanel::LightPanel(const PanelSettings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_socket(new QUdpSocket(this)), m_hostName(QHostInfo::localHostName()),
-      m_cleanUp(settings.CleanUpAtThisTime), m_shutdown(settings.ShutdownAtThisTime)
+    : QObject(parent), m_settings(settings), m_socket(new QUdpSocket(this)),
+      m_hostName(QHostInfo::localHostName()), m_cleanUp(settings.CleanUpAtThisTime),
+      m_shutdown(settings.ShutdownAtThisTime)
 {
     PollTimer.setInterval(5000);
     CheckforScreenSaverTimer.setInterval(1000);
@@ -78,9 +79,10 @@ bool LightPanel::bind(const QHostAddress &localAddress, QString *error)
     if (m_socket->bind(address, PanelPort))
         return true;
     if (m_socket->error() == QAbstractSocket::AddressInUseError) {
-        *error = QStringLiteral("TCP Port 1001 is already being used by some application on this PC. It is required "
-                                "to be free for Beamtile to operate. Please close the application and then restart "
-                                "Beamtile");
+        *error = QStringLiteral(
+            "TCP Port 1001 is already being used by some application on this PC. It is required "
+            "to be free for Beamtile to operate. Please close the application and then restart "
+            "Beamtile");
     } else {
         *error = QStringLiteral("Beamtile can not use port 1001 at %1: %2")
                      .arg(address.toString(), m_socket->errorString());
@@ -118,7 +120,8 @@ std::array<bool, 4> LightPanel::litButtons() const
 QByteArray LightPanel::hostFields() const
 {
     const QHostAddress local = m_socket->localAddress();
-    return "HOSTNAME:" + m_hostName.toLatin1() + "ENDHOSTNAME  HOSTIP:" + local.toString().toLatin1() + "ENDHOSTIP";
+    return "HOSTNAME:" + m_hostName.toLatin1() + "ENDHOSTNAME  HOSTIP:" + local.toString().toLatin1() +
+           "ENDHOSTIP";
 }
 
 void LightPanel::send(const QByteArray &datagram)
@@ -126,7 +129,8 @@ void LightPanel::send(const QByteArray &datagram)
     if (m_server.isNull())
         return;
     if (m_socket->writeDatagram(datagram, m_server, ServerPort) < 0) {
-        emit logLine(QStringLiteral("Send to %1 failed: %2").arg(m_server.toString(), m_socket->errorString()));
+        emit logLine(
+            QStringLiteral("Send to %1 failed: %2").arg(m_server.toString(), m_socket->errorString()));
         emit criticalMessage(ServerNotAvailable);
     }
 }
@@ -179,7 +183,8 @@ void LightPanel::readDatagrams()
 void LightPanel::receive(const QByteArray &text)
 {
     const int area = m_settings.AreaToControl;
-    if (text.contains("CANIPOWERSAVE") && areaAfter(text, PanelEchoTexts::Question) == area && !AskedToPowerSave)
+    if (text.contains("CANIPOWERSAVE") && areaAfter(text, PanelEchoTexts::Question) == area &&
+        !AskedToPowerSave)
         send(echo(PanelEchoTexts::objection(area)));
     if (text.contains("DONOTPOWERSAVE") && areaAfter(text, PanelEchoTexts::Objection) == area)
         PowerSaveObjected = true;
@@ -204,7 +209,8 @@ void LightPanel::CheckforScreenSaverTimer_Timer()
         if (!ScreenSaverSeen) {
             ScreenSaverSeen = true;
             const int current = CurrentAreaPreset;
-            const bool ignored = current >= 0 && current < 256 && m_settings.IgnorePowerSaveInPreset[std::size_t(current)];
+            const bool ignored =
+                current >= 0 && current < 256 && m_settings.IgnorePowerSaveInPreset[std::size_t(current)];
             if (m_powerSaveChecked && m_settings.FollowScreenSaver && !ignored) {
                 AskedToPowerSave = true;
                 PowerSaveObjected = false;
@@ -221,7 +227,8 @@ void LightPanel::CheckforScreenSaverTimer_Timer()
         // Only the panel that dimmed the area puts it back: after an objection the area was left
         // as it was, and a recall would undo what the user present did meanwhile.
         if (m_dimmedByMe)
-            GoAreaPreset(m_settings.AreaToControl, PresetBeforePowerSave, QString::number(m_settings.PowerSaveFadeInTime));
+            GoAreaPreset(m_settings.AreaToControl, PresetBeforePowerSave,
+                         QString::number(m_settings.PowerSaveFadeInTime));
         m_dimmedByMe = false;
     }
 }
@@ -234,7 +241,8 @@ void LightPanel::CheckResponsefromotherBeamtilesTimer_Timer()
                          .arg(m_settings.AreaToControl));
         return;
     }
-    GoAreaPreset(m_settings.AreaToControl, m_settings.PowerSavePreset, QString::number(m_settings.PowerSaveFadeOutTime));
+    GoAreaPreset(m_settings.AreaToControl, m_settings.PowerSavePreset,
+                 QString::number(m_settings.PowerSaveFadeOutTime));
     m_dimmedByMe = true;
     ScreenSaverSeen = true;
 }
@@ -267,7 +275,8 @@ void LightPanel::CleanUpTimer_Timer()
 {
     if (m_cleanUp.check(Clock::now()) && m_settings.CleanUpPreset > 0 && m_settings.CleanUpPreset < 97) {
         emit logLine(QStringLiteral("Clean-up: preset %1").arg(m_settings.CleanUpPreset));
-        GoAreaPreset(m_settings.AreaToControl, m_settings.CleanUpPreset, QString::number(m_settings.CleanUpFadeTime));
+        GoAreaPreset(m_settings.AreaToControl, m_settings.CleanUpPreset,
+                     QString::number(m_settings.CleanUpFadeTime));
     }
 }
 

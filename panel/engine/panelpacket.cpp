@@ -27,7 +27,8 @@ QByteArray PanelPacket::presetRecall(int area, int preset, const QString &fade)
         low = int(std::trunc((f - std::trunc(f / 5.12) * 5.12) / 0.02));
     const int high = int(std::trunc(f / 5.12));
     const quint8 opcode = *VelonPacket::recallOpcode(preset);
-    return VelonPacket::logical(quint8(area), quint8(low), opcode, quint8(high), quint8(VelonPacket::presetBank(preset)));
+    return VelonPacket::logical(quint8(area), quint8(low), opcode, quint8(high),
+                                quint8(VelonPacket::presetBank(preset)));
 }
 
 QByteArray PanelPacket::askCurrentPreset(int area)

@@ -16,7 +16,8 @@ public:
     static inline const QString Path = QStringLiteral("/org/freedesktop/ScreenSaver");
     static inline const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
 
-    explicit ScreenSaverWatch(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    explicit ScreenSaverWatch(const QDBusConnection &bus = QDBusConnection::sessionBus(),
+                              QObject *parent = nullptr);
 
     // IsScreenSaverRunning: the last answer, and a new question for the next look.
     bool IsScreenSaverRunning();

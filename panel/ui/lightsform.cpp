@@ -109,7 +109,8 @@ void LightsForm::showPreset()
         p.setColor(QPalette::ButtonText, Qt::black);
         m_buttons[i]->setPalette(p);
         // Styles that ignore the palette still show the present preset.
-        m_buttons[i]->setStyleSheet(lit[i] ? QStringLiteral("background-color: #FFFF00; color: black;") : QString());
+        m_buttons[i]->setStyleSheet(lit[i] ? QStringLiteral("background-color: #FFFF00; color: black;")
+                                           : QString());
     }
 }
 
@@ -160,7 +161,8 @@ void LightsForm::showCritical(const QString &text)
     if (m_criticalShown)
         return;
     m_criticalShown = true;
-    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Beamtile"), text, QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Critical, QStringLiteral("Beamtile"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QObject::destroyed, this, [this] { m_criticalShown = false; });
     box->show();

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 MessageForm::MessageForm(int suspendMinutes, QWidget *parent)
-    : QWidget(parent, Qt::Window), Label1(new QLabel(QStringLiteral(
-                                         "PowerSave has been suspended and will automatically resume in"),
-                                     this)),
+    : QWidget(parent, Qt::Window),
+      Label1(
+          new QLabel(QStringLiteral("PowerSave has been suspended and will automatically resume in"), this)),
       TimeoutLabel(new QLabel(QString::number(suspendMinutes) + QStringLiteral(" minutes"), this))
 {
     setObjectName(QStringLiteral("MessageForm"));

@@ -6,7 +6,8 @@
 #include <QStyle>
 
 ShutdownPCForm::ShutdownPCForm(ShutdownCountdown::ShutdownFunction shutdown, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), Label1(new QLabel(QStringLiteral("WARNING !"), this)),
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      Label1(new QLabel(QStringLiteral("WARNING !"), this)),
       Label2(new QLabel(QStringLiteral("Beamtile has been configured to shut this computer down in "), this)),
       RemainingSecondsLabel(new QLabel(this)), Image1(new QLabel(this)),
       CancelButton(new QPushButton(QStringLiteral("Cancel"), this))

@@ -68,13 +68,15 @@ private slots:
             QSKIP("binding UDP ports below 1024 needs root or CAP_NET_BIND_SERVICE");
         m_bus = std::make_unique<BusSimProcess>();
         QVERIFY2(m_bus->isRunning(), qPrintable(m_bus->errorText()));
-        m_server = std::make_unique<ServerProcess>(ServerProcess::Options{m_bus->devicePath(), ServerIp, PanelIpA});
+        m_server =
+            std::make_unique<ServerProcess>(ServerProcess::Options{m_bus->devicePath(), ServerIp, PanelIpA});
         QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
         // The server answers once its socket is up.
         QUdpSocket probe;
         QVERIFY(probe.bind(QHostAddress(TestAddress::loopback(3, 8)), LightPanel::PanelPort));
         const auto answered = [&probe, this] {
-            probe.writeDatagram("POLL: HOSTNAME:testENDHOSTNAME", QHostAddress(ServerIp), LightPanel::ServerPort);
+            probe.writeDatagram("POLL: HOSTNAME:testENDHOSTNAME", QHostAddress(ServerIp),
+                                LightPanel::ServerPort);
             return probe.waitForReadyRead(200);
         };
         QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
@@ -215,12 +217,13 @@ private slots:
         QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("run"))));
         QFile ini(config.filePath(QStringLiteral("Vantorel/Beamtile.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n   BeamtileisStartedPreset=2\r\n"
-                                 "   BeamtileisStartedFadeTime=0\r\n   WindowsisClosingPreset=4\r\n"
-                                 "   WindowsisClosingFadeTime=0\r\n   Button1Preset=1\r\n")
-                      .arg(ServerIp)
-                      .arg(Area)
-                      .toLatin1());
+        ini.write(
+            QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n   BeamtileisStartedPreset=2\r\n"
+                           "   BeamtileisStartedFadeTime=0\r\n   WindowsisClosingPreset=4\r\n"
+                           "   WindowsisClosingFadeTime=0\r\n   Button1Preset=1\r\n")
+                .arg(ServerIp)
+                .arg(Area)
+                .toLatin1());
         ini.close();
         QSettings store(config.filePath(QStringLiteral("Vantorel/Beamtile.conf")), QSettings::IniFormat);
         store.setValue(QStringLiteral("Comms/LocalIP"), PanelIpB);
@@ -262,7 +265,8 @@ private slots:
         const int before = panel->CurrentAreaPreset;
         QUdpSocket stranger;
         QVERIFY(stranger.bind(QHostAddress(TestAddress::loopback(3, 9)), 1000));
-        const QByteArray fake = "RS232:0023:" + VelonPacket::trimmedText(VelonPacket::logical(Area, 0x32, 0x0A, 0, 5)).toLatin1();
+        const QByteArray fake =
+            "RS232:0023:" + VelonPacket::trimmedText(VelonPacket::logical(Area, 0x32, 0x0A, 0, 5)).toLatin1();
         stranger.writeDatagram(fake, QHostAddress(PanelIpA), LightPanel::PanelPort);
         stranger.writeDatagram("BEAMTILE:DONOTPOWERSAVE003 ", QHostAddress(PanelIpA), LightPanel::PanelPort);
         QTest::qWait(300);

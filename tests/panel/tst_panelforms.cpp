@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The panel's windows: the buttons light the present preset, the PowerSave box suspends power
@@ -42,8 +42,8 @@ class TestPanelForms : public QObject
 
     static QByteArray relay(int area, int preset)
     {
-        const QByteArray packet = VelonPacket::logical(quint8(area), 0x32, *VelonPacket::recallOpcode(preset), 0,
-                                                       quint8(VelonPacket::presetBank(preset)));
+        const QByteArray packet = VelonPacket::logical(quint8(area), 0x32, *VelonPacket::recallOpcode(preset),
+                                                       0, quint8(VelonPacket::presetBank(preset)));
         return "RS232:0023:" + VelonPacket::trimmedText(packet).toLatin1() + " D: x O:Serial";
     }
 
@@ -72,7 +72,8 @@ private slots:
         QVERIFY(!form.close());
         QVERIFY(!form.isVisible());
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Beamtile"));
-        QCOMPARE(store.value(QStringLiteral("ScreenLocation/Left")).toString(), QString::number(form.x() * 15));
+        QCOMPARE(store.value(QStringLiteral("ScreenLocation/Left")).toString(),
+                 QString::number(form.x() * 15));
     }
 
     // Clearing the box suspends power saving with a notice; the clock ticks it again.
@@ -124,7 +125,8 @@ private slots:
         form.countdown().ShutdownTimer.setInterval(20);
         form.show();
         QCOMPARE(form.windowTitle(), QStringLiteral("Shutting Down this PC !"));
-        QCOMPARE(form.Label2->text(), QStringLiteral("Beamtile has been configured to shut this computer down in "));
+        QCOMPARE(form.Label2->text(),
+                 QStringLiteral("Beamtile has been configured to shut this computer down in "));
         form.CommenceShutDown(600);
         form.countdown().ShutdownTimer.stop();
         form.countdown().ShutdownTimer_Timer();

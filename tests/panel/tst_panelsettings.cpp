@@ -63,37 +63,39 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("any case, leading text") << QByteArray("   REMOTEHOST=10.0.0.7\r\n") << "RemoteHost"
-                                                << QVariant("10.0.0.7");
+        QTest::newRow("any case, leading text")
+            << QByteArray("   REMOTEHOST=10.0.0.7\r\n") << "RemoteHost" << QVariant("10.0.0.7");
         QTest::newRow("value cut at 20") << QByteArray("remotehost=abcdefghijklmnopqrstuvwxy") << "RemoteHost"
                                          << QVariant("abcdefghijklmnopqrst");
-        QTest::newRow("last line wins") << QByteArray("Area to Control=3\nArea to Control=7 ") << "AreaToControl"
-                                        << QVariant(7);
-        QTest::newRow("leading number, half to even") << QByteArray("Area to Control=  12.5xyz") << "AreaToControl"
-                                                      << QVariant(12);
+        QTest::newRow("last line wins")
+            << QByteArray("Area to Control=3\nArea to Control=7 ") << "AreaToControl" << QVariant(7);
+        QTest::newRow("leading number, half to even")
+            << QByteArray("Area to Control=  12.5xyz") << "AreaToControl" << QVariant(12);
         QTest::newRow("no number is 0") << QByteArray("Button1Preset=") << "Button1Preset" << QVariant(0);
-        QTest::newRow("whole number") << QByteArray("PowerSaveSuspend= 45 ") << "PowerSaveSuspend" << QVariant(45);
-        QTest::newRow("label trimmed") << QByteArray("Button1Label=   Evening light   ") << "Button1Label"
-                                       << QVariant("Evening light");
+        QTest::newRow("whole number")
+            << QByteArray("PowerSaveSuspend= 45 ") << "PowerSaveSuspend" << QVariant(45);
+        QTest::newRow("label trimmed")
+            << QByteArray("Button1Label=   Evening light   ") << "Button1Label" << QVariant("Evening light");
         QTest::newRow("time h:mm") << QByteArray("CleanUpAtThisTime=7:30") << "CleanUpAtThisTime"
                                    << QVariant(QTime(7, 30));
-        QTest::newRow("time h:mm:ss") << QByteArray("CleanUpAtThisTime=21:05:15") << "CleanUpAtThisTime"
-                                      << QVariant(QTime(21, 5, 15));
-        QTest::newRow("FollowScreenSaver=False is off") << QByteArray("FollowScreenSaver=False") << "FollowScreenSaver"
-                                                        << QVariant(false);
-        QTest::newRow("FollowScreenSaver=true is on") << QByteArray("FollowScreenSaver=true  ") << "FollowScreenSaver"
-                                                      << QVariant(true);
-        QTest::newRow("no shutdown key: none") << QByteArray("ShutdownWarninginSeconds=5") << "ShutdownTimeBlank"
-                                               << QVariant(true);
-        QTest::newRow("blank shutdown: none") << QByteArray("ShutdownAtThisTime=    ") << "ShutdownTimeBlank"
-                                              << QVariant(true);
-        QTest::newRow("shutdown time") << QByteArray("ShutdownAtThisTime=18:30") << "ShutdownAtThisTime"
-                                       << QVariant(QTime(18, 30));
-        QTest::newRow("a comment is no setting") << QByteArray("; RemoteHost=10.9.9.9\n  # RemoteHost=10.8.8.8")
-                                                 << "RemoteHost" << QVariant("");
-        QTest::newRow("ignore list adds up") << QByteArray("IgnorePowerSaveifinPreset=4\nIgnorePowerSaveifinPreset=7\n"
-                                                           "IgnorePowerSaveifinPreset=0\nIgnorePowerSaveifinPreset=300")
-                                             << "ignored" << QVariant("4,7");
+        QTest::newRow("time h:mm:ss")
+            << QByteArray("CleanUpAtThisTime=21:05:15") << "CleanUpAtThisTime" << QVariant(QTime(21, 5, 15));
+        QTest::newRow("FollowScreenSaver=False is off")
+            << QByteArray("FollowScreenSaver=False") << "FollowScreenSaver" << QVariant(false);
+        QTest::newRow("FollowScreenSaver=true is on")
+            << QByteArray("FollowScreenSaver=true  ") << "FollowScreenSaver" << QVariant(true);
+        QTest::newRow("no shutdown key: none")
+            << QByteArray("ShutdownWarninginSeconds=5") << "ShutdownTimeBlank" << QVariant(true);
+        QTest::newRow("blank shutdown: none")
+            << QByteArray("ShutdownAtThisTime=    ") << "ShutdownTimeBlank" << QVariant(true);
+        QTest::newRow("shutdown time")
+            << QByteArray("ShutdownAtThisTime=18:30") << "ShutdownAtThisTime" << QVariant(QTime(18, 30));
+        QTest::newRow("a comment is no setting")
+            << QByteArray("; RemoteHost=10.9.9.9\n  # RemoteHost=10.8.8.8") << "RemoteHost" << QVariant("");
+        QTest::newRow("ignore list adds up")
+            << QByteArray("IgnorePowerSaveifinPreset=4\nIgnorePowerSaveifinPreset=7\n"
+                          "IgnorePowerSaveifinPreset=0\nIgnorePowerSaveifinPreset=300")
+            << "ignored" << QVariant("4,7");
     }
 
     void keys()
@@ -128,10 +130,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("blank whole number") << QByteArray("\n\nPowerSaveSuspend=") << "line 3: \"PowerSaveSuspend=\" - type mismatch";
+        QTest::newRow("blank whole number")
+            << QByteArray("\n\nPowerSaveSuspend=") << "line 3: \"PowerSaveSuspend=\" - type mismatch";
         QTest::newRow("text whole number") << QByteArray("CleanUpPreset=four") << "type mismatch";
         QTest::newRow("number beyond 16 bits") << QByteArray("Area to Control=40000") << "overflow";
-        QTest::newRow("whole number beyond 16 bits") << QByteArray("ShutdownWarninginSeconds=99999") << "overflow";
+        QTest::newRow("whole number beyond 16 bits")
+            << QByteArray("ShutdownWarninginSeconds=99999") << "overflow";
         QTest::newRow("blank time") << QByteArray("CleanUpAtThisTime=") << "not a time of day";
         QTest::newRow("bad time") << QByteArray("ShutdownAtThisTime=25:00") << "not a time of day";
         QTest::newRow("bad switch") << QByteArray("FollowScreenSaver=Maybe") << "True or False";

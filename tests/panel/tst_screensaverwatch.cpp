@@ -45,8 +45,8 @@ private slots:
     {
         QDBusConnection service = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("saver"));
         FakeScreenSaver saver;
-        QVERIFY(service.registerObject(ScreenSaverWatch::Path, &saver, QDBusConnection::ExportAllSlots |
-                                                                            QDBusConnection::ExportAllSignals));
+        QVERIFY(service.registerObject(ScreenSaverWatch::Path, &saver,
+                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
         QVERIFY(service.registerService(ScreenSaverWatch::Service));
         {
             ScreenSaverWatch watch(QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("watch")));

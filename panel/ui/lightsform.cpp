@@ -30,11 +30,7 @@ LightsForm::LightsForm(LightPanel *panel, QWidget *parent)
     setObjectName(QStringLiteral("LightsForm"));
     setWindowTitle(QStringLiteral("Beamtile"));
     setWindowIcon(PanelPictures::lightBulb());
-    setAutoFillBackground(true);
-    QPalette blue = palette();
-    blue.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    blue.setColor(QPalette::WindowText, Qt::white);
-    setPalette(blue);
+    PanelPictures::paintDarkBlue(this);
 
     const char *names[] = {"OnButton", "MidButton", "LowButton", "OffButton"};
     auto *layout = new QGridLayout(this);
@@ -51,7 +47,7 @@ LightsForm::LightsForm(LightPanel *panel, QWidget *parent)
     }
     PowerSaveCheck->setObjectName(QStringLiteral("PowerSaveCheck"));
     PowerSaveCheck->setChecked(true);
-    PowerSaveCheck->setPalette(blue);
+    PowerSaveCheck->setPalette(palette());
     layout->addWidget(PowerSaveCheck, 1, 0, 1, 4);
     connect(PowerSaveCheck, &QCheckBox::clicked, m_panel, &LightPanel::PowerSaveCheck_Click);
     connect(m_panel, &LightPanel::powerSaveCheckChanged, PowerSaveCheck, &QCheckBox::setChecked);

@@ -1,5 +1,7 @@
 #include "messageform.h"
 
+#include "panelpictures.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,11 +14,7 @@ MessageForm::MessageForm(int suspendMinutes, QWidget *parent)
 {
     setObjectName(QStringLiteral("MessageForm"));
     setWindowTitle(QStringLiteral("Beamtile"));
-    setAutoFillBackground(true);
-    QPalette blue = palette();
-    blue.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    blue.setColor(QPalette::WindowText, Qt::white);
-    setPalette(blue);
+    PanelPictures::paintDarkBlue(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     TimeoutLabel->setObjectName(QStringLiteral("TimeoutLabel"));
     Label1->setWordWrap(true);

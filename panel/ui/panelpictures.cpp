@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 QPixmap PanelPictures::lightBulbPixmap(int size)
 {
@@ -36,4 +37,13 @@ QIcon PanelPictures::lightBulb()
     for (int size : {16, 22, 32, 48, 64})
         icon.addPixmap(lightBulbPixmap(size));
     return icon;
+}
+
+void PanelPictures::paintDarkBlue(QWidget *window)
+{
+    window->setAutoFillBackground(true);
+    QPalette blue = window->palette();
+    blue.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    blue.setColor(QPalette::WindowText, Qt::white);
+    window->setPalette(blue);
 }

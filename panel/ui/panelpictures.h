@@ -3,9 +3,14 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The panel's pictures, drawn in code: the light bulb of the tray and window, and the warning
-// sign of the shutdown window.
+class QWidget;
+
+// The panel's looks, drawn in code: the light bulb of the tray and window, and the dark blue of
+// its windows.
 namespace PanelPictures {
+
+// White text on the panel's dark blue.
+void paintDarkBlue(QWidget *window);
 
 QIcon lightBulb();
 QPixmap lightBulbPixmap(int size);

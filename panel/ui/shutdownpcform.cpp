@@ -1,5 +1,7 @@
 #include "shutdownpcform.h"
 
+#include "panelpictures.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,11 +16,7 @@ ShutdownPCForm::ShutdownPCForm(ShutdownCountdown::ShutdownFunction shutdown, QWi
 {
     setObjectName(QStringLiteral("ShutdownPCForm"));
     setWindowTitle(QStringLiteral("Shutting Down this PC !"));
-    setAutoFillBackground(true);
-    QPalette blue = palette();
-    blue.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    blue.setColor(QPalette::WindowText, Qt::white);
-    setPalette(blue);
+    PanelPictures::paintDarkBlue(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));
     RemainingSecondsLabel->setObjectName(QStringLiteral("RemainingSecondsLabel"));

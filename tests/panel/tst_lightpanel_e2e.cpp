@@ -53,6 +53,22 @@ class TestLightPanelE2e : public QObject
         return panel;
     }
 
+    // Two panels of the area, each with a screen saver the test switches.
+    struct TwoPanels
+    {
+        bool saverA = false;
+        bool saverB = false;
+        std::unique_ptr<LightPanel> a;
+        std::unique_ptr<LightPanel> b;
+        explicit TwoPanels(TestLightPanelE2e &test)
+            : a(test.startPanel(test.PanelIpA, test.settings())),
+              b(test.startPanel(test.PanelIpB, test.settings()))
+        {
+            a->setScreenSaverQuery([this] { return saverA; });
+            b->setScreenSaverQuery([this] { return saverB; });
+        }
+    };
+
     QString busPreset() { return m_bus->command(QStringLiteral("preset %1").arg(Area)); }
     void setBusPreset(int preset)
     {
@@ -112,12 +128,11 @@ private slots:
     // only the panel that dimmed puts the area back.
     void twoPanelsShareTheArea()
     {
-        bool saverA = false;
-        bool saverB = false;
-        auto a = startPanel(PanelIpA, settings());
-        auto b = startPanel(PanelIpB, settings());
-        a->setScreenSaverQuery([&saverA] { return saverA; });
-        b->setScreenSaverQuery([&saverB] { return saverB; });
+        TwoPanels two(*this);
+        bool &saverA = two.saverA;
+        bool &saverB = two.saverB;
+        LightPanel *a = two.a.get();
+        LightPanel *b = two.b.get();
         a->buttonClicked(0);
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 1"), 10000);
         QTRY_COMPARE(a->CurrentAreaPreset, 1);
@@ -148,12 +163,11 @@ private slots:
     // panel's own screen saver runs.
     void anIgnoredPresetKeepsTheLight()
     {
-        bool saverA = false;
-        bool saverB = false;
-        auto a = startPanel(PanelIpA, settings());
-        auto b = startPanel(PanelIpB, settings());
-        a->setScreenSaverQuery([&saverA] { return saverA; });
-        b->setScreenSaverQuery([&saverB] { return saverB; });
+        TwoPanels two(*this);
+        bool &saverA = two.saverA;
+        bool &saverB = two.saverB;
+        LightPanel *a = two.a.get();
+        LightPanel *b = two.b.get();
         setBusPreset(4);
         QTRY_COMPARE(a->CurrentAreaPreset, 4);
         QTRY_COMPARE(b->CurrentAreaPreset, 4);

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 namespace {
@@ -27,6 +28,16 @@ int areaAfter(const QByteArray &text, const char *prefix)
         area = area * 10 + (c - '0');
     }
     return area;
+}
+
+// The PC's own address, as the datagrams name it when the socket listens on every address.
+QHostAddress ownAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a;
+    }
+    return QHostAddress(QHostAddress::LocalHost);
 }
 
 QByteArray echo(const QByteArray &text)
@@ -76,8 +87,10 @@ LightPanel::~LightPanel() = default;
 bool LightPanel::bind(const QHostAddress &localAddress, QString *error)
 {
     const QHostAddress address = localAddress.isNull() ? QHostAddress(QHostAddress::AnyIPv4) : localAddress;
-    if (m_socket->bind(address, PanelPort))
+    if (m_socket->bind(address, PanelPort)) {
+        m_hostIp = localAddress.isNull() ? ownAddress() : localAddress;
         return true;
+    }
     if (m_socket->error() == QAbstractSocket::AddressInUseError) {
         *error = QStringLiteral(
             "TCP Port 1001 is already being used by some application on this PC. It is required "

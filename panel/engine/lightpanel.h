@@ -99,6 +99,7 @@ private:
     PanelSettings m_settings;
     QUdpSocket *m_socket;
     QHostAddress m_server;
+    QHostAddress m_hostIp;
     QString m_hostName;
     std::function<bool()> m_screenSaverRunning;
     DailyTime m_cleanUp;

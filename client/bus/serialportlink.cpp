@@ -114,7 +114,8 @@ SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
     if (result.device.isEmpty()) {
         result.error = OpenError::NoSuchPort;
         result.errorNumber = QSerialPort::DeviceNotFoundError;
-        result.detail = QStringLiteral("no device for the port %1").arg(settings.comPort);
+        result.device = SerialPortPath::describe(settings.comPort, settings.portNames);
+        result.detail = QStringLiteral("the device does not exist");
         return result;
     }
     m_device = result.device;

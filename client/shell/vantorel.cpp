@@ -38,6 +38,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTimer>
 
 using ShutdownSequence::CloseReason;
 using Step = StepSequence::Step;
@@ -168,7 +169,9 @@ MonitorSink Vantorel::monitorSink()
 void Vantorel::wireBusLink()
 {
     m_busLink->setMonitorSink(monitorSink());
-    m_busLink->setCriticalMessage([this](const QString &text) { MessageBox::critical(text, this); });
+    // The bus goes on while its messages are up: they inform, they never wait for a click.
+    m_busLink->setCriticalMessage(
+        [this](const QString &text) { MessageBox::notify(QMessageBox::Critical, text, this); });
     m_busLink->setWait([this](int ms) { Waitfor(ms); });
     m_busLink->setLetEventsRun(&BusyWait::letEventsRun);
     m_busLink->setBeep(&QApplication::beep);
@@ -189,7 +192,8 @@ void Vantorel::wireServerLink()
 {
     m_busLink->setNetworkSender([this](const QByteArray &packet) { m_serverLink->sendRS232(packet); });
     m_serverLink->setInbox([this](const QString &line) { m_busLink->appendInboxLine(line); });
-    m_serverLink->setCriticalBox([this](const QString &text) { MessageBox::critical(text, this); });
+    m_serverLink->setCriticalBox(
+        [this](const QString &text) { MessageBox::notify(QMessageBox::Critical, text, this); });
     connect(m_serverLink, &ServerLink::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
     connect(m_serverLink, &ServerLink::areaStatusHeard, this,
             [this](int area, int preset) {
@@ -327,8 +331,8 @@ void Vantorel::CancelAllMacros()
 void Vantorel::Command1_Click(int index)
 {
     if (!m_macros->Command1_Click(index))
-        MessageBox::show(QMessageBox::Warning, QStringLiteral("you have not assigned a starting macro to this button"),
-                         QMessageBox::Ok, QMessageBox::NoButton, this);
+        MessageBox::notify(QMessageBox::Warning, QStringLiteral("you have not assigned a starting macro to this button"),
+                           this);
 }
 
 void Vantorel::showMacrosRunning()
@@ -620,6 +624,13 @@ void Vantorel::closeFor(CloseReason reason)
 
 void Vantorel::requestTermination()
 {
+    // No box may hold the client up: every one closes, and none waits from now on.
+    MessageBox::closeAll();
+    if (MessageBox::waiting() > 0) {
+        // A box's own event loop is still to return to its caller: close once it has.
+        QTimer::singleShot(0, this, &Vantorel::requestTermination);
+        return;
+    }
     if (m_loading) {
         m_stopRequested = true;
         return;
@@ -739,7 +750,10 @@ QList<Step> Vantorel::shutdownSteps()
              return true;
          }},
         {15, QStringLiteral("Close the configuration database"), {}, 0,
-         [] {
+         [this] {
+             // Nothing may hold the connection when it goes, or Qt reports it still in use.
+             m_scheduleRunner->setDatabase(QSqlDatabase());
+             delete m_scheduleGroups.data();
              ConfigDatabase::close();
              return true;
          }},

@@ -314,7 +314,11 @@ private slots:
         QVERIFY(!open(settings()));
         QCOMPARE(m_h->attempts(), BusLink::OpenAttempts);
         QCOMPARE(m_h->beeps, BusLink::OpenAttempts - 1);
-        QCOMPARE(m_boxes->texts(), QStringList{BusLink::InUseMessage});
+        QCOMPARE(m_boxes->texts().size(), 1);
+        // The device and the system's reason follow the message.
+        QVERIFY2(m_boxes->texts().first().startsWith(BusLink::InUseMessage + "\r\n\r\n" + m_bus->devicePath() + ": "),
+                 qPrintable(m_boxes->texts().first()));
+        QVERIFY(m_boxes->texts().first().size() > (BusLink::InUseMessage + m_bus->devicePath()).size() + 8);
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
         QCOMPARE(m_h->lines.last().origin, QStringLiteral("ERROR ***"));
         QVERIFY2(m_h->lines.last().comments.contains(m_bus->devicePath()),
@@ -331,12 +335,14 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("parity");
-        QTest::addColumn<QString>("message"); // "" = the error-number message
+        QTest::addColumn<QString>("message"); // "" = the error-number message, then the device and why
+        const QString missing = QStringLiteral(": the device does not exist");
         QTest::newRow("missing device") << "/nonexistent/ttyX" << QStringList{} << "none"
-                                        << "There is some problem with that port number /nonexistent/ttyX";
+                                        << "There is some problem with that port number /nonexistent/ttyX\r\n\r\n"
+                                           "/nonexistent/ttyX" + missing;
         QTest::newRow("number whose named device is missing")
             << "2" << QStringList{"ttyS0", "/nonexistent/ttyY"} << "none"
-            << "There is some problem with that port number 2";
+            << "There is some problem with that port number 2\r\n\r\n/nonexistent/ttyY" + missing;
         QTest::newRow("settings the port cannot take") << "sim" << QStringList{} << "x"
                                                        << "";
     }
@@ -358,7 +364,8 @@ private slots:
         const QString shown = m_boxes->texts().first();
         if (message.isEmpty()) {
             QVERIFY2(shown.startsWith(QLatin1String("There has been an error ")) &&
-                         shown.endsWith(QLatin1String(" during getting comms method")),
+                         shown.contains(QLatin1String(" during getting comms method\r\n\r\n") + s.comPort +
+                                        QLatin1String(": the settings 9600,x,8,1 are not a serial port's")),
                      qPrintable(shown));
         } else {
             QCOMPARE(shown, message);

@@ -37,8 +37,8 @@ private slots:
         QTest::newRow("named area") << "area" << 3 << 3 << framed("Foyer", 3);
         QTest::newRow("area 0 has a name too") << "area" << 0 << 0 << framed("Everywhere", 0);
         QTest::newRow("blanks kept inside the frame") << "area" << 5 << 5 << framed(" Hall ", 5);
-        QTest::newRow("area name holding %1") << "area" << 9 << 9 << "   Stage %1 left(9)   ";
-        QTest::newRow("preset name holding %2 and %1") << "preset" << 9 << 2 << "   Cue %2 of %1(2)   ";
+        QTest::newRow("area name holding %1") << "area" << 21 << 21 << "   Stage %1 left(21)   ";
+        QTest::newRow("preset name holding %2 and %1") << "preset" << 21 << 2 << "   Cue %2 of %1(2)   ";
         QTest::newRow("unnamed area") << "area" << 7 << 7 << "7";
         QTest::newRow("named preset") << "preset" << 3 << 2 << framed("Bright", 2);
         QTest::newRow("last preset") << "preset" << 3 << 96 << framed("Last", 96);

@@ -271,6 +271,41 @@ private slots:
         QVERIFY(m_boxes->shown().isEmpty());
     }
 
+    // The head is written again only once its echo can no longer be on its way.
+    void echoIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<int>("usbDelay");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("packet");
+        const QByteArray p = VantorelModule::PresetPacket(2, 3);
+        QTest::newRow("USB delay longer than the release rate") << true << 150 << "none" << p;
+        QTest::newRow("direct port: echo halves 120 ms apart") << false << 0 << "split 120" << p;
+        QTest::newRow("own shutdown notice") << false << 0 << "none" << QByteArray("C090530");
+    }
+
+    void echoIsWaitedFor()
+    {
+        QFETCH(bool, usb);
+        QFETCH(int, usbDelay);
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, packet);
+        SerialSettings s = settings(80);
+        s.usbAdapter = usb;
+        s.usbDelayMs = usbDelay;
+        QVERIFY(open(s));
+        QVERIFY(m_bus->command(QStringLiteral("fault ") + fault).startsWith(QLatin1String("OK")));
+        for (int k = 1; k <= 5; ++k) {
+            m_h->link.sendRS232(packet);
+            QTRY_VERIFY_WITH_TIMEOUT(m_h->link.serial().outbox().isEmpty(), 5000);
+            QTRY_COMPARE(m_h->heard().count(textOf(packet)), k);
+            QCOMPARE(writes(packet), k);
+        }
+        QVERIFY(!m_h->find(QStringLiteral("ERROR ***"), QStringLiteral("The bus did not echo %1 after 3 writes: the "
+                                                                        "packet is dropped")
+                                                             .arg(textOf(packet))));
+    }
+
     void usbAdapterReadsOnceTheLineIsQuiet_data()
     {
         QTest::addColumn<bool>("usb");

@@ -398,7 +398,7 @@ QList<Step> Vantorel::startupSteps()
          [this] {
              m_upgradeNotices = ConfigDatabase::upgradeNotices();
              for (const QString &notice : std::as_const(m_upgradeNotices))
-                 MessageBox::critical(notice);
+                 MessageBox::notify(QMessageBox::Critical, notice, this);
              return true;
          }},
         {6, QStringLiteral("Read the area-rights file"), {}, 0,

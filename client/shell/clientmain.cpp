@@ -30,7 +30,7 @@ int ClientMain::Main()
     BusyWait::letEventsRun();
 
     if (!m_instance.tryAcquire()) {
-        MessageBox::critical(SingleInstance::Refusal);
+        MessageBox::critical(m_instance.refusal());
         return 1;
     }
 

@@ -215,6 +215,44 @@ private slots:
         QCOMPARE(origins(*window.monitor()).last(), QStringLiteral("Shutdown"));
     }
 
+    // Any lock-file failure other than a live client's lock says what is wrong with the folder.
+    void unusableSiteFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("home"); // "@" stands for the test's own site folder
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a file where the folder should be") << "@/afile"
+                                                           << "it is a file, not a folder";
+        QTest::newRow("a file in the folder's path") << "@/afile/site"
+                                                     << "it does not exist and could not be made";
+        QTest::newRow("read-only folder") << "@/readonly"
+                                          << "it is read-only for this user";
+    }
+
+    void unusableSiteFolderIsNamed()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, why);
+        QFile file(m_site->path(QStringLiteral("afile")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QDir(m_site->path(QString())).mkdir(QStringLiteral("readonly"));
+        QFile::setPermissions(m_site->path(QStringLiteral("readonly")), QFile::ReadOwner | QFile::ExeOwner);
+        if (home.endsWith(QLatin1String("readonly")) && QFileInfo(m_site->path(QStringLiteral("readonly"))).isWritable())
+            QSKIP("this user may write a read-only folder (root)");
+        home.replace(QLatin1Char('@'), QDir::cleanPath(m_site->path(QString())));
+        const QByteArray saved = qgetenv("VANTOREL_HOME");
+        qputenv("VANTOREL_HOME", home.toUtf8());
+        ClientMain client;
+        const int code = client.Main();
+        qputenv("VANTOREL_HOME", saved);
+        QCOMPARE(code, 1);
+        QCOMPARE(m_boxes->texts().size(), 1);
+        const QString shown = m_boxes->texts().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("Vantorel cannot start on the site folder ") + home + ": "),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(why), qPrintable(shown));
+    }
+
     void secondInstanceIsRefused()
     {
         SingleInstance running;

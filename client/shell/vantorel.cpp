@@ -66,7 +66,9 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(DrawnPictures::splash(QSize(480, 210)));
+    // Room for the picture beside the buttons in every layout: the window grows to it.
+    picture->setPixmap(DrawnPictures::splash(QSize(240, 105)));
+    picture->setMinimumSize(240, 105);
     picture->setAlignment(Qt::AlignCenter);
     auto *central = new QWidget(this);
     auto *centralLayout = new QHBoxLayout(central);

@@ -6,6 +6,7 @@
 #include "velonpacket.h"
 #include "vantorel.h"
 
+#include <QApplication>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,6 +72,31 @@ private slots:
         QCOMPARE(MessageBox::open(), 0);
         QVERIFY(!window.isVisible());
         QVERIFY(!ConfigDatabase::db().isOpen());
+    }
+
+    // A box opens over its window: its parent's, or the active window's when it names none.
+    void boxOpensOverItsWindow_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("parent named") << true;
+        QTest::newRow("no parent: the active window") << false;
+    }
+
+    void boxOpensOverItsWindow()
+    {
+        QFETCH(bool, named);
+        QWidget window;
+        window.setGeometry(300, 200, 640, 480);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MessageBox::notify(QMessageBox::Information, QStringLiteral("Over the window"), named ? &window : nullptr);
+        QMessageBox *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY2(window.frameGeometry().contains(box->frameGeometry().center()),
+                 qPrintable(QStringLiteral("box at %1,%2").arg(box->x()).arg(box->y())));
+        box->close();
     }
 
     // The overflow message informs; the outbox goes on to the bus while nobody clicks it.

@@ -468,7 +468,8 @@ void ConfigForm::OkButton_Click()
     }
     m_saved = true;
     // The operator has just pressed OK: the client closes once the box is read.
-    MessageBox::show(QMessageBox::Information, ConfigSaver::RestartMessage, QMessageBox::Ok, QMessageBox::Ok, this);
+    MessageBox::show(QMessageBox::Information, ConfigSaver::RestartMessage, QMessageBox::Ok, QMessageBox::Ok,
+                     this);
     emit restartRequested();
 }
 

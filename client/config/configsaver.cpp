@@ -25,8 +25,9 @@ QString ConfigSaver::echoRefusal(const CommsSettings &comms, const QString &rele
     const int rate = NumberText::leadingInt(releaseRate);
     if (comms.useTcp || !comms.usb || rate <= 0 || delay < rate)
         return {};
-    return QStringLiteral("The USB delay (%1 ms) must be shorter than the release rate (%2 ms): the bus's echo "
-                          "of a packet could not be read before the packet is written again")
+    return QStringLiteral(
+               "The USB delay (%1 ms) must be shorter than the release rate (%2 ms): the bus's echo "
+               "of a packet could not be read before the packet is written again")
         .arg(QString::number(delay), QString::number(rate));
 }
 

@@ -106,9 +106,9 @@ void MacroRuntime::macroLost(int k, MacroClass *object, const QString &reason)
     }
     // No processcomplete will come: the slot is freed here, or it would be held for good.
     delete m_slots.take(k);
-    monitor(macroMonitorLine(
-        MonitorOrigin::Error, m_slots.name(k),
-        QStringLiteral("The macro stopped without completing (%1); its slot %2 is free").arg(reason, QString::number(k))));
+    monitor(macroMonitorLine(MonitorOrigin::Error, m_slots.name(k),
+                             QStringLiteral("The macro stopped without completing (%1); its slot %2 is free")
+                                 .arg(reason, QString::number(k))));
     m_slots.setName(k, QString());
 }
 

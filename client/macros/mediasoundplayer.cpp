@@ -30,7 +30,8 @@ bool MediaSoundPlayer::makePlayer()
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
                      [this](QMediaPlayer::Error error, const QString &text) {
                          if (error != QMediaPlayer::NoError)
-                             reportProblem(m_path, text.isEmpty() ? QStringLiteral("the player failed") : text);
+                             reportProblem(m_path,
+                                           text.isEmpty() ? QStringLiteral("the player failed") : text);
                      });
     return true;
 }

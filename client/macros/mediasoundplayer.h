@@ -26,6 +26,6 @@ private:
 
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;
-    QString m_path;             // the sound playing, for the report of a later failure
-    QString m_backendProblem;   // set once the check has failed: no player is ever made
+    QString m_path;           // the sound playing, for the report of a later failure
+    QString m_backendProblem; // set once the check has failed: no player is ever made
 };

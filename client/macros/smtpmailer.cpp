@@ -82,8 +82,8 @@ QByteArray headerMailbox(const QString &mailbox)
     QString name = match.captured(2).trimmed();
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         name = name.mid(1, name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
-    return match.captured(1).toUtf8() + encodedWord(name) + " <" + match.captured(3).trimmed().toUtf8() + '>' +
-           match.captured(4).toUtf8();
+    return match.captured(1).toUtf8() + encodedWord(name) + " <" + match.captured(3).trimmed().toUtf8() +
+           '>' + match.captured(4).toUtf8();
 }
 
 int checkAbort(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -116,7 +116,8 @@ QByteArray SmtpMailer::addressHeader(const QString &text)
     return header;
 }
 
-QList<QByteArray> SmtpMailer::headers(const QString &sender, const MailMessage &message, const QDateTime &date)
+QList<QByteArray> SmtpMailer::headers(const QString &sender, const MailMessage &message,
+                                      const QDateTime &date)
 {
     return {
         "Date: " + date.toString(Qt::RFC2822Date).toLatin1(),

@@ -31,7 +31,8 @@ public:
     // mailboxes as the text gives them, a display name that is not plain ASCII RFC 2047-encoded
     // and the address left as it is; the subject encoded when it is not plain ASCII; every value
     // on one line.
-    static QList<QByteArray> headers(const QString &sender, const MailMessage &message, const QDateTime &date);
+    static QList<QByteArray> headers(const QString &sender, const MailMessage &message,
+                                     const QDateTime &date);
     // An address text as a header value: separators kept, each display name encoded on its own.
     static QByteArray addressHeader(const QString &text);
     // The body with CRLF line ends, UTF-8 (libcurl sends it base64-encoded).

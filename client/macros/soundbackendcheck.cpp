@@ -5,8 +5,8 @@
 #include <QMediaDevices>
 
 const QStringList SoundBackendCheck::PlayerElements{
-    QStringLiteral("playbin"),     QStringLiteral("queue"),         QStringLiteral("audioconvert"),
-    QStringLiteral("audioresample"), QStringLiteral("volume"),      QStringLiteral("autoaudiosink"),
+    QStringLiteral("playbin"),       QStringLiteral("queue"),  QStringLiteral("audioconvert"),
+    QStringLiteral("audioresample"), QStringLiteral("volume"), QStringLiteral("autoaudiosink"),
     QStringLiteral("wavparse"),
 };
 
@@ -24,7 +24,8 @@ QString checkNow()
             return QStringLiteral("this computer has no audio output device");
         return {};
     }
-    const QStringList missing = SoundBackendCheck::missingGstreamerElements(SoundBackendCheck::PlayerElements);
+    const QStringList missing =
+        SoundBackendCheck::missingGstreamerElements(SoundBackendCheck::PlayerElements);
     if (!missing.isEmpty()) {
         return QStringLiteral("the media framework lacks the GStreamer elements %1 (install "
                               "gstreamer1.0-plugins-base and gstreamer1.0-plugins-good)")

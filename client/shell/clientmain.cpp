@@ -23,7 +23,8 @@ int ClientMain::Main()
 {
     // A termination request closes any box the start-up shows, so that it never waits for a click.
     if (m_watcher)
-        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, qApp, [] { MessageBox::closeAll(); });
+        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, qApp,
+                         [] { MessageBox::closeAll(); });
     auto splash = std::make_unique<TitleForm>();
     splash->show();
     splash->repaint();

@@ -20,9 +20,9 @@ public:
 
     enum class Health
     {
-        Sound,   // opens with exclusive access and passes its check
-        Locked,  // another connection holds it: it must be left alone
-        Damaged, // cannot be opened, or fails its check
+        Sound,    // opens with exclusive access and passes its check
+        Locked,   // another connection holds it: it must be left alone
+        Damaged,  // cannot be opened, or fails its check
         ReadOnly, // the file may not be written: it must be left alone (it is no damage)
     };
 

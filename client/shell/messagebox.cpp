@@ -50,8 +50,8 @@ QMessageBox::StandardButton MessageBox::show(QMessageBox::Icon icon, const QStri
     box->exec();
     --waitingBoxes;
     // Closed by closeAll (or with its owner): no button was clicked.
-    const auto result = box && box->clickedButton() ? box->standardButton(box->clickedButton())
-                                                    : QMessageBox::NoButton;
+    const auto result =
+        box && box->clickedButton() ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
     delete box.data();
     return result;
 }

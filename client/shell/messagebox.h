@@ -20,8 +20,8 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
-        bool waits = true;           // the caller waits for the answer (false: the box only informs)
-        QWidget *parent = nullptr;   // the window the box opens over
+        bool waits = true;         // the caller waits for the answer (false: the box only informs)
+        QWidget *parent = nullptr; // the window the box opens over
     };
     using Answerer = std::function<QMessageBox::StandardButton(const Shown &)>;
 

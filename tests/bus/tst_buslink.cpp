@@ -301,9 +301,10 @@ private slots:
             QTRY_COMPARE(m_h->heard().count(textOf(packet)), k);
             QCOMPARE(writes(packet), k);
         }
-        QVERIFY(!m_h->find(QStringLiteral("ERROR ***"), QStringLiteral("The bus did not echo %1 after 3 writes: the "
-                                                                        "packet is dropped")
-                                                             .arg(textOf(packet))));
+        QVERIFY(!m_h->find(QStringLiteral("ERROR ***"),
+                           QStringLiteral("The bus did not echo %1 after 3 writes: the "
+                                          "packet is dropped")
+                               .arg(textOf(packet))));
     }
 
     void usbAdapterReadsOnceTheLineIsQuiet_data()
@@ -352,7 +353,8 @@ private slots:
         QCOMPARE(m_h->beeps, BusLink::OpenAttempts - 1);
         QCOMPARE(m_boxes->texts().size(), 1);
         // The device and the system's reason follow the message.
-        QVERIFY2(m_boxes->texts().first().startsWith(BusLink::InUseMessage + "\r\n\r\n" + m_bus->devicePath() + ": "),
+        QVERIFY2(m_boxes->texts().first().startsWith(BusLink::InUseMessage + "\r\n\r\n" +
+                                                     m_bus->devicePath() + ": "),
                  qPrintable(m_boxes->texts().first()));
         QVERIFY(m_boxes->texts().first().size() > (BusLink::InUseMessage + m_bus->devicePath()).size() + 8);
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
@@ -373,9 +375,11 @@ private slots:
         QTest::addColumn<QString>("parity");
         QTest::addColumn<QString>("message"); // "" = the error-number message, then the device and why
         const QString missing = QStringLiteral(": the device does not exist");
-        QTest::newRow("missing device") << "/nonexistent/ttyX" << QStringList{} << "none"
-                                        << "There is some problem with that port number /nonexistent/ttyX\r\n\r\n"
-                                           "/nonexistent/ttyX" + missing;
+        QTest::newRow("missing device")
+            << "/nonexistent/ttyX" << QStringList{} << "none"
+            << "There is some problem with that port number /nonexistent/ttyX\r\n\r\n"
+               "/nonexistent/ttyX" +
+                   missing;
         QTest::newRow("number whose named device is missing")
             << "2" << QStringList{"ttyS0", "/nonexistent/ttyY"} << "none"
             << "There is some problem with that port number 2\r\n\r\n/nonexistent/ttyY" + missing;

@@ -12,7 +12,8 @@ class TestNameTables : public QObject
 
     static QString framed(const QString &name, int number)
     {
-        return QStringLiteral("   ") + name + QStringLiteral("(") + QString::number(number) + QStringLiteral(")   ");
+        return QStringLiteral("   ") + name + QStringLiteral("(") + QString::number(number) +
+               QStringLiteral(")   ");
     }
 
     std::unique_ptr<NamedSite> m_site;

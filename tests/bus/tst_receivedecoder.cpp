@@ -35,7 +35,8 @@ QByteArray badChecksum(QByteArray packet)
 
 QString framed(const QString &name, int number)
 {
-    return QStringLiteral("   ") + name + QStringLiteral("(") + QString::number(number) + QStringLiteral(")   ");
+    return QStringLiteral("   ") + name + QStringLiteral("(") + QString::number(number) +
+           QStringLiteral(")   ");
 }
 
 QString lineOf(const QByteArray &bytes)

@@ -224,10 +224,14 @@ private slots:
         QTest::addColumn<QString>("delay");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("delay shorter than the rate") << true << "25" << "80" << false;
-        QTest::newRow("delay as long as the rate") << true << "80" << "80" << true;
-        QTest::newRow("delay longer than the rate") << true << "150" << "80" << true;
-        QTest::newRow("USB off: the delay is not used") << false << "150" << "80" << false;
+        QTest::newRow("delay shorter than the rate") << true << "25"
+                                                     << "80" << false;
+        QTest::newRow("delay as long as the rate") << true << "80"
+                                                   << "80" << true;
+        QTest::newRow("delay longer than the rate") << true << "150"
+                                                    << "80" << true;
+        QTest::newRow("USB off: the delay is not used") << false << "150"
+                                                        << "80" << false;
     }
 
     void usbDelayMustLeaveTimeForTheEcho()

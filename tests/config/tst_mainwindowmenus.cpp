@@ -2,6 +2,8 @@
 #include "buslink.h"
 #include "configform.h"
 #include "configsaver.h"
+#include "macroruntime.h"
+#include "mainbuttons.h"
 #include "mainmenus.h"
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
@@ -9,8 +11,6 @@
 #include "schedulegroupsform.h"
 #include "sitefolder.h"
 #include "sqlitedatabase.h"
-#include "macroruntime.h"
-#include "mainbuttons.h"
 #include "traypanel.h"
 #include "vantorel.h"
 #include "windowplacement.h"
@@ -20,8 +20,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QSqlQuery>

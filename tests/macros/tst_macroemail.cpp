@@ -263,8 +263,8 @@ void TestMacroEmail::displayNamesAreEncodedAlone_data()
     const auto word = [](const char *name) {
         return QByteArray("=?UTF-8?B?") + QByteArray(name).toBase64() + "?=";
     };
-    QTest::newRow("plain ASCII as it is") << "Ops <ops@x.example>; guard@x.example"
-                                          << QByteArray("Ops <ops@x.example>; guard@x.example");
+    QTest::newRow("plain ASCII as it is")
+        << "Ops <ops@x.example>; guard@x.example" << QByteArray("Ops <ops@x.example>; guard@x.example");
     QTest::newRow("accented name") << QString::fromUtf8("Jürgen Müller <jm@example.org>")
                                    << word("Jürgen Müller") + " <jm@example.org>";
     QTest::newRow("quoted name with a comma")

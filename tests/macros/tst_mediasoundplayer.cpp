@@ -36,12 +36,12 @@ class TestMediaSoundPlayer : public QObject
         put32(quint32(36 + samples.size()));
         wav.append("WAVEfmt ");
         put32(16);
-        put16(1);      // PCM
-        put16(1);      // mono
-        put32(8000);   // samples a second
-        put32(16000);  // bytes a second
-        put16(2);      // block
-        put16(16);     // bits
+        put16(1);     // PCM
+        put16(1);     // mono
+        put32(8000);  // samples a second
+        put32(16000); // bytes a second
+        put16(2);     // block
+        put16(16);    // bits
         wav.append("data");
         put32(quint32(samples.size()));
         wav.append(samples);
@@ -61,7 +61,8 @@ private slots:
         QVERIFY(!wav.isEmpty());
         QStringList problems;
         MediaSoundPlayer player;
-        player.setProblemReport([&](const QString &path, const QString &why) { problems << path + ": " + why; });
+        player.setProblemReport(
+            [&](const QString &path, const QString &why) { problems << path + ": " + why; });
         player.play(wav);
         if (!SoundBackendCheck::problem().isEmpty()) {
             // A machine without the media plugins: reported, and no player was made to crash.
@@ -71,12 +72,12 @@ private slots:
         }
         QVERIFY(player.player());
         // With or without an audio device the sound ends, or says why it cannot play.
-        QTRY_VERIFY_WITH_TIMEOUT(player.player()->mediaStatus() == QMediaPlayer::EndOfMedia || !problems.isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            player.player()->mediaStatus() == QMediaPlayer::EndOfMedia || !problems.isEmpty(), 10000);
         // A second sound on the same player cuts the first off and plays too.
         player.play(wav);
-        QTRY_VERIFY_WITH_TIMEOUT(player.player()->mediaStatus() == QMediaPlayer::EndOfMedia || !problems.isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            player.player()->mediaStatus() == QMediaPlayer::EndOfMedia || !problems.isEmpty(), 10000);
     }
 
     void missingOrUnreadableFileIsReported_data()
@@ -96,7 +97,8 @@ private slots:
         QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav"));
         QStringList problems;
         MediaSoundPlayer player;
-        player.setProblemReport([&](const QString &path, const QString &reason) { problems << path + ": " + reason; });
+        player.setProblemReport(
+            [&](const QString &path, const QString &reason) { problems << path + ": " + reason; });
         player.play(m_dir.filePath(name));
         QCOMPARE(problems, QStringList{m_dir.filePath(name) + ": " + why});
     }
@@ -121,8 +123,9 @@ private slots:
         f.runtime().RunMacro(QStringLiteral("Chime"));
         QTRY_VERIFY_WITH_TIMEOUT(f.lines.contains(QStringLiteral("System|Chime|Macro Ended !")), 10000);
         QCOMPARE(f.packets, QList<QByteArray>{preset});
-        const QString warning = QStringLiteral("Warning **||The sound %1 could not be played: the file does not exist")
-                                    .arg(sound.wavFile);
+        const QString warning =
+            QStringLiteral("Warning **||The sound %1 could not be played: the file does not exist")
+                .arg(sound.wavFile);
         QVERIFY2(f.lines.contains(warning), qPrintable(f.lines.join('\n')));
     }
 };

@@ -4,7 +4,6 @@
 #include "sqltest.h"
 #include "tempsite.h"
 
-#include <QSqlQuery>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -114,7 +113,8 @@ void TestMacroTables::findMacroIgnoresCase_data()
     QTest::newRow("lower case") << "day"
                                 << "Day";
     QTest::newRow("accented capital") << QString::fromUtf8("éclairage") << QString::fromUtf8("Éclairage");
-    QTest::newRow("accented, all capitals") << QString::fromUtf8("ÉCLAIRAGE") << QString::fromUtf8("Éclairage");
+    QTest::newRow("accented, all capitals")
+        << QString::fromUtf8("ÉCLAIRAGE") << QString::fromUtf8("Éclairage");
     QTest::newRow("Nordic") << QString::fromUtf8("ØRESUND HALL") << QString::fromUtf8("Øresund Hall");
     QTest::newRow("Greek") << QString::fromUtf8("σκηνή") << QString::fromUtf8("ΣΚΗΝΉ");
     QTest::newRow("a different letter") << QString::fromUtf8("eclairage") << "";
@@ -127,7 +127,8 @@ void TestMacroTables::findMacroIgnoresCase()
     QFETCH(QString, asked);
     QFETCH(QString, found);
     QSqlQuery insert(m_db->db());
-    insert.prepare(QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES (?, 0), (?, -1), (?, 1), (?, 1), (?, 1)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES (?, 0), (?, -1), (?, 1), (?, 1), (?, 1)"));
     for (const char *name : {"Night Mode", "Day", "Éclairage", "Øresund Hall", "ΣΚΗΝΉ"})
         insert.addBindValue(QString::fromUtf8(name));
     QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
@@ -139,7 +140,8 @@ void TestMacroTables::findMacroIgnoresCase()
     QCOMPARE(again.has_value() ? again->name : QString(), found);
     // One name, one macro: the unique name refuses the same name in other letter case.
     QSqlQuery twin(m_db->db());
-    QVERIFY(!twin.exec(QStringLiteral("INSERT INTO Macros (Macro) VALUES ('%1')").arg(QString::fromUtf8("éCLAIRAGE"))));
+    QVERIFY(!twin.exec(
+        QStringLiteral("INSERT INTO Macros (Macro) VALUES ('%1')").arg(QString::fromUtf8("éCLAIRAGE"))));
 }
 
 void TestMacroTables::readFailureIsReported()

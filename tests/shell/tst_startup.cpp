@@ -237,7 +237,8 @@ private slots:
         file.close();
         QDir(m_site->path(QString())).mkdir(QStringLiteral("readonly"));
         QFile::setPermissions(m_site->path(QStringLiteral("readonly")), QFile::ReadOwner | QFile::ExeOwner);
-        if (home.endsWith(QLatin1String("readonly")) && QFileInfo(m_site->path(QStringLiteral("readonly"))).isWritable())
+        if (home.endsWith(QLatin1String("readonly")) &&
+            QFileInfo(m_site->path(QStringLiteral("readonly"))).isWritable())
             QSKIP("this user may write a read-only folder (root)");
         home.replace(QLatin1Char('@'), QDir::cleanPath(m_site->path(QString())));
         const QByteArray saved = qgetenv("VANTOREL_HOME");

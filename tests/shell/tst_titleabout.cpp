@@ -2,10 +2,10 @@
 #include "programversion.h"
 #include "titleform.h"
 
+#include "helpcontentsform.h"
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include "helpcontentsform.h"
 
 #include <QDialogButtonBox>
 #include <QPointer>

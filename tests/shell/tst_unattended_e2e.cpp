@@ -24,8 +24,9 @@ private slots:
                  qPrintable(RunningClient::programPath()));
         // Port 1 names a USB adapter that is not plugged in.
         QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
-            .setValue(QStringLiteral("Client/SerialPortNames"),
-                      QStringLiteral("/dev/ttyUSB-vantorel-unplugged-%1").arg(QCoreApplication::applicationPid()));
+            .setValue(
+                QStringLiteral("Client/SerialPortNames"),
+                QStringLiteral("/dev/ttyUSB-vantorel-unplugged-%1").arg(QCoreApplication::applicationPid()));
     }
 
     // The port's box is up, the start-up goes on to its end, and SIGTERM closes the client in
@@ -39,9 +40,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(versionRows(site) == 1, 30000);
         QVERIFY2(client.output().contains("ttyUSB-vantorel-unplugged"), client.output().constData());
         QVERIFY2(client.terminate(), client.output().constData());
-        QCOMPARE(RunningClient::number(site.filePath(QStringLiteral("master/monitorlog.db")),
-                                       QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")),
-                 1);
+        QCOMPARE(
+            RunningClient::number(site.filePath(QStringLiteral("master/monitorlog.db")),
+                                  QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")),
+            1);
         QVERIFY2(!client.output().contains("still in use"), client.output().constData());
         QVERIFY(!QFileInfo::exists(site.filePath(QStringLiteral("vantorel.lock"))));
     }

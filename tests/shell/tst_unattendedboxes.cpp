@@ -3,8 +3,8 @@
 #include "configsite.h"
 #include "messagebox.h"
 #include "serialoutbox.h"
-#include "velonpacket.h"
 #include "vantorel.h"
+#include "velonpacket.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -63,8 +63,9 @@ private slots:
                 waitingThen = MessageBox::waiting();
                 window.requestTermination();
             });
-            const auto answer = MessageBox::show(QMessageBox::Question, QStringLiteral("Go on?"),
-                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, &window);
+            const auto answer =
+                MessageBox::show(QMessageBox::Question, QStringLiteral("Go on?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, &window);
             QCOMPARE(waitingThen, 1);
             QCOMPARE(answer, QMessageBox::NoButton); // nobody answered
         }
@@ -90,7 +91,8 @@ private slots:
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        MessageBox::notify(QMessageBox::Information, QStringLiteral("Over the window"), named ? &window : nullptr);
+        MessageBox::notify(QMessageBox::Information, QStringLiteral("Over the window"),
+                           named ? &window : nullptr);
         QMessageBox *box = window.findChild<QMessageBox *>();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());

@@ -93,8 +93,11 @@ private slots:
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Reports"))), QStringList{"EneryUsage=Energy Usage"});
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Help"))),
                  (QStringList{"About=About", "Contents=Contents", "-"}));
-        for (const char *hidden : {"InfraRed", "DMX", "DDE2", "DDE"})
+        for (const char *hidden : {"InfraRed", "DMX"})
             QVERIFY(!window.action(QString::fromLatin1(hidden))->isVisible());
+        // The two DDE items follow the DDE switch (on in a new site).
+        for (const char *dde : {"DDE2", "DDE"})
+            QVERIFY(window.action(QString::fromLatin1(dde))->isVisible());
         QVERIFY(window.action(QStringLiteral("tcp"))->isChecked());
 
         QStringList keys;
@@ -111,10 +114,11 @@ private slots:
         QCOMPARE(panel.last(), QStringLiteral("HideShow=Hide Vantorel"));
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
-        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents"})
+        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents",
+                                 "AreaName", "LightLevel", "DirectControl"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
-        for (const char *waiting : {"AreaName", "Macros", "EneryUsage"})
+        for (const char *waiting : {"Macros", "EneryUsage"})
             QVERIFY2(!window.action(QString::fromLatin1(waiting))->isEnabled(), waiting);
         QCOMPARE(menus->ButtonCount(), 8);
         QVERIFY(menus->ButtonEditAllowed());

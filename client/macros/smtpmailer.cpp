@@ -170,6 +170,20 @@ bool SmtpMailer::send(const MailSettings &settings, const QByteArray &password, 
     curl_mime_data(part, body.constData(), size_t(body.size()));
     curl_mime_type(part, "text/plain; charset=UTF-8");
     curl_mime_encoder(part, "base64");
+    // libcurl copies the data and the file name of each part.
+    for (const MailAttachment &attachment : message.attachments) {
+        // The file name is quoted: only characters that need no escaping stay in it.
+        QByteArray name;
+        for (const char c : oneLine(attachment.fileName).toUtf8())
+            if (c != '"' && c != '\\')
+                name += c;
+        const QByteArray fileName = encodedWord(QString::fromUtf8(name));
+        curl_mimepart *file = curl_mime_addpart(mime);
+        curl_mime_data(file, attachment.data.constData(), size_t(attachment.data.size()));
+        curl_mime_type(file, "application/octet-stream");
+        curl_mime_filename(file, fileName.constData());
+        curl_mime_encoder(file, "base64");
+    }
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());

@@ -9,12 +9,20 @@
 #include <QStringList>
 #include <atomic>
 
-// One e-mail as table Emails holds it.
+// A file sent with an e-mail.
+struct MailAttachment
+{
+    QString fileName;
+    QByteArray data;
+};
+
+// One e-mail as table Emails holds it, and the files a report carries.
 struct MailMessage
 {
     QString recipients; // Receipients: one text, possibly several addresses
     QString subject;
     QString body;
+    QList<MailAttachment> attachments = {};
 };
 
 // Sends one e-mail over SMTP with libcurl: one session per e-mail, no dialog, no interactive
@@ -35,7 +43,8 @@ public:
                                      const QDateTime &date);
     // An address text as a header value: separators kept, each display name encoded on its own.
     static QByteArray addressHeader(const QString &text);
-    // The body with CRLF line ends, UTF-8 (libcurl sends it base64-encoded).
+    // The body with CRLF line ends, UTF-8 (libcurl sends it base64-encoded, and each attachment
+    // after it as a part of its own, base64 too).
     static QByteArray bodyText(const QString &body);
 
     // The envelope recipients of a recipient text: the addresses between commas and semicolons,

@@ -9,10 +9,12 @@
 #include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
+#include "devices.h"
 #include "drawnpictures.h"
 #include "gatewayswiring.h"
 #include "heartbeat.h"
 #include "helpcontentsform.h"
+#include "windowclosedhook.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
 #include "mainmenus.h"
@@ -20,8 +22,11 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "macroeditor.h"
+#include "macroform.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
+#include "schedulingwindows.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
@@ -93,10 +98,30 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     wireBusLink();
     wireServerLink();
     wireControlWindows();
+    m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+    m_schedulingWindows = new SchedulingWindows(&ConfigDatabase::db, *m_scheduleRunner, this);
+    m_schedulingWindows->connectMenus(*m_menus);
+    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(),
+            &MonitorListViewForm::addEvent);
+    connect(m_schedulingWindows, &SchedulingWindows::triggersChanged, this, [this] {
+        m_macros->GetAreaPresetEvents();
+        m_macros->GetCustomCodeEvents();
+    });
+
+    m_macroEditor = new MacroEditor(
+        {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
+         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
+         [this](const QByteArray &packet) { sendRS232(packet); }},
+        this);
+    // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
+    // refills its lists when that window closes.
+    m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
+        WindowClosedHook::install(m_macroEditor->openOnNewMacro(), std::move(closed));
+    });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -581,7 +606,11 @@ QList<Step> Vantorel::startupSteps()
              m_scheduleRunner->start();
              return true;
          }},
-        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
+        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait,
+         [this] {
+             m_devices->GetSensorstoLog();
+             return true;
+         }},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
          [this] {
              m_macros->GetAreaPresetEvents();
@@ -835,6 +864,7 @@ QList<Step> Vantorel::shutdownSteps()
          {},
          0,
          [this] {
+             m_devices->stop();
              m_heartBeat->stop();
              return true;
          }},

@@ -18,7 +18,9 @@ class BusLink;
 class ConfigForm;
 class GatewaysWiring;
 class ControlWindows;
+class Devices;
 class HeartBeat;
+class MacroEditor;
 class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
@@ -27,6 +29,7 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
 class ThreadsForm;
 class ServerLink;
 
@@ -86,6 +89,10 @@ public:
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
     GatewaysWiring *gateways() const { return m_gateways; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
+    // Sensors and roll calls.
+    Devices *devices() const { return m_devices; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -116,6 +123,8 @@ public:
     // "Macros Running", modeless.
     void showMacrosRunning();
     ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+    // The macro editor ("Macros"); openOnNewMacro() serves "<create a new macro>".
+    MacroEditor *macroEditor() const { return m_macroEditor; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -156,6 +165,9 @@ private:
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    MacroEditor *m_macroEditor = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
+    Devices *m_devices = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

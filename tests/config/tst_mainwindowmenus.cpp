@@ -114,11 +114,12 @@ private slots:
         QCOMPARE(panel.last(), QStringLiteral("HideShow=Hide Vantorel"));
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
-        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents",
-                                 "AreaName", "LightLevel", "DirectControl"})
+        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "Macros", "About",
+                                 "Contents", "AreaName", "LightLevel", "DirectControl"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
-        for (const char *waiting : {"Macros", "EneryUsage"})
+        QVERIFY(menus->toolbarKey(QStringLiteral("Macros"))->isEnabled());
+        for (const char *waiting : {"EneryUsage"})
             QVERIFY2(!window.action(QString::fromLatin1(waiting))->isEnabled(), waiting);
         QCOMPARE(menus->ButtonCount(), 8);
         QVERIFY(menus->ButtonEditAllowed());
@@ -189,12 +190,12 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QPoint>("place"); // (-1,-1): as the design puts it
         QTest::newRow("first start") << QVariant() << QVariant() << QVariant() << false << QPoint(-1, -1);
-        QTest::newRow("normal at 300,150") << QVariant("0") << QVariant("2250") << QVariant("4500") << false
-                                           << QPoint(300, 150);
-        QTest::newRow("maximised: no move") << QVariant("2") << QVariant("2250") << QVariant("4500") << true
-                                            << QPoint(-1, -1);
-        QTest::newRow("not a number") << QVariant("x") << QVariant("abc") << QVariant("4500") << false
-                                      << QPoint(300, -1);
+        QTest::newRow("normal at 300,150")
+            << QVariant("0") << QVariant("2250") << QVariant("4500") << false << QPoint(300, 150);
+        QTest::newRow("maximised: no move")
+            << QVariant("2") << QVariant("2250") << QVariant("4500") << true << QPoint(-1, -1);
+        QTest::newRow("not a number")
+            << QVariant("x") << QVariant("abc") << QVariant("4500") << false << QPoint(300, -1);
     }
 
     // The place the close guard stored, taken at the first show; the picture hides while maximised.
@@ -206,8 +207,9 @@ private slots:
         QFETCH(bool, maximised);
         QFETCH(QPoint, place);
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-        const std::pair<const char *, QVariant> values[] = {
-            {"Client/VantorelWindowState", state}, {"Client/VantorelTop", top}, {"Client/VantorelLeft", left}};
+        const std::pair<const char *, QVariant> values[] = {{"Client/VantorelWindowState", state},
+                                                            {"Client/VantorelTop", top},
+                                                            {"Client/VantorelLeft", left}};
         for (const auto &[key, value] : values) {
             if (value.isValid())
                 store.setValue(QString::fromLatin1(key), value);

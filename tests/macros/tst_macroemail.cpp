@@ -3,6 +3,7 @@
 #include "smtpsink.h"
 
 #include <QFile>
+#include <thread>
 #include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,6 +45,7 @@ private slots:
     void failuresAreWarnings();
     void unknownNameSendsNothing();
     void emailLineOfARunningMacro();
+    void attachmentsAndAnEncodedNameReachTheServer();
     void headersStayOnOneLine();
     void displayNamesAreEncodedAlone_data();
     void displayNamesAreEncodedAlone();
@@ -235,6 +237,29 @@ void TestMacroEmail::emailLineOfARunningMacro()
     QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
     QTRY_VERIFY(f->lines.contains(QStringLiteral("System|Raise alarm|Macro Ended !")));
     QVERIFY(sink->mails.first().data.contains("Subject: Fire alarm in Hall"));
+}
+
+// A report's files go as MIME parts of their own; a recipient's accented name is encoded alone.
+void TestMacroEmail::attachmentsAndAnEncodedNameReachTheServer()
+{
+    MailSettings settings = MailSettings::load();
+    MailMessage message{QString::fromUtf8("Jürgen Müller <jm@example.org>"), QStringLiteral("Roll call"),
+                        QStringLiteral("Attached."),
+                        {{QStringLiteral("rollcall.txt"), QByteArray("area 1 ok\r\n")}}};
+    std::atomic<bool> abort = false;
+    QString error;
+    bool sent = false;
+    std::thread worker([&] { sent = SmtpMailer::send(settings, Password, message, abort, &error); });
+    QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
+    worker.join();
+    QVERIFY2(sent, qPrintable(error));
+    const SmtpSink::Mail &mail = sink->mails.first();
+    QCOMPARE(mail.recipients, QList<QByteArray>{"<jm@example.org>"});
+    QVERIFY2(mail.data.contains("To: =?UTF-8?B?" + QStringLiteral("Jürgen Müller").toUtf8().toBase64() +
+                                "?= <jm@example.org>\r\n"),
+             mail.data.constData());
+    QVERIFY(mail.data.contains("filename=\"rollcall.txt\""));
+    QVERIFY(mail.data.contains(QByteArray("area 1 ok\r\n").toBase64()));
 }
 
 void TestMacroEmail::headersStayOnOneLine()

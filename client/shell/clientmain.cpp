@@ -1,6 +1,7 @@
 #include "clientmain.h"
 
 #include "busywait.h"
+#include "configdatabase.h"
 #include "databasemaintenance.h"
 #include "debugform.h"
 #include "messagebox.h"
@@ -12,7 +13,13 @@
 
 ClientMain::ClientMain(TerminationWatcher *watcher) : m_watcher(watcher) {}
 
-ClientMain::~ClientMain() = default;
+ClientMain::~ClientMain()
+{
+    // The windows and stores that hold the configuration connection go first: only then may its
+    // name be removed without Qt reporting it still in use.
+    m_window.reset();
+    ConfigDatabase::close();
+}
 
 bool ClientMain::terminationRequested() const
 {

@@ -72,6 +72,12 @@ void close()
     SqliteDatabase::closeNamed(ConnectionName);
 }
 
+void closeConnection()
+{
+    if (QSqlDatabase::contains(ConnectionName))
+        QSqlDatabase::database(ConnectionName, false).close();
+}
+
 bool createBlank(const QString &path, QString *error)
 {
     if (!DatabaseTemplate::create(ConfigSchema::definition(), path, error))

@@ -138,11 +138,13 @@ private slots:
     {
         prepareSite(0, {});
         for (int start = 1; start <= 2; ++start) {
-            Vantorel window;
-            QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
-            QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel"));
-            QCOMPARE(versionRows().size(), start);
-            ConfigDatabase::close();
+            {
+                Vantorel window;
+                QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+                QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel"));
+                QCOMPARE(versionRows().size(), start);
+            }
+            ConfigDatabase::close(); // once the window and what holds the connection are gone
         }
     }
 
@@ -212,7 +214,13 @@ private slots:
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Stopped);
         window.closeFor(ShutdownSequence::CloseReason::SystemEnding);
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(origins(*window.monitor()).last(), QStringLiteral("Shutdown"));
+        // The shutdown is logged; only the bus's echo of the notice may follow it (when the stop
+        // came after the port had opened).
+        const QStringList lines = origins(*window.monitor());
+        const qsizetype shutdown = lines.lastIndexOf(QStringLiteral("Shutdown"));
+        QVERIFY(shutdown >= 0);
+        for (qsizetype i = shutdown + 1; i < lines.size(); ++i)
+            QCOMPARE(lines.at(i), QStringLiteral("Comms"));
     }
 
     // Any lock-file failure other than a live client's lock says what is wrong with the folder.

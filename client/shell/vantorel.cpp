@@ -117,6 +117,8 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
          [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
          [this](const QByteArray &packet) { sendRS232(packet); }},
         this);
+    // The direct-control window and the button dialog list the macros the editor changes.
+    connect(m_macroEditor, &MacroEditor::macroListChanged, m_controlWindows, &ControlWindows::UpdateControls);
     // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
     // refills its lists when that window closes.
     m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
@@ -272,7 +274,11 @@ void Vantorel::wireControlWindows()
     services.reloadNames = [this] { GetAreaPresetNames(); };
     services.wait = [this](int ms) { Waitfor(ms); };
     services.owner = this;
+    services.buttons = &m_macros->buttons();
+    services.GetButtonLabels = [this] { m_macros->GetButtonLabels(); };
+    services.GetButtonChanges = [this] { m_macros->GetButtonChanges(); };
     m_controlWindows = new ControlWindows(services, m_menus, this);
+    connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows, &ControlWindows::RightMouseonButton);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)

@@ -28,6 +28,8 @@
 #include "schedulerunner.h"
 #include "schedulingwindows.h"
 #include "serverlink.h"
+#include "smsgateway.h"
+#include "smsmodemports.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
 #include "threadsform.h"
@@ -111,6 +113,13 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         m_macros->GetAreaPresetEvents();
         m_macros->GetCustomCodeEvents();
     });
+    m_sms = new SmsGateway(
+        {&ConfigDatabase::db, [this](int area) { return m_busLink->state().AreaPreset(area); },
+         [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); },
+         [this](const QString &name) { RunMacro(name); }},
+        [this] { return SmsModemPorts::candidates(m_settings.serialPortNames, m_busLink->serial().devicePath()); },
+        this);
+    connect(m_sms, &SmsGateway::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
 
     m_macroEditor = new MacroEditor(
         {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
@@ -607,7 +616,12 @@ QList<Step> Vantorel::startupSteps()
              m_gateways->start();
              return true;
          }},
-        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
+        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0,
+         [this] {
+             if (m_settings.enableSms)
+                 m_sms->start();
+             return true;
+         }},
         {28, QStringLiteral("Record the version that ran"), {}, 0,
          [this] {
              appendVersionHistory();

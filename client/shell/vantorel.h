@@ -30,6 +30,7 @@ class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
 class SchedulingWindows;
+class SmsGateway;
 class ThreadsForm;
 class ServerLink;
 
@@ -93,6 +94,8 @@ public:
     SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
     // Sensors and roll calls.
     Devices *devices() const { return m_devices; }
+    // SMS control through the GSM modem (started at start-up when enabled).
+    SmsGateway *smsGateway() const { return m_sms; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -168,6 +171,7 @@ private:
     MacroEditor *m_macroEditor = nullptr;
     SchedulingWindows *m_schedulingWindows = nullptr;
     Devices *m_devices = nullptr;
+    SmsGateway *m_sms = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

@@ -86,7 +86,7 @@ void BusSimulator::echo(QByteArray chunk)
 void BusSimulator::answer(const QByteArray &heard)
 {
     for (const QByteArray &reply : m_model.hear(heard))
-        put(reply, delayMs());
+        put(reply, delayMs() + AnswerMs);
 }
 
 void BusSimulator::put(const QByteArray &bytes, int delayMs)

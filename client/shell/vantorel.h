@@ -25,6 +25,7 @@ class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
 class MonitorListViewForm;
+class PlanViewWindows;
 class QAction;
 class QLabel;
 class ScheduleGroupsForm;
@@ -99,6 +100,8 @@ public:
     const DirectControl &directControl() const { return m_directControl; }
     // The area, preset and channel windows (naming, light levels, direct control, floating presets).
     ControlWindows *controlWindows() const { return m_controlWindows; }
+    // The plan view and its view tree.
+    PlanViewWindows *planViewWindows() const { return m_planViewWindows; }
     void sendRS232(const QByteArray &packet);
     void SendCustomCode(const QString &code);
     void SendChannelAtLevel(int area, int channelByte, int level, int fade);
@@ -152,6 +155,7 @@ private:
     void wireServerLink();
     void wireGateways();
     void wireControlWindows();
+    void wirePlanView();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -164,6 +168,7 @@ private:
     ServerLink *m_serverLink;
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
+    PlanViewWindows *m_planViewWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
     MacroEditor *m_macroEditor = nullptr;
     SchedulingWindows *m_schedulingWindows = nullptr;

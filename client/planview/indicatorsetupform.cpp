@@ -228,9 +228,9 @@ void IndicatorSetupForm::RefreshMappingGrid()
             IndicatorFlexGrid->item(r, c)->setTextAlignment(Qt::AlignCenter);
     }
     m_loading = false;
-    // The indicator's own area, whether or not it maps presets yet.
-    const int area = !mappings.isEmpty() ? mappings.first().area : (row ? row->area : 0);
-    if ((!mappings.isEmpty() || area > 0) && AreaCombo->currentIndex() != area) {
+    // The area whose mappings are listed is the indicator's.
+    const int area = !mappings.isEmpty() ? mappings.first().area : -1;
+    if (area >= 0 && AreaCombo->currentIndex() != area) {
         AreaCombo->setCurrentIndex(area);
         areaChosen();
         return;

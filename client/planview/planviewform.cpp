@@ -36,11 +36,16 @@ const QString FullDrawing = QStringLiteral("A drawing holds at most %1 indicator
 class FadeOverlay : public QGraphicsItem
 {
 public:
-    QRectF boundingRect() const override { return scene() ? scene()->sceneRect() : QRectF(); }
+    // Wider than any viewport: it always covers the whole of it.
+    QRectF boundingRect() const override { return QRectF(-50000, -50000, 100000, 100000); }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
+        // The view does not save the painter for each item: the indicators drawn next must not
+        // be ORed too.
+        painter->save();
         painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
         painter->fillRect(boundingRect(), QColor(192, 192, 255));
+        painter->restore();
     }
 };
 
@@ -79,9 +84,10 @@ PlanViewForm::PlanViewForm(PlanViewServices services, QWidget *parent)
     buildMenus();
     m_viewport->setDragAllowed([this] { return !m_services.locked || !m_services.locked(); });
     m_viewport->installEventFilter(this);
+    // A resize shows the open view in the new viewport, its indicators with it.
     connect(m_viewport, &PlanViewport::resized, this, [this] {
         reapplyView();
-        ResizeTimer.start();
+        layoutIndicators();
     });
     connect(m_viewport, &PlanViewport::bandFinished, this, &PlanViewForm::zoomToBand);
     connect(m_viewport, &PlanViewport::drawingRightClicked, this, [this](const QPointF &point, const QPoint &global) {
@@ -108,10 +114,6 @@ PlanViewForm::PlanViewForm(PlanViewServices services, QWidget *parent)
 
     FlashnewIconTimer.setInterval(250);
     connect(&FlashnewIconTimer, &QTimer::timeout, this, &PlanViewForm::FlashnewIconTimer_Timer);
-    // The indicators follow a resize once the window has settled.
-    ResizeTimer.setSingleShot(true);
-    ResizeTimer.setInterval(300);
-    connect(&ResizeTimer, &QTimer::timeout, this, &PlanViewForm::layoutIndicators);
     refreshEditing();
 }
 

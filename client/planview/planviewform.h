@@ -145,7 +145,6 @@ private:
     std::optional<Copied> m_copied;
     QTimer FlashnewIconTimer;
     int m_flashTicks = 0;
-    QTimer ResizeTimer;
     bool m_treeShown = false;
     bool m_geometryApplied = false;
     QPointer<QWidget> m_tree;

@@ -9,7 +9,7 @@
 PlanViewport::PlanViewport(QWidget *parent) : QGraphicsView(parent)
 {
     setObjectName(QStringLiteral("PortalFrame"));
-    setScene(new QGraphicsScene(this));
+    setScene(new QGraphicsScene(QRectF(0, 0, 1, 1), this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace WmfConverter {
@@ -42,7 +43,7 @@ QString svgFor(const QString &wmfPath, QString *error)
         return {};
     }
     const QByteArray key = QCryptographicHash::hash(
-        (info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+        (QStringLiteral("v1|") + info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
          QString::number(info.lastModified().toMSecsSinceEpoch()))
             .toUtf8(),
         QCryptographicHash::Sha1);
@@ -75,6 +76,19 @@ QString svgFor(const QString &wmfPath, QString *error)
         *error = QStringLiteral("%1 could not convert it%2").arg(program(), output.isEmpty() ? QString()
                                                                                              : QStringLiteral(": ") + output.left(200));
         return {};
+    }
+    // wmf2svg leaves the fill of a polyline unset, which SVG reads as black: a metafile's
+    // polyline is a line, never a filled shape.
+    QFile converted(part);
+    if (converted.open(QIODevice::ReadOnly)) {
+        QByteArray text = converted.readAll();
+        converted.close();
+        static const QRegularExpression polyline(QStringLiteral("(<polyline[^>]*style=\")(?![^\"]*fill:)"));
+        QString svgText = QString::fromUtf8(text);
+        svgText.replace(polyline, QStringLiteral("\\1fill:none; "));
+        if (converted.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            converted.write(svgText.toUtf8());
+        converted.close();
     }
     QFile::remove(svg);
     QFile::rename(part, svg);

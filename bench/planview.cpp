@@ -49,8 +49,9 @@ bool seed()
     QSqlDatabase db = ConfigDatabase::db();
     db.transaction();
     QSqlQuery q(db);
-    bool ok = q.exec(QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
-                                    "Width, Top, Height, iconsize) VALUES (1, 'Campus', 0, 1, 'Campus.png', 0, 1, 0, 1, 3)")) &&
+    bool ok = q.exec(QStringLiteral(
+                  "INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
+                  "Width, Top, Height, iconsize) VALUES (1, 'Campus', 0, 1, 'Campus.png', 0, 1, 0, 1, 3)")) &&
               q.exec(QStringLiteral("INSERT INTO WMFFiles (WMFFile_ID, WMFFile) VALUES (1, 'Campus.png')"));
     ok = ok && q.prepare(QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
                                         "IndicatorTOP, Area) VALUES (1, ?, ?, ?, ?)"));
@@ -62,13 +63,15 @@ bool seed()
         ok = q.exec();
     }
     for (int a = 1; ok && a <= Areas; ++a) {
-        ok = q.prepare(QStringLiteral("INSERT INTO PlanAreaColours (PlanAreaColour_ID, WMFFile_ID, Area, DefaultColour) "
-                                      "VALUES (?, 1, ?, 255)"));
+        ok = q.prepare(
+            QStringLiteral("INSERT INTO PlanAreaColours (PlanAreaColour_ID, WMFFile_ID, Area, DefaultColour) "
+                           "VALUES (?, 1, ?, 255)"));
         q.addBindValue(a);
         q.addBindValue(a);
         ok = ok && q.exec();
         for (int preset = 1; ok && preset <= 4; ++preset) {
-            ok = q.prepare(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour) VALUES (?, ?, ?)"));
+            ok = q.prepare(QStringLiteral(
+                "INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour) VALUES (?, ?, ?)"));
             q.addBindValue(a);
             q.addBindValue(preset);
             q.addBindValue(preset * 0x3F3F00);
@@ -91,8 +94,8 @@ int main(int argc, char *argv[])
     qputenv("VANTOREL_HOME", site.path().toUtf8());
     QString error;
     SiteFolder::masterDir();
-    if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) || !ConfigDatabase::openAndUpgrade(&error) ||
-        !seed()) {
+    if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) ||
+        !ConfigDatabase::openAndUpgrade(&error) || !seed()) {
         std::fprintf(stderr, "the benchmark site could not be written: %s\n", qPrintable(error));
         return 1;
     }
@@ -112,8 +115,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     if (form->indicatorIndexes().size() != Indicators) {
-        std::fprintf(stderr, "the plan view shows %d indicators, not %d\n", int(form->indicatorIndexes().size()),
-                     Indicators);
+        std::fprintf(stderr, "the plan view shows %d indicators, not %d\n",
+                     int(form->indicatorIndexes().size()), Indicators);
         return 1;
     }
 
@@ -157,7 +160,8 @@ int main(int argc, char *argv[])
         const QMetaObject::Connection heard =
             QObject::connect(&link.decoder(), &ReceiveDecoder::presetHeard, [&] {
                 if (!arrivals.isEmpty())
-                    longestWait = std::max(longestWait, double(clock.nsecsElapsed() - arrivals.takeFirst()) / 1e6);
+                    longestWait =
+                        std::max(longestWait, double(clock.nsecsElapsed() - arrivals.takeFirst()) / 1e6);
             });
         QEventLoop loop;
         QTimer feeder;
@@ -170,8 +174,9 @@ int main(int argc, char *argv[])
                 const int area = 1 + sent % Areas;
                 const int preset = 1 + (sent / 7) % 4;
                 arrivals << clock.nsecsElapsed();
-                link.appendInboxLine(InboxLine::make(VelonPacket::text(VantorelModule::PresetPacket(area, preset)),
-                                                     QDateTime::currentDateTime(), InboxLine::OriginComms));
+                link.appendInboxLine(
+                    InboxLine::make(VelonPacket::text(VantorelModule::PresetPacket(area, preset)),
+                                    QDateTime::currentDateTime(), InboxLine::OriginComms));
                 ++sent;
             }
             if (sent >= 1000) {

@@ -47,7 +47,8 @@ bool DrawingItem::load(const QString &path, QString *error)
         reader.setAutoTransform(true);
         const QSize size = reader.size();
         if (size.isValid() && qint64(size.width()) * size.height() > MaxPixels) {
-            *error = QStringLiteral("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height());
+            *error =
+                QStringLiteral("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height());
             return false;
         }
         QImage image = reader.read();

@@ -10,7 +10,11 @@
 class IndicatorItem : public QGraphicsItem
 {
 public:
-    enum class Form { Square, Circle };
+    enum class Form
+    {
+        Square,
+        Circle
+    };
 
     explicit IndicatorItem(int index);
 

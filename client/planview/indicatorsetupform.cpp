@@ -35,9 +35,10 @@ QColor swatchColour(const QLabel *label)
 
 IndicatorSetupForm::IndicatorSetupForm(PlanViewForm *planView)
     : QDialog(planView), AreaCombo(new QComboBox), PresetCombo(new QComboBox), ColourLabel(new QLabel),
-      IconPicture(new QLabel), enterbutton(new QPushButton(QStringLiteral("Enter"))), IndicatorFlexGrid(new QTableWidget(0, 4)),
-      DefaultColourLabel(new QLabel), AdvancedButton(new QPushButton(QStringLiteral("Advanced >>"))),
-      ChannelListBox(new QListWidget), SwitchingListbox(new QListWidget), m_planView(planView)
+      IconPicture(new QLabel), enterbutton(new QPushButton(QStringLiteral("Enter"))),
+      IndicatorFlexGrid(new QTableWidget(0, 4)), DefaultColourLabel(new QLabel),
+      AdvancedButton(new QPushButton(QStringLiteral("Advanced >>"))), ChannelListBox(new QListWidget),
+      SwitchingListbox(new QListWidget), m_planView(planView)
 {
     setObjectName(QStringLiteral("IndicatorSetupForm"));
     setWindowTitle(Caption);
@@ -91,8 +92,8 @@ IndicatorSetupForm::IndicatorSetupForm(PlanViewForm *planView)
     grid->addWidget(IconPicture, 3, 1);
     grid->addWidget(enterbutton, 3, 2, Qt::AlignRight | Qt::AlignBottom);
     grid->addWidget(IndicatorFlexGrid, 4, 0, 1, 3);
-    auto *defaultCaption =
-        new QLabel(QStringLiteral("If any other preset is selected that is not in my list, turn this colour"));
+    auto *defaultCaption = new QLabel(
+        QStringLiteral("If any other preset is selected that is not in my list, turn this colour"));
     defaultCaption->setWordWrap(true);
     grid->addWidget(defaultCaption, 5, 0, 1, 2);
     grid->addWidget(DefaultColourLabel, 5, 2);
@@ -116,7 +117,8 @@ IndicatorSetupForm::IndicatorSetupForm(PlanViewForm *planView)
         while (names.next()) {
             const int area = names.value(0).toInt();
             if (area >= 0 && area <= 255)
-                AreaCombo->setItemText(area, QString::number(area) + QLatin1Char(' ') + names.value(1).toString());
+                AreaCombo->setItemText(area,
+                                       QString::number(area) + QLatin1Char(' ') + names.value(1).toString());
         }
     AreaCombo->setCurrentIndex(-1);
     for (int c = 1; c <= 255; ++c) {
@@ -137,10 +139,10 @@ IndicatorSetupForm::IndicatorSetupForm(PlanViewForm *planView)
     connect(ChannelListBox, &QListWidget::itemChanged, this, &IndicatorSetupForm::channelTicked);
     connect(SwitchingListbox, &QListWidget::itemChanged, this, &IndicatorSetupForm::switchingTicked);
     // The two lists always show the same first entry.
-    connect(ChannelListBox->verticalScrollBar(), &QScrollBar::valueChanged, SwitchingListbox->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(SwitchingListbox->verticalScrollBar(), &QScrollBar::valueChanged, ChannelListBox->verticalScrollBar(),
-            &QScrollBar::setValue);
+    connect(ChannelListBox->verticalScrollBar(), &QScrollBar::valueChanged,
+            SwitchingListbox->verticalScrollBar(), &QScrollBar::setValue);
+    connect(SwitchingListbox->verticalScrollBar(), &QScrollBar::valueChanged,
+            ChannelListBox->verticalScrollBar(), &QScrollBar::setValue);
 
     for (QWidget *w : m_channelWidgets)
         w->hide();
@@ -181,7 +183,8 @@ bool IndicatorSetupForm::pickColour(const QColor &initial, QColor *chosen)
 void IndicatorSetupForm::reportFailure(const QString &text)
 {
     if (m_planView->services().monitor)
-        m_planView->services().monitor(QStringLiteral("ERROR ***"), QStringLiteral("Indicator Setup: ") + text);
+        m_planView->services().monitor(QStringLiteral("ERROR ***"),
+                                       QStringLiteral("Indicator Setup: ") + text);
     MessageBox::information(QStringLiteral("The indicator set-up could not be stored: ") + text, this);
 }
 
@@ -191,7 +194,8 @@ void IndicatorSetupForm::RefreshMappingGrid()
     IndicatorFlexGrid->setRowCount(0);
     const qint64 drawing = m_planView->drawingId();
     const int index = m_planView->SelectedIndicatorIndex;
-    const auto row = drawing != 0 ? IndicatorStore(ConfigDatabase::db()).indicator(drawing, index) : std::nullopt;
+    const auto row =
+        drawing != 0 ? IndicatorStore(ConfigDatabase::db()).indicator(drawing, index) : std::nullopt;
     m_key = row ? row->id : 0;
     // An indicator never stored has no channels to tick.
     ChannelListBox->setEnabled(m_key != 0);
@@ -199,8 +203,8 @@ void IndicatorSetupForm::RefreshMappingGrid()
     loadTicks();
 
     IndicatorSetupStore store(ConfigDatabase::db());
-    const QList<IndicatorSetupStore::Mapping> mappings = drawing != 0 ? store.mappings(drawing, index)
-                                                                      : QList<IndicatorSetupStore::Mapping>();
+    const QList<IndicatorSetupStore::Mapping> mappings =
+        drawing != 0 ? store.mappings(drawing, index) : QList<IndicatorSetupStore::Mapping>();
     for (const IndicatorSetupStore::Mapping &m : mappings) {
         const int r = IndicatorFlexGrid->rowCount();
         IndicatorFlexGrid->insertRow(r);
@@ -221,7 +225,8 @@ void IndicatorSetupForm::RefreshMappingGrid()
         if (!m.icon.isEmpty())
             icon->setIcon(QIcon(m.icon));
         IndicatorFlexGrid->setItem(r, 0, areaCell);
-        IndicatorFlexGrid->setItem(r, 1, new QTableWidgetItem(QString::number(m.preset) + QLatin1Char(' ') + presetName));
+        IndicatorFlexGrid->setItem(
+            r, 1, new QTableWidgetItem(QString::number(m.preset) + QLatin1Char(' ') + presetName));
         IndicatorFlexGrid->setItem(r, 2, colour);
         IndicatorFlexGrid->setItem(r, 3, icon);
         for (int c = 0; c < 4; ++c)
@@ -268,7 +273,8 @@ void IndicatorSetupForm::areaChosen()
     showChannelNames(area);
     const qint64 drawing = m_planView->drawingId();
     const int index = m_planView->SelectedIndicatorIndex;
-    const auto row = drawing != 0 ? IndicatorStore(ConfigDatabase::db()).indicator(drawing, index) : std::nullopt;
+    const auto row =
+        drawing != 0 ? IndicatorStore(ConfigDatabase::db()).indicator(drawing, index) : std::nullopt;
     // Choosing the area binds the indicator to it at once.
     if (row && row->area != area) {
         IndicatorSetupStore store(ConfigDatabase::db());
@@ -293,8 +299,9 @@ void IndicatorSetupForm::showChannelNames(int area)
             const int channel = q.value(0).toInt();
             const QString name = q.value(1).toString().trimmed();
             if (channel >= 1 && channel <= 255 && !name.isEmpty())
-                ChannelListBox->item(channel - 1)->setText(QStringLiteral("Channel ") + QString::number(channel) +
-                                                           QLatin1Char(' ') + name);
+                ChannelListBox->item(channel - 1)
+                    ->setText(QStringLiteral("Channel ") + QString::number(channel) + QLatin1Char(' ') +
+                              name);
         }
     m_loading = false;
 }
@@ -363,7 +370,8 @@ void IndicatorSetupForm::enter()
         MessageBox::information(SelectFirst, this);
     } else if (drawing == 0) {
         // A drawing gets its row with its first stored indicator.
-        MessageBox::information(QStringLiteral("Move this indicator onto the drawing first, so that it is stored"), this);
+        MessageBox::information(
+            QStringLiteral("Move this indicator onto the drawing first, so that it is stored"), this);
     } else {
         IndicatorSetupStore store(ConfigDatabase::db());
         if (!store.enter(drawing, m_planView->SelectedIndicatorIndex, area, preset,
@@ -373,6 +381,8 @@ void IndicatorSetupForm::enter()
     RefreshMappingGrid();
     if (m_planView->services().getIndicatorChanges)
         m_planView->services().getIndicatorChanges();
+    // The drawing shows the new mapping at once.
+    m_planView->CheckAreaPresetArray();
 }
 
 void IndicatorSetupForm::deleteMapping()
@@ -388,6 +398,8 @@ void IndicatorSetupForm::deleteMapping()
     RefreshMappingGrid();
     if (m_planView->services().getIndicatorChanges)
         m_planView->services().getIndicatorChanges();
+    // The drawing shows the new mapping at once.
+    m_planView->CheckAreaPresetArray();
 }
 
 void IndicatorSetupForm::chooseColour()
@@ -415,7 +427,8 @@ void IndicatorSetupForm::chooseDefaultColour()
 
 void IndicatorSetupForm::chooseIcon()
 {
-    const QString filter = QStringLiteral("Icons (*.ico *.ICO *.png *.svg);;WMF Files (*.wmf *.WMF);;All Files (*)");
+    const QString filter =
+        QStringLiteral("Icons (*.ico *.ICO *.png *.svg);;WMF Files (*.wmf *.WMF);;All Files (*)");
     m_choosing = true;
     const QString file = m_planView->services().chooseFile
                              ? m_planView->services().chooseFile(this, QStringLiteral("Icon"), filter)
@@ -429,7 +442,8 @@ void IndicatorSetupForm::chooseIcon()
     }
     m_icon = file;
     const QPixmap preview(file);
-    IconPicture->setPixmap(preview.isNull() ? QPixmap() : preview.scaled(IconPicture->size(), Qt::KeepAspectRatio));
+    IconPicture->setPixmap(preview.isNull() ? QPixmap()
+                                            : preview.scaled(IconPicture->size(), Qt::KeepAspectRatio));
 }
 
 void IndicatorSetupForm::toggleWidth()

@@ -22,11 +22,12 @@ QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawing
     QList<Mapping> out;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT c.Area, p.Preset, IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
-                             "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-                             "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
-                             "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? "
-                             "GROUP BY p.Preset ORDER BY p.Preset"));
+    q.prepare(QStringLiteral(
+        "SELECT c.Area, p.Preset, IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
+        "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
+        "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
+        "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? "
+        "GROUP BY p.Preset ORDER BY p.Preset"));
     q.addBindValue(drawingId);
     q.addBindValue(index);
     if (!q.exec()) {
@@ -41,9 +42,10 @@ QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawing
 std::optional<qint64> IndicatorSetupStore::defaultColour(qint64 drawingId, int index) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
-                             "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-                             "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? ORDER BY c.PlanAreaColour_ID LIMIT 1"));
+    q.prepare(
+        QStringLiteral("SELECT IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
+                       "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
+                       "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? ORDER BY c.PlanAreaColour_ID LIMIT 1"));
     q.addBindValue(drawingId);
     q.addBindValue(index);
     if (!q.exec() || !q.next())
@@ -68,8 +70,9 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
     qint64 areaRow = 0;
     if (ok) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT PlanAreaColour_ID FROM PlanAreaColours WHERE Area = ? AND WMFFile_ID = ? "
-                                 "ORDER BY PlanAreaColour_ID LIMIT 1"));
+        q.prepare(
+            QStringLiteral("SELECT PlanAreaColour_ID FROM PlanAreaColours WHERE Area = ? AND WMFFile_ID = ? "
+                           "ORDER BY PlanAreaColour_ID LIMIT 1"));
         q.addBindValue(area);
         q.addBindValue(drawingId);
         ok = q.exec();
@@ -91,20 +94,24 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
     const qint64 stored = colour > 0 ? colour : 1;
     if (ok) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT rowid FROM PlanPresetColours WHERE PlanAreaColour_ID = ? AND Preset = ? "
-                                 "ORDER BY rowid LIMIT 1"));
+        q.prepare(
+            QStringLiteral("SELECT rowid FROM PlanPresetColours WHERE PlanAreaColour_ID = ? AND Preset = ? "
+                           "ORDER BY rowid LIMIT 1"));
         q.addBindValue(areaRow);
         q.addBindValue(preset);
         ok = q.exec();
         if (ok && q.next()) {
             const qint64 row = q.value(0).toLongLong();
-            ok = icon ? exec(QStringLiteral("UPDATE PlanPresetColours SET Colour = ?, Icon = ? WHERE rowid = ?"),
+            ok = icon ? exec(QStringLiteral(
+                                 "UPDATE PlanPresetColours SET Colour = ?, Icon = ? WHERE rowid = ?"),
                              {stored, *icon, row})
-                      : exec(QStringLiteral("UPDATE PlanPresetColours SET Colour = ? WHERE rowid = ?"), {stored, row});
+                      : exec(QStringLiteral("UPDATE PlanPresetColours SET Colour = ? WHERE rowid = ?"),
+                             {stored, row});
         } else if (ok) {
-            ok = exec(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour, Icon) "
-                                     "VALUES (?, ?, ?, ?)"),
-                      {areaRow, preset, stored, icon ? QVariant(*icon) : QVariant()});
+            ok =
+                exec(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour, Icon) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {areaRow, preset, stored, icon ? QVariant(*icon) : QVariant()});
         } else {
             m_lastError = q.lastError().text();
         }
@@ -117,15 +124,17 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
 
 bool IndicatorSetupStore::deleteMapping(qint64 drawingId, int area, int preset)
 {
-    return exec(QStringLiteral("DELETE FROM PlanPresetColours WHERE Preset = ? AND PlanAreaColour_ID IN "
-                               "(SELECT PlanAreaColour_ID FROM PlanAreaColours WHERE Area = ? AND WMFFile_ID = ?)"),
-                {preset, area, drawingId});
+    return exec(
+        QStringLiteral("DELETE FROM PlanPresetColours WHERE Preset = ? AND PlanAreaColour_ID IN "
+                       "(SELECT PlanAreaColour_ID FROM PlanAreaColours WHERE Area = ? AND WMFFile_ID = ?)"),
+        {preset, area, drawingId});
 }
 
 bool IndicatorSetupStore::setDefaultColour(qint64 drawingId, int area, qint64 colour)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE PlanAreaColours SET DefaultColour = ? WHERE WMFFile_ID = ? AND Area = ?"));
+    q.prepare(
+        QStringLiteral("UPDATE PlanAreaColours SET DefaultColour = ? WHERE WMFFile_ID = ? AND Area = ?"));
     q.addBindValue(colour);
     q.addBindValue(drawingId);
     q.addBindValue(area);
@@ -152,10 +161,12 @@ QList<IndicatorSetupStore::Channel> IndicatorSetupStore::channels(qint64 planInd
 bool IndicatorSetupStore::tickChannel(qint64 planIndicatorId, int channel, bool ticked)
 {
     if (!ticked)
-        return exec(QStringLiteral("DELETE FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"),
-                    {planIndicatorId, channel});
+        return exec(
+            QStringLiteral("DELETE FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"),
+            {planIndicatorId, channel});
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"));
+    q.prepare(
+        QStringLiteral("SELECT 1 FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"));
     q.addBindValue(planIndicatorId);
     q.addBindValue(channel);
     if (!q.exec()) {
@@ -172,6 +183,8 @@ bool IndicatorSetupStore::tickSwitching(qint64 planIndicatorId, int channel, boo
 {
     if (ticked && !tickChannel(planIndicatorId, channel, true))
         return false;
-    return exec(QStringLiteral("UPDATE PlanIndicatorChannels SET Switching = ? WHERE PlanIndicator_ID = ? AND Channel = ?"),
-                {ticked ? 1 : 0, planIndicatorId, channel});
+    return exec(
+        QStringLiteral(
+            "UPDATE PlanIndicatorChannels SET Switching = ? WHERE PlanIndicator_ID = ? AND Channel = ?"),
+        {ticked ? 1 : 0, planIndicatorId, channel});
 }

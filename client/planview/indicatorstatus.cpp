@@ -23,7 +23,8 @@ QString IndicatorStatus::presetName(int area, int preset) const
     return name.isEmpty() ? QString::number(preset) : name;
 }
 
-QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawingId, int area, int preset) const
+QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawingId, int area,
+                                                                   int preset) const
 {
     QHash<int, Look> looks;
     m_lastError.clear();
@@ -32,18 +33,18 @@ QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawin
 
     QSqlQuery defaults(m_db);
     defaults.setForwardOnly(true);
-    defaults.prepare(QStringLiteral("SELECT i.\"Index\", IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
-                                    "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-                                    "WHERE i.WMFFile_ID = ? AND i.Area = ? ORDER BY c.PlanAreaColour_ID"));
+    defaults.prepare(
+        QStringLiteral("SELECT i.\"Index\", IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
+                       "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
+                       "WHERE i.WMFFile_ID = ? AND i.Area = ? ORDER BY c.PlanAreaColour_ID"));
     defaults.addBindValue(drawingId);
     defaults.addBindValue(area);
     if (!defaults.exec()) {
         m_lastError = defaults.lastError().text();
         return looks;
     }
-    const QString unmapped =
-        QStringLiteral("Area ") + areaText + QStringLiteral(" Preset ") + presetText +
-        QStringLiteral(" (no colour mapped for this)");
+    const QString unmapped = QStringLiteral("Area ") + areaText + QStringLiteral(" Preset ") + presetText +
+                             QStringLiteral(" (no colour mapped for this)");
     while (defaults.next()) {
         const int index = defaults.value(0).toInt();
         if (!looks.contains(index))
@@ -52,11 +53,12 @@ QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawin
 
     QSqlQuery mapped(m_db);
     mapped.setForwardOnly(true);
-    mapped.prepare(QStringLiteral("SELECT i.\"Index\", IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
-                                  "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-                                  "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
-                                  "WHERE i.WMFFile_ID = ? AND i.Area = ? AND p.Preset = ? "
-                                  "ORDER BY c.PlanAreaColour_ID, p.rowid"));
+    mapped.prepare(
+        QStringLiteral("SELECT i.\"Index\", IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
+                       "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
+                       "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
+                       "WHERE i.WMFFile_ID = ? AND i.Area = ? AND p.Preset = ? "
+                       "ORDER BY c.PlanAreaColour_ID, p.rowid"));
     mapped.addBindValue(drawingId);
     mapped.addBindValue(area);
     mapped.addBindValue(preset);
@@ -72,7 +74,8 @@ QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawin
         if (done.contains(index))
             continue;
         done.insert(index, true);
-        looks.insert(index, Look{true, mapped.value(1).toLongLong(), mapped.value(2).toString().trimmed(), inPreset});
+        looks.insert(
+            index, Look{true, mapped.value(1).toLongLong(), mapped.value(2).toString().trimmed(), inPreset});
     }
     return looks;
 }

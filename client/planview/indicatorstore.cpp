@@ -29,7 +29,8 @@ bool IndicatorStore::fail(const QString &what, const QString &why) const
 qint64 IndicatorStore::drawingId(const QString &drawing, bool create)
 {
     bool ok = false;
-    QSqlQuery q = run(m_db, QStringLiteral("SELECT WMFFile_ID, WMFFile FROM WMFFiles ORDER BY WMFFile_ID"), {}, &ok);
+    QSqlQuery q =
+        run(m_db, QStringLiteral("SELECT WMFFile_ID, WMFFile FROM WMFFiles ORDER BY WMFFile_ID"), {}, &ok);
     if (!ok) {
         fail(QStringLiteral("The drawings could not be read"), q.lastError().text());
         return 0;
@@ -58,10 +59,11 @@ QList<IndicatorStore::Indicator> IndicatorStore::indicators(qint64 drawingId) co
 {
     QList<Indicator> out;
     bool ok = false;
-    QSqlQuery q = run(m_db,
-                      QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, "
-                                     "IFNULL(Area, 0) FROM PlanIndicators WHERE WMFFile_ID = ? ORDER BY \"Index\""),
-                      {drawingId}, &ok);
+    QSqlQuery q =
+        run(m_db,
+            QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, "
+                           "IFNULL(Area, 0) FROM PlanIndicators WHERE WMFFile_ID = ? ORDER BY \"Index\""),
+            {drawingId}, &ok);
     if (!ok) {
         fail(QStringLiteral("The indicators could not be read"), q.lastError().text());
         return out;
@@ -70,7 +72,8 @@ QList<IndicatorStore::Indicator> IndicatorStore::indicators(qint64 drawingId) co
         const int index = q.value(1).toInt();
         if (index < 1 || index > MaxIndex)
             continue;
-        out.append({q.value(0).toLongLong(), index, q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt()});
+        out.append({q.value(0).toLongLong(), index, q.value(2).toDouble(), q.value(3).toDouble(),
+                    q.value(4).toInt()});
     }
     return out;
 }
@@ -78,15 +81,16 @@ QList<IndicatorStore::Indicator> IndicatorStore::indicators(qint64 drawingId) co
 std::optional<IndicatorStore::Indicator> IndicatorStore::indicator(qint64 drawingId, int index) const
 {
     bool ok = false;
-    QSqlQuery q = run(m_db,
-                      QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, IFNULL(Area, 0) "
-                                     "FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ? "
-                                     "ORDER BY PlanIndicator_ID LIMIT 1"),
-                      {drawingId, index}, &ok);
+    QSqlQuery q =
+        run(m_db,
+            QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, IFNULL(Area, 0) "
+                           "FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ? "
+                           "ORDER BY PlanIndicator_ID LIMIT 1"),
+            {drawingId, index}, &ok);
     if (!ok || !q.next())
         return std::nullopt;
-    return Indicator{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toDouble(),
-                     q.value(4).toInt()};
+    return Indicator{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDouble(),
+                     q.value(3).toDouble(), q.value(4).toInt()};
 }
 
 QList<int> IndicatorStore::areas(qint64 drawingId) const
@@ -116,7 +120,8 @@ bool IndicatorStore::hasMapping(qint64 drawingId, int area) const
 qint64 IndicatorStore::savePosition(const QString &drawing, int index, double left, double top)
 {
     if (index < 1 || index > MaxIndex) {
-        fail(QStringLiteral("The indicator could not be stored"), QStringLiteral("index %1 is out of range").arg(index));
+        fail(QStringLiteral("The indicator could not be stored"),
+             QStringLiteral("index %1 is out of range").arg(index));
         return 0;
     }
     if (!m_db.transaction()) {
@@ -134,10 +139,11 @@ qint64 IndicatorStore::savePosition(const QString &drawing, int index, double le
             if (!ok)
                 fail(QStringLiteral("The indicator could not be stored"), q.lastError().text());
         } else {
-            QSqlQuery q = run(m_db,
-                              QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
-                                             "IndicatorTOP) VALUES (?, ?, ?, ?)"),
-                              {drawingKey, index, left, top}, &ok);
+            QSqlQuery q =
+                run(m_db,
+                    QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
+                                   "IndicatorTOP) VALUES (?, ?, ?, ?)"),
+                    {drawingKey, index, left, top}, &ok);
             if (!ok)
                 fail(QStringLiteral("The indicator could not be stored"), q.lastError().text());
         }
@@ -157,8 +163,9 @@ int IndicatorStore::paste(qint64 drawingId, int area, double left, double top, b
         fail(QStringLiteral("The indicator could not be pasted"), m_db.lastError().text());
         return 0;
     }
-    QSqlQuery q = run(m_db, QStringLiteral("SELECT IFNULL(MAX(\"Index\"), 0) FROM PlanIndicators WHERE WMFFile_ID = ?"),
-                      {drawingId}, &ok);
+    QSqlQuery q =
+        run(m_db, QStringLiteral("SELECT IFNULL(MAX(\"Index\"), 0) FROM PlanIndicators WHERE WMFFile_ID = ?"),
+            {drawingId}, &ok);
     const int next = ok && q.next() ? q.value(0).toInt() + 1 : 0;
     if (ok && next > MaxIndex) {
         m_db.rollback();
@@ -169,10 +176,11 @@ int IndicatorStore::paste(qint64 drawingId, int area, double left, double top, b
         return 0;
     }
     if (ok) {
-        QSqlQuery insert = run(m_db,
-                               QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
-                                              "IndicatorTOP, Area) VALUES (?, ?, ?, ?, ?)"),
-                               {drawingId, next, left, top, area}, &ok);
+        QSqlQuery insert =
+            run(m_db,
+                QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
+                               "IndicatorTOP, Area) VALUES (?, ?, ?, ?, ?)"),
+                {drawingId, next, left, top, area}, &ok);
         if (!ok)
             fail(QStringLiteral("The indicator could not be pasted"), insert.lastError().text());
     } else {
@@ -196,8 +204,9 @@ bool IndicatorStore::remove(qint64 drawingId, int index)
                              {drawingId, index}, &ok);
     QString why = ok ? QString() : channels.lastError().text();
     if (ok) {
-        QSqlQuery rows = run(m_db, QStringLiteral("DELETE FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ?"),
-                             {drawingId, index}, &ok);
+        QSqlQuery rows =
+            run(m_db, QStringLiteral("DELETE FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ?"),
+                {drawingId, index}, &ok);
         if (!ok)
             why = rows.lastError().text();
     }

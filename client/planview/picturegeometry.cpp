@@ -40,14 +40,14 @@ QRectF PictureGeometry::zoomToExtents(const QSizeF &natural, const QSizeF &viewp
 
 QRectF PictureGeometry::apply(const Stored &stored, const QSizeF &viewport)
 {
-    return QRectF(stored.left * viewport.width(), stored.top * viewport.height(), stored.width * viewport.width(),
-                  stored.height * viewport.height());
+    return QRectF(stored.left * viewport.width(), stored.top * viewport.height(),
+                  stored.width * viewport.width(), stored.height * viewport.height());
 }
 
 PictureGeometry::Stored PictureGeometry::store(const QRectF &picture, const QSizeF &viewport)
 {
     if (viewport.width() <= 0 || viewport.height() <= 0)
         return {};
-    return {picture.left() / viewport.width(), picture.width() / viewport.width(), picture.top() / viewport.height(),
-            picture.height() / viewport.height()};
+    return {picture.left() / viewport.width(), picture.width() / viewport.width(),
+            picture.top() / viewport.height(), picture.height() / viewport.height()};
 }

@@ -35,7 +35,8 @@ QString absolutePath(const QString &relative)
 
 QString fileName(const QString &stored)
 {
-    const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
     return stored.mid(cut + 1);
 }
 

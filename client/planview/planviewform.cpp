@@ -28,8 +28,10 @@
 
 namespace {
 constexpr double TwipsPerPixel = 15.0;
-const QString NotFound = QStringLiteral("The file \"%1\" could not be found. Perhaps it has been renamed or moved?");
-const QString FullDrawing = QStringLiteral("A drawing holds at most %1 indicators").arg(IndicatorStore::MaxIndex);
+const QString NotFound =
+    QStringLiteral("The file \"%1\" could not be found. Perhaps it has been renamed or moved?");
+const QString FullDrawing =
+    QStringLiteral("A drawing holds at most %1 indicators").arg(IndicatorStore::MaxIndex);
 
 // "Fade the Drawing": a pale blue sheet that is ORed onto the drawing, so dark lines turn pale
 // and white stays white; the indicators above it keep their colours.
@@ -53,8 +55,9 @@ public:
 
 PlanViewForm::PlanViewForm(PlanViewServices services, QWidget *parent)
     : QMainWindow(parent), m_services(std::move(services)), m_viewport(new PlanViewport),
-      ContainingFrame(new QGroupBox(QStringLiteral("CAD Image"))), LoadingLabel(new QLabel(QStringLiteral("Loading..."))),
-      CADImage(new DrawingItem), DimCadShape(new FadeOverlay)
+      ContainingFrame(new QGroupBox(QStringLiteral("CAD Image"))),
+      LoadingLabel(new QLabel(QStringLiteral("Loading..."))), CADImage(new DrawingItem),
+      DimCadShape(new FadeOverlay)
 {
     setObjectName(QStringLiteral("PlanViewForm"));
     setWindowTitle(Caption);
@@ -90,10 +93,11 @@ PlanViewForm::PlanViewForm(PlanViewServices services, QWidget *parent)
         layoutIndicators();
     });
     connect(m_viewport, &PlanViewport::bandFinished, this, &PlanViewForm::zoomToBand);
-    connect(m_viewport, &PlanViewport::drawingRightClicked, this, [this](const QPointF &point, const QPoint &global) {
-        m_rightClick = point;
-        m_drawingMenu->popup(global);
-    });
+    connect(m_viewport, &PlanViewport::drawingRightClicked, this,
+            [this](const QPointF &point, const QPoint &global) {
+                m_rightClick = point;
+                m_drawingMenu->popup(global);
+            });
     connect(m_viewport, &PlanViewport::indicatorPressed, this, &PlanViewForm::pressIndicator);
     connect(m_viewport, &PlanViewport::indicatorDoubleClicked, this, [this](int index) {
         SelectedIndicatorIndex = index;
@@ -126,7 +130,8 @@ void PlanViewForm::buildMenus()
     exit->setObjectName(QStringLiteral("ExitMenuItem"));
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    AddNewIndicatorMenuItem = edit->addAction(QStringLiteral("Add New Indicator"), this, &PlanViewForm::AddNewIndicator);
+    AddNewIndicatorMenuItem =
+        edit->addAction(QStringLiteral("Add New Indicator"), this, &PlanViewForm::AddNewIndicator);
     AddNewIndicatorMenuItem->setObjectName(QStringLiteral("AddNewIndicatorMenuItem"));
     connect(edit, &QMenu::aboutToShow, this, &PlanViewForm::refreshEditing);
 
@@ -153,7 +158,8 @@ void PlanViewForm::buildMenus()
     m_indicatorMenu->setObjectName(QStringLiteral("RightMouseonIndicator"));
     m_indicatorMenu->addAction(QStringLiteral("Presets"), this, &PlanViewForm::PresetsIcon_Click)
         ->setObjectName(QStringLiteral("PresetsIcon"));
-    m_indicatorMenu->addAction(QStringLiteral("Jump to LightLevels"), this, &PlanViewForm::LightLevelsIcon_Click)
+    m_indicatorMenu
+        ->addAction(QStringLiteral("Jump to LightLevels"), this, &PlanViewForm::LightLevelsIcon_Click)
         ->setObjectName(QStringLiteral("LightLevelsIcon"));
     m_indicatorMenu->addSeparator();
     m_indicatorMenu->addAction(QStringLiteral("Copy"), this, &PlanViewForm::CopyIcon_Click)
@@ -353,8 +359,9 @@ bool PlanViewForm::openView(qint64 viewId, const QString &label)
                 ContainingFrame->setTitle(before);
                 const QString text = NotFound.arg(view->drawing);
                 if (m_services.monitor)
-                    m_services.monitor(QStringLiteral("ERROR ***"),
-                                       text + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+                    m_services.monitor(
+                        QStringLiteral("ERROR ***"),
+                        text + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
                 MessageBox::show(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, this);
                 return false;
             }
@@ -393,10 +400,10 @@ bool PlanViewForm::saveView(qint64 viewId)
 bool PlanViewForm::loadDifferentPicture(qint64 viewId)
 {
     const QString filter = QStringLiteral("WMF Files (*.wmf *.WMF);;All Files (*)");
-    const QString source = m_services.chooseFile
-                               ? m_services.chooseFile(this, QStringLiteral("Load Different Picture"), filter)
-                               : QFileDialog::getOpenFileName(this, QStringLiteral("Load Different Picture"),
-                                                              QString(), filter);
+    const QString source =
+        m_services.chooseFile
+            ? m_services.chooseFile(this, QStringLiteral("Load Different Picture"), filter)
+            : QFileDialog::getOpenFileName(this, QStringLiteral("Load Different Picture"), QString(), filter);
     if (source.isEmpty())
         return false;
     const QString name = PlanDrawings::fileName(source);
@@ -404,21 +411,24 @@ bool PlanViewForm::loadDifferentPicture(qint64 viewId)
     QString why;
     if (!DrawingItem().load(source, &why)) {
         if (m_services.monitor)
-            m_services.monitor(QStringLiteral("ERROR ***"), NotFound.arg(name) + QStringLiteral(" (") + why + QLatin1Char(')'));
+            m_services.monitor(QStringLiteral("ERROR ***"),
+                               NotFound.arg(name) + QStringLiteral(" (") + why + QLatin1Char(')'));
         MessageBox::show(QMessageBox::Critical, NotFound.arg(name), QMessageBox::Ok, QMessageBox::Ok, this);
         return false;
     }
     if (PlanDrawings::wouldReplaceOther(source) &&
-        MessageBox::show(QMessageBox::Question,
-                         QStringLiteral("The drawings folder already holds a different drawing named \"%1\"; every "
-                                        "view that shows it will show the new one. Replace it?")
-                             .arg(name),
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) != QMessageBox::Yes)
+        MessageBox::show(
+            QMessageBox::Question,
+            QStringLiteral("The drawings folder already holds a different drawing named \"%1\"; every "
+                           "view that shows it will show the new one. Replace it?")
+                .arg(name),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) != QMessageBox::Yes)
         return false;
     QString relative;
     if (!PlanDrawings::copyIn(source, &relative, &why)) {
         if (m_services.monitor)
-            m_services.monitor(QStringLiteral("ERROR ***"), NotFound.arg(name) + QStringLiteral(" (") + why + QLatin1Char(')'));
+            m_services.monitor(QStringLiteral("ERROR ***"),
+                               NotFound.arg(name) + QStringLiteral(" (") + why + QLatin1Char(')'));
         MessageBox::show(QMessageBox::Critical, NotFound.arg(name), QMessageBox::Ok, QMessageBox::Ok, this);
         return false;
     }
@@ -552,8 +562,8 @@ void PlanViewForm::moveByKey(int key, Qt::KeyboardModifiers modifiers)
     IndicatorItem *item = m_indicators.value(m_keyIndex);
     if (!item)
         return;
-    const double step = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier) ? 100 : 10) /
-                        TwipsPerPixel;
+    const double step =
+        (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier) ? 100 : 10) / TwipsPerPixel;
     QPointF pos = item->pos();
     switch (key) {
     case Qt::Key_Right:
@@ -580,7 +590,8 @@ void PlanViewForm::PresetsIcon_Click()
     IndicatorStore store(ConfigDatabase::db());
     const auto row = m_drawingId != 0 ? store.indicator(m_drawingId, SelectedIndicatorIndex) : std::nullopt;
     // The preset window needs an area with at least one preset mapped on this drawing.
-    const int area = row && row->area >= 1 && row->area <= 255 && store.hasMapping(m_drawingId, row->area) ? row->area : 0;
+    const int area =
+        row && row->area >= 1 && row->area <= 255 && store.hasMapping(m_drawingId, row->area) ? row->area : 0;
     QPoint at = QCursor::pos();
     if (IndicatorItem *item = m_indicators.value(SelectedIndicatorIndex))
         at = m_viewport->viewport()->mapToGlobal(
@@ -591,8 +602,9 @@ void PlanViewForm::PresetsIcon_Click()
 
 void PlanViewForm::LightLevelsIcon_Click()
 {
-    const auto row = m_drawingId != 0 ? IndicatorStore(ConfigDatabase::db()).indicator(m_drawingId, SelectedIndicatorIndex)
-                                      : std::nullopt;
+    const auto row = m_drawingId != 0
+                         ? IndicatorStore(ConfigDatabase::db()).indicator(m_drawingId, SelectedIndicatorIndex)
+                         : std::nullopt;
     // An indicator never stored, or without an area, has no light levels to show.
     if (row && row->area >= 1 && row->area <= 255 && m_services.showLightLevels)
         m_services.showLightLevels(row->area);
@@ -610,8 +622,9 @@ void PlanViewForm::SetupIcon_Click()
 
 void PlanViewForm::CopyIcon_Click()
 {
-    const auto row = m_drawingId != 0 ? IndicatorStore(ConfigDatabase::db()).indicator(m_drawingId, SelectedIndicatorIndex)
-                                      : std::nullopt;
+    const auto row = m_drawingId != 0
+                         ? IndicatorStore(ConfigDatabase::db()).indicator(m_drawingId, SelectedIndicatorIndex)
+                         : std::nullopt;
     // An indicator never stored has nothing to copy; Paste stays as it was.
     if (!row)
         return;
@@ -627,8 +640,9 @@ void PlanViewForm::PasteIcon_Click()
         return;
     IndicatorStore store(ConfigDatabase::db());
     bool full = false;
-    const int index = store.paste(m_drawingId, m_copied->area, (m_rightClick.x() - picture.left()) / picture.width(),
-                                  (m_rightClick.y() - picture.top()) / picture.height(), &full);
+    const int index =
+        store.paste(m_drawingId, m_copied->area, (m_rightClick.x() - picture.left()) / picture.width(),
+                    (m_rightClick.y() - picture.top()) / picture.height(), &full);
     if (index == 0) {
         if (full)
             MessageBox::information(FullDrawing, this);
@@ -655,7 +669,8 @@ void PlanViewForm::DeleteIcon_Click()
     m_stored.remove(index);
     if (m_keyIndex == index)
         m_keyIndex = 0;
-    AreastoCheckListbox = m_drawingId != 0 ? IndicatorStore(ConfigDatabase::db()).areas(m_drawingId) : QList<int>();
+    AreastoCheckListbox =
+        m_drawingId != 0 ? IndicatorStore(ConfigDatabase::db()).areas(m_drawingId) : QList<int>();
 }
 
 // ---- window ----
@@ -718,7 +733,7 @@ void PlanViewForm::closeEvent(QCloseEvent *event)
         tree->close();
     if (m_treeShown) {
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    store.beginGroup(QStringLiteral("Client"));
+        store.beginGroup(QStringLiteral("Client"));
         const QRect g = geometry();
         store.setValue(QStringLiteral("PlanviewTop"), QString::number(g.top() * TwipsPerPixel));
         store.setValue(QStringLiteral("PlanviewLeft"), QString::number(g.left() * TwipsPerPixel));

@@ -18,8 +18,8 @@
 
 namespace {
 constexpr double TwipsPerPixel = 15.0;
-const QString BadName = QStringLiteral(
-    "Sorry, you can only use Letters and Numbers for names in the tree... names can not begin with a numeric...");
+const QString BadName = QStringLiteral("Sorry, you can only use Letters and Numbers for names in the tree... "
+                                       "names can not begin with a numeric...");
 
 } // namespace
 
@@ -49,10 +49,12 @@ PlanViewTreeToolBoxForm::PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget
         ->setObjectName(QStringLiteral("AddNew"));
     RightMouseButtonMenu->addAction(QStringLiteral("Delete"), this, &PlanViewTreeToolBoxForm::Delete_Click)
         ->setObjectName(QStringLiteral("Delete"));
-    RightMouseButtonMenu->addAction(QStringLiteral("Save this View"), this, &PlanViewTreeToolBoxForm::SaveView_Click)
+    RightMouseButtonMenu
+        ->addAction(QStringLiteral("Save this View"), this, &PlanViewTreeToolBoxForm::SaveView_Click)
         ->setObjectName(QStringLiteral("SaveView"));
-    RightMouseButtonMenu->addAction(QStringLiteral("Load Different Picture"), this,
-                                    &PlanViewTreeToolBoxForm::LoadDifferentPicture_Click)
+    RightMouseButtonMenu
+        ->addAction(QStringLiteral("Load Different Picture"), this,
+                    &PlanViewTreeToolBoxForm::LoadDifferentPicture_Click)
         ->setObjectName(QStringLiteral("LoadDifferentPicture"));
 
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -72,7 +74,8 @@ PlanViewTreeToolBoxForm::PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget
     });
     connect(TreeView, &ViewTreeWidget::viewDropped, this, &PlanViewTreeToolBoxForm::moveView);
     connect(ExpandButton, &QPushButton::clicked, this, &PlanViewTreeToolBoxForm::ExpandButton_Click);
-    connect(UnExpandAllButton, &QPushButton::clicked, this, &PlanViewTreeToolBoxForm::UnExpandAllButton_Click);
+    connect(UnExpandAllButton, &QPushButton::clicked, this,
+            &PlanViewTreeToolBoxForm::UnExpandAllButton_Click);
     EditThisNodeTimer.setSingleShot(true);
     EditThisNodeTimer.setInterval(600);
     connect(&EditThisNodeTimer, &QTimer::timeout, this, [this] {
@@ -80,6 +83,9 @@ PlanViewTreeToolBoxForm::PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget
             TreeView->editItem(item);
     });
 
+    ViewTreeStore views(ConfigDatabase::db());
+    if (!views.ensureFirstView() && m_planView && m_planView->services().monitor)
+        m_planView->services().monitor(QStringLiteral("ERROR ***"), views.lastError());
     BuildViewTree();
     if (TreeView->topLevelItemCount() > 0) {
         selectNode(TreeView->topLevelItem(0));
@@ -220,11 +226,12 @@ void PlanViewTreeToolBoxForm::Delete_Click()
     const bool root = TreeView->indexOfTopLevelItem(item) == 0;
     const QString question =
         root ? QStringLiteral("You about to delete your entire Planview information!\n\nAre you sure?")
-             : QStringLiteral("You about to delete this View and any subfolders of this View from your project...\n\n"
-                              "Are you sure?");
+             : QStringLiteral(
+                   "You about to delete this View and any subfolders of this View from your project...\n\n"
+                   "Are you sure?");
     // Asked before anything is written: no transaction waits on the operator.
-    if (MessageBox::show(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) !=
-        QMessageBox::Yes)
+    if (MessageBox::show(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                         this) != QMessageBox::Yes)
         return;
     ViewTreeStore store(ConfigDatabase::db());
     if (store.deleteSubtree(item->data(0, IdRole).toLongLong()) < 0) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <QTimer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 class PlanViewForm;

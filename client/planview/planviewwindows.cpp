@@ -53,8 +53,9 @@ void PlanViewWindows::NavigatePlanView(qint32 TreeView_ID)
     }
     if (!m_tree || !m_tree->navigate(TreeView_ID)) {
         if (m_services.monitor)
-            m_services.monitor(QStringLiteral("Warning **"),
-                               QStringLiteral("Planview cannot navigate: there is no view number %1").arg(TreeView_ID));
+            m_services.monitor(
+                QStringLiteral("Warning **"),
+                QStringLiteral("Planview cannot navigate: there is no view number %1").arg(TreeView_ID));
         return;
     }
     if (m_services.monitor)

@@ -7,9 +7,10 @@
 #include <QVariant>
 
 namespace {
-const QString ViewColumns = QStringLiteral("TreeView_ID, Label, IFNULL(ChildOf, 0), IFNULL(SortOrder, TreeView_ID), "
-                                           "IFNULL(WMFFile, ''), IFNULL(\"Left\", 0), IFNULL(Width, 0), "
-                                           "IFNULL(Top, 0), IFNULL(Height, 0), IFNULL(iconsize, 0)");
+const QString ViewColumns =
+    QStringLiteral("TreeView_ID, Label, IFNULL(ChildOf, 0), IFNULL(SortOrder, TreeView_ID), "
+                   "IFNULL(WMFFile, ''), IFNULL(\"Left\", 0), IFNULL(Width, 0), "
+                   "IFNULL(Top, 0), IFNULL(Height, 0), IFNULL(iconsize, 0)");
 
 ViewTreeStore::View readView(const QSqlQuery &q)
 {
@@ -43,9 +44,10 @@ QList<ViewTreeStore::View> ViewTreeStore::children(qint64 parentId) const
     QList<View> out;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ") + ViewColumns +
-              QStringLiteral(" FROM TreeView WHERE IFNULL(ChildOf, 0) = ? ORDER BY IFNULL(SortOrder, TreeView_ID), "
-                             "TreeView_ID"));
+    q.prepare(
+        QStringLiteral("SELECT ") + ViewColumns +
+        QStringLiteral(" FROM TreeView WHERE IFNULL(ChildOf, 0) = ? ORDER BY IFNULL(SortOrder, TreeView_ID), "
+                       "TreeView_ID"));
     q.addBindValue(parentId);
     if (!q.exec()) {
         m_lastError = QStringLiteral("The plan views could not be read: ") + q.lastError().text();
@@ -59,7 +61,8 @@ QList<ViewTreeStore::View> ViewTreeStore::children(qint64 parentId) const
 std::optional<ViewTreeStore::View> ViewTreeStore::view(qint64 id) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT ") + ViewColumns + QStringLiteral(" FROM TreeView WHERE TreeView_ID = ?"));
+    q.prepare(QStringLiteral("SELECT ") + ViewColumns +
+              QStringLiteral(" FROM TreeView WHERE TreeView_ID = ?"));
     q.addBindValue(id);
     if (!q.exec() || !q.next())
         return std::nullopt;
@@ -70,9 +73,10 @@ QList<qint64> ViewTreeStore::subtree(qint64 id) const
 {
     QList<qint64> out;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT TreeView_ID FROM TreeView WHERE TreeView_ID = ? "
-                             "UNION SELECT t.TreeView_ID FROM TreeView t JOIN sub ON t.ChildOf = sub.id "
-                             "WHERE t.TreeView_ID <> t.ChildOf) SELECT id FROM sub"));
+    q.prepare(
+        QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT TreeView_ID FROM TreeView WHERE TreeView_ID = ? "
+                       "UNION SELECT t.TreeView_ID FROM TreeView t JOIN sub ON t.ChildOf = sub.id "
+                       "WHERE t.TreeView_ID <> t.ChildOf) SELECT id FROM sub"));
     q.addBindValue(id);
     if (q.exec())
         while (q.next())
@@ -80,21 +84,40 @@ QList<qint64> ViewTreeStore::subtree(qint64 id) const
     return out;
 }
 
+bool ViewTreeStore::ensureFirstView()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM TreeView")) || !q.next()) {
+        m_lastError = QStringLiteral("The plan views could not be read: ") + q.lastError().text();
+        return false;
+    }
+    if (q.value(0).toLongLong() > 0)
+        return true;
+    return exec(QStringLiteral("INSERT INTO TreeView (Label, ChildOf) VALUES ('Project', 0)"), {},
+                QStringLiteral("The first plan view could not be added")) &&
+           exec(QStringLiteral("UPDATE TreeView SET SortOrder = TreeView_ID WHERE SortOrder IS NULL"), {},
+                QStringLiteral("The first plan view could not be added"));
+}
+
 bool ViewTreeStore::saveView(qint64 id, const PictureGeometry::Stored &f, int iconsize)
 {
     if (iconsize >= 0)
-        return exec(QStringLiteral("UPDATE TreeView SET \"Left\" = ?, Width = ?, Top = ?, Height = ?, iconsize = ? "
-                                   "WHERE TreeView_ID = ?"),
-                    {f.left, f.width, f.top, f.height, iconsize, id}, QStringLiteral("The view could not be saved"));
-    return exec(QStringLiteral("UPDATE TreeView SET \"Left\" = ?, Width = ?, Top = ?, Height = ? WHERE TreeView_ID = ?"),
+        return exec(
+            QStringLiteral("UPDATE TreeView SET \"Left\" = ?, Width = ?, Top = ?, Height = ?, iconsize = ? "
+                           "WHERE TreeView_ID = ?"),
+            {f.left, f.width, f.top, f.height, iconsize, id}, QStringLiteral("The view could not be saved"));
+    return exec(QStringLiteral(
+                    "UPDATE TreeView SET \"Left\" = ?, Width = ?, Top = ?, Height = ? WHERE TreeView_ID = ?"),
                 {f.left, f.width, f.top, f.height, id}, QStringLiteral("The view could not be saved"));
 }
 
 bool ViewTreeStore::setPicture(qint64 id, const QString &drawing, const PictureGeometry::Stored &f)
 {
-    return exec(QStringLiteral("UPDATE TreeView SET WMFFile = ?, \"Left\" = ?, Width = ?, Top = ?, Height = ? "
-                               "WHERE TreeView_ID = ?"),
-                {drawing, f.left, f.width, f.top, f.height, id}, QStringLiteral("The view's drawing could not be stored"));
+    return exec(
+        QStringLiteral("UPDATE TreeView SET WMFFile = ?, \"Left\" = ?, Width = ?, Top = ?, Height = ? "
+                       "WHERE TreeView_ID = ?"),
+        {drawing, f.left, f.width, f.top, f.height, id},
+        QStringLiteral("The view's drawing could not be stored"));
 }
 
 qint64 ViewTreeStore::addChild(qint64 parentId)

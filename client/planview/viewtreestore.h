@@ -39,6 +39,8 @@ public:
     // The view and every view below it.
     QList<qint64> subtree(qint64 id) const;
 
+    // A site without views gets its first one, "Project", so that the tree has a view to build on.
+    bool ensureFirstView();
     // iconsize < 0 keeps the stored size.
     bool saveView(qint64 id, const PictureGeometry::Stored &framing, int iconsize);
     bool setPicture(qint64 id, const QString &drawing, const PictureGeometry::Stored &framing);

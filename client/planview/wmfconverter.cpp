@@ -43,14 +43,15 @@ QString svgFor(const QString &wmfPath, QString *error)
         return {};
     }
     const QByteArray key = QCryptographicHash::hash(
-        (QStringLiteral("v1|") + info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
-         QString::number(info.lastModified().toMSecsSinceEpoch()))
+        (QStringLiteral("v1|") + info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) +
+         QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()))
             .toUtf8(),
         QCryptographicHash::Sha1);
-    const QString cacheDir =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Vantorel/wmf");
+    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                             QStringLiteral("/Vantorel/wmf");
     QDir().mkpath(cacheDir);
-    const QString svg = cacheDir + QLatin1Char('/') + QString::fromLatin1(key.toHex()) + QStringLiteral(".svg");
+    const QString svg =
+        cacheDir + QLatin1Char('/') + QString::fromLatin1(key.toHex()) + QStringLiteral(".svg");
     if (QFileInfo(svg).size() > 0)
         return svg;
 
@@ -71,10 +72,11 @@ QString svgFor(const QString &wmfPath, QString *error)
         return {};
     }
     const QString output = QString::fromLocal8Bit(converter.readAll()).trimmed();
-    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0 || QFileInfo(part).size() == 0) {
+    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0 ||
+        QFileInfo(part).size() == 0) {
         QFile::remove(part);
-        *error = QStringLiteral("%1 could not convert it%2").arg(program(), output.isEmpty() ? QString()
-                                                                                             : QStringLiteral(": ") + output.left(200));
+        *error = QStringLiteral("%1 could not convert it%2")
+                     .arg(program(), output.isEmpty() ? QString() : QStringLiteral(": ") + output.left(200));
         return {};
     }
     // wmf2svg leaves the fill of a polyline unset, which SVG reads as black: a metafile's

@@ -282,11 +282,15 @@ void Vantorel::wirePlanView()
         m_controlWindows->showFloatingPresets(area, id, at);
     };
     s.showLightLevels = [this](int area) { m_controlWindows->showLightLevels(area); };
-    s.monitor = [this](const QString &origin, const QString &comment) { m_monitor->addEvent(origin, comment); };
+    s.monitor = [this](const QString &origin, const QString &comment) {
+        m_monitor->addEvent(origin, comment);
+    };
     m_planViewWindows = new PlanViewWindows(std::move(s), m_menus, this);
-    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_planViewWindows, &PlanViewWindows::presetHeard);
+    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_planViewWindows,
+            &PlanViewWindows::presetHeard);
     connect(m_serverLink, &ServerLink::areaStatusHeard, m_planViewWindows, &PlanViewWindows::presetHeard);
-    connect(m_macros.get(), &MacroRuntime::planViewRequested, m_planViewWindows, &PlanViewWindows::NavigatePlanView);
+    connect(m_macros.get(), &MacroRuntime::planViewRequested, m_planViewWindows,
+            &PlanViewWindows::NavigatePlanView);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)

@@ -23,20 +23,25 @@ PlanSite::PlanSite() : m_site(std::make_unique<ConfigSite>())
         m_error = QStringLiteral("the drawings could not be written");
         return;
     }
-    bool ok = exec(QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
-                                  "Width, Top, Height, iconsize) VALUES (1, 'Site', 0, 1, 'Level 1.png', 0, 1, 0.25, "
-                                  "0.5, 2)")) &&
-              exec(QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
-                                  "Width, Top, Height, iconsize) VALUES (2, 'Upper', 1, 2, 'Level 2.png', 0.25, 0.5, "
-                                  "0, 1, 0)")) &&
+    bool ok = exec(QStringLiteral(
+                  "INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
+                  "Width, Top, Height, iconsize) VALUES (1, 'Site', 0, 1, 'Level 1.png', 0, 1, 0.25, "
+                  "0.5, 2)")) &&
+              exec(QStringLiteral(
+                  "INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
+                  "Width, Top, Height, iconsize) VALUES (2, 'Upper', 1, 2, 'Level 2.png', 0.25, 0.5, "
+                  "0, 1, 0)")) &&
               exec(QStringLiteral("INSERT INTO WMFFiles (WMFFile) VALUES ('Level 1.png')"));
-    m_level1 = value(QStringLiteral("SELECT WMFFile_ID FROM WMFFiles WHERE WMFFile = 'Level 1.png'")).toLongLong();
+    m_level1 =
+        value(QStringLiteral("SELECT WMFFile_ID FROM WMFFiles WHERE WMFFile = 'Level 1.png'")).toLongLong();
     ok = ok &&
-         exec(QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, IndicatorTOP, Area) "
-                             "VALUES (?, 1, 0.1, 0.2, 2), (?, 2, 0.5, 0.5, 2), (?, 3, 0.8, 0.6, 5)"),
+         exec(QStringLiteral(
+                  "INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, IndicatorTOP, Area) "
+                  "VALUES (?, 1, 0.1, 0.2, 2), (?, 2, 0.5, 0.5, 2), (?, 3, 0.8, 0.6, 5)"),
               {m_level1, m_level1, m_level1}) &&
-         exec(QStringLiteral("INSERT INTO PlanAreaColours (PlanAreaColour_ID, WMFFile_ID, Area, DefaultColour) "
-                             "VALUES (1, ?, 2, ?)"),
+         exec(QStringLiteral(
+                  "INSERT INTO PlanAreaColours (PlanAreaColour_ID, WMFFile_ID, Area, DefaultColour) "
+                  "VALUES (1, ?, 2, ?)"),
               {m_level1, 0xFF0000}) &&
          exec(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour, Icon) "
                              "VALUES (1, 1, ?, NULL), (1, 3, ?, ?)"),

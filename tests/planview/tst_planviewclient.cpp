@@ -47,17 +47,22 @@ private slots:
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         window.show();
         QVERIFY(PlanSite::writePicture(site.path(QStringLiteral("Planview Drawings/Ground.png")), 300, 200));
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, "
-                                              "\"Left\", Width, Top, Height, iconsize) VALUES "
-                                              "(1, 'Project', 0, 1, 'Ground.png', 0, 1, 0, 1, 0), "
-                                              "(2, 'Lobby', 1, 2, 'Ground.png', -1, 3, -1, 3, 1)")));
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO WMFFiles (WMFFile_ID, WMFFile) VALUES (1, 'Ground.png')")));
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
-                                              "IndicatorTOP, Area) VALUES (1, 1, 0.5, 0.5, 2)")));
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO PlanAreaColours (PlanAreaColour_ID, WMFFile_ID, Area, "
-                                              "DefaultColour) VALUES (1, 1, 2, 255)")));
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour) "
-                                              "VALUES (1, 3, 65280)")));
+        QVERIFY(PlanSite::exec(
+            QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, "
+                           "\"Left\", Width, Top, Height, iconsize) VALUES "
+                           "(1, 'Project', 0, 1, 'Ground.png', 0, 1, 0, 1, 0), "
+                           "(2, 'Lobby', 1, 2, 'Ground.png', -1, 3, -1, 3, 1)")));
+        QVERIFY(PlanSite::exec(
+            QStringLiteral("INSERT INTO WMFFiles (WMFFile_ID, WMFFile) VALUES (1, 'Ground.png')")));
+        QVERIFY(
+            PlanSite::exec(QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
+                                          "IndicatorTOP, Area) VALUES (1, 1, 0.5, 0.5, 2)")));
+        QVERIFY(
+            PlanSite::exec(QStringLiteral("INSERT INTO PlanAreaColours (PlanAreaColour_ID, WMFFile_ID, Area, "
+                                          "DefaultColour) VALUES (1, 1, 2, 255)")));
+        QVERIFY(
+            PlanSite::exec(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour) "
+                                          "VALUES (1, 3, 65280)")));
         window.macroRuntime()->GetIndicatorChanges();
 
         // The menu item and the toolbar key open the plan view and its tree.
@@ -72,12 +77,14 @@ private slots:
         QCOMPARE(plan->planView(), f);
 
         // A recall heard on the bus colours the indicator.
-        window.busLink()->decoder().decode(InboxLine::make(VelonPacket::text(VantorelModule::PresetPacket(2, 3)),
-                                                           QDateTime::currentDateTime(), InboxLine::OriginComms));
+        window.busLink()->decoder().decode(
+            InboxLine::make(VelonPacket::text(VantorelModule::PresetPacket(2, 3)),
+                            QDateTime::currentDateTime(), InboxLine::OriginComms));
         QCOMPARE(f->indicator(1)->form(), IndicatorItem::Form::Circle);
         QCOMPARE(f->indicator(1)->colour(), QColor(Qt::green));
-        window.busLink()->decoder().decode(InboxLine::make(VelonPacket::text(VantorelModule::PresetPacket(2, 1)),
-                                                           QDateTime::currentDateTime(), InboxLine::OriginComms));
+        window.busLink()->decoder().decode(
+            InboxLine::make(VelonPacket::text(VantorelModule::PresetPacket(2, 1)),
+                            QDateTime::currentDateTime(), InboxLine::OriginComms));
         QCOMPARE(f->indicator(1)->form(), IndicatorItem::Form::Square);
         QCOMPARE(f->indicator(1)->colour(), QColor(Qt::red));
 

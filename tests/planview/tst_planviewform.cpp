@@ -16,10 +16,10 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
@@ -88,7 +88,9 @@ private slots:
             m_opened << QStringLiteral("presets %1 %2").arg(area).arg(id);
         };
         s.showLightLevels = [this](int area) { m_opened << QStringLiteral("levels %1").arg(area); };
-        s.monitor = [this](const QString &origin, const QString &comment) { m_monitor << origin + QLatin1Char('|') + comment; };
+        s.monitor = [this](const QString &origin, const QString &comment) {
+            m_monitor << origin + QLatin1Char('|') + comment;
+        };
         s.chooseFile = [this](QWidget *, const QString &, const QString &) { return m_chosenFile; };
         s.chooseColour = [this](QWidget *, const QColor &, QColor *chosen) {
             if (m_chosenColour)
@@ -246,8 +248,9 @@ private slots:
         QCOMPARE(indicator(5)->markerSize(), indicator(1)->markerSize());
 
         // Delete takes its channel rows with it.
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO PlanIndicatorChannels (PlanIndicator_ID, Channel) VALUES (?, 1)"),
-                               {pasted->id}));
+        QVERIFY(PlanSite::exec(
+            QStringLiteral("INSERT INTO PlanIndicatorChannels (PlanIndicator_ID, Channel) VALUES (?, 1)"),
+            {pasted->id}));
         f->SelectedIndicatorIndex = 5;
         f->DeleteIcon_Click();
         QVERIFY(!indicator(5));
@@ -348,17 +351,20 @@ private slots:
         QCOMPARE(QProcess::execute(QStringLiteral("python3"),
                                    {QStringLiteral(FIXTURE_DIR "/make-plan-wmf.py"), wmf}),
                  0);
-        QVERIFY(PlanSite::exec(QStringLiteral("UPDATE TreeView SET WMFFile = 'Ground Floor.wmf' WHERE TreeView_ID = 2")));
+        QVERIFY(PlanSite::exec(
+            QStringLiteral("UPDATE TreeView SET WMFFile = 'Ground Floor.wmf' WHERE TreeView_ID = 2")));
         QVERIFY(tree()->navigate(2));
         QCOMPARE(f->CurrentDrawingFile(), QStringLiteral("Ground Floor.wmf"));
         QCOMPARE(f->frameCaption(), QStringLiteral("Upper"));
         screenshot(f, QStringLiteral("planview-wmf.png"));
 
         // A drawing that is missing: reported, and the window keeps what it showed.
-        QVERIFY(PlanSite::exec(QStringLiteral("UPDATE TreeView SET WMFFile = 'Gone.png' WHERE TreeView_ID = 1")));
+        QVERIFY(
+            PlanSite::exec(QStringLiteral("UPDATE TreeView SET WMFFile = 'Gone.png' WHERE TreeView_ID = 1")));
         QVERIFY(!f->openView(1, QStringLiteral("Site")));
         QCOMPARE(m_boxes->texts().last(),
-                 QStringLiteral("The file \"Gone.png\" could not be found. Perhaps it has been renamed or moved?"));
+                 QStringLiteral(
+                     "The file \"Gone.png\" could not be found. Perhaps it has been renamed or moved?"));
         QCOMPARE(f->CurrentDrawingFile(), QStringLiteral("Ground Floor.wmf"));
         QCOMPARE(f->frameCaption(), QStringLiteral("Upper"));
         QVERIFY(m_monitor.last().startsWith(QStringLiteral("ERROR ***|")));
@@ -378,7 +384,8 @@ private slots:
         tree()->LoadDifferentPicture_Click();
         QCOMPARE(f->CurrentDrawingFile(), QStringLiteral("Level 1.png"));
         QCOMPARE(ViewTreeStore(ConfigDatabase::db()).view(2)->drawing, QStringLiteral("Level 1.png"));
-        QCOMPARE(QImage(m_site->path(QStringLiteral("Planview Drawings/Level 1.png"))).size(), QSize(300, 300));
+        QCOMPARE(QImage(m_site->path(QStringLiteral("Planview Drawings/Level 1.png"))).size(),
+                 QSize(300, 300));
         // The indicators stored for that drawing appear on it.
         QCOMPARE(f->indicatorIndexes(), (QList<int>{1, 2, 3}));
         // A file that is no picture changes nothing.
@@ -428,7 +435,8 @@ private slots:
         d->PresetCombo->setCurrentIndex(1);
         d->enter();
         QCOMPARE(d->IndicatorFlexGrid->rowCount(), 3);
-        QCOMPARE(PlanSite::value(QStringLiteral("SELECT Colour FROM PlanPresetColours WHERE Preset = 2")).toLongLong(),
+        QCOMPARE(PlanSite::value(QStringLiteral("SELECT Colour FROM PlanPresetColours WHERE Preset = 2"))
+                     .toLongLong(),
                  0xFF00FF);
         QVERIFY(m_indicatorReloads > 0);
         // Delete on the grid removes that mapping.
@@ -439,14 +447,18 @@ private slots:
         // Cancelled default colour stores nothing.
         m_chosenColour.reset();
         d->chooseDefaultColour();
-        QCOMPARE(PlanSite::value(QStringLiteral("SELECT DefaultColour FROM PlanAreaColours")).toLongLong(), 0xFF0000);
+        QCOMPARE(PlanSite::value(QStringLiteral("SELECT DefaultColour FROM PlanAreaColours")).toLongLong(),
+                 0xFF0000);
 
         // Channels: ticking switching ticks the channel; unticking the channel clears both.
         const qint64 key = d->indicatorKey();
         QCOMPARE(key, store.indicator(level1, 1)->id);
         d->SwitchingListbox->item(3)->setCheckState(Qt::Checked);
         QCOMPARE(d->ChannelListBox->item(3)->checkState(), Qt::Checked);
-        QCOMPARE(PlanSite::value(QStringLiteral("SELECT Switching FROM PlanIndicatorChannels WHERE Channel = 4")).toInt(), 1);
+        QCOMPARE(
+            PlanSite::value(QStringLiteral("SELECT Switching FROM PlanIndicatorChannels WHERE Channel = 4"))
+                .toInt(),
+            1);
         d->ChannelListBox->item(3)->setCheckState(Qt::Unchecked);
         QCOMPARE(d->SwitchingListbox->item(3)->checkState(), Qt::Unchecked);
         QCOMPARE(PlanSite::value(QStringLiteral("SELECT COUNT(*) FROM PlanIndicatorChannels")).toInt(), 0);

@@ -40,20 +40,20 @@ private slots:
         QTest::addColumn<bool>("zoomed");
         QTest::addColumn<QRectF>("expected");
         // A band of 100 x 50 pixels in a viewport 400 wide: four times larger, its centre in the middle.
-        QTest::newRow("wide band") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(100, 50, 100, 50) << true
-                                   << QRectF(200 - 4 * 150, 150 - 4 * 75, 1600, 1200);
+        QTest::newRow("wide band") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(100, 50, 100, 50)
+                                   << true << QRectF(200 - 4 * 150, 150 - 4 * 75, 1600, 1200);
         // A square band is fitted by the viewport's height.
-        QTest::newRow("square band") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(0, 0, 100, 100) << true
-                                     << QRectF(200 - 3 * 50, 150 - 3 * 50, 1200, 900);
+        QTest::newRow("square band") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(0, 0, 100, 100)
+                                     << true << QRectF(200 - 3 * 50, 150 - 3 * 50, 1200, 900);
         // Never larger than 245000 twips: the longer side stops there.
         QTest::newRow("capped") << QRectF(0, 0, 4000, 2000) << QSizeF(400, 300) << QRectF(0, 0, 10, 5) << true
                                 << QRectF(200 - (PictureGeometry::MaxSide / 4000) * 5,
-                                          150 - (PictureGeometry::MaxSide / 4000) * 2.5, PictureGeometry::MaxSide,
-                                          PictureGeometry::MaxSide / 2);
+                                          150 - (PictureGeometry::MaxSide / 4000) * 2.5,
+                                          PictureGeometry::MaxSide, PictureGeometry::MaxSide / 2);
         QTest::newRow("click") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(10, 10, 0, 0) << false
                                << QRectF(0, 0, 400, 300);
-        QTest::newRow("upwards") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(100, 100, -50, -50) << false
-                                 << QRectF(0, 0, 400, 300);
+        QTest::newRow("upwards") << QRectF(0, 0, 400, 300) << QSizeF(400, 300) << QRectF(100, 100, -50, -50)
+                                 << false << QRectF(0, 0, 400, 300);
     }
     void zoomToBand()
     {
@@ -89,12 +89,14 @@ private slots:
         QCOMPARE(PlanSite::value(QStringLiteral("SELECT COUNT(*) FROM WMFFiles")).toInt(), 2);
         QCOMPARE(store.indicators(drawing).size(), 1);
         QCOMPARE(store.indicator(drawing, 1)->left, 0.3);
-        QCOMPARE(PlanSite::value(QStringLiteral("SELECT WMFFile FROM WMFFiles WHERE WMFFile_ID = ?"), {drawing}),
-                 QVariant(QStringLiteral("Level 2.png")));
+        QCOMPARE(
+            PlanSite::value(QStringLiteral("SELECT WMFFile FROM WMFFiles WHERE WMFFile_ID = ?"), {drawing}),
+            QVariant(QStringLiteral("Level 2.png")));
         // A row an older database wrote with a full path is found by its file name.
         QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO WMFFiles (WMFFile) VALUES (?)"),
                                {QStringLiteral("C:\\Vantorel\\Planview Drawings\\O'Brien's Wing.wmf")}));
-        const qint64 legacy = PlanSite::value(QStringLiteral("SELECT MAX(WMFFile_ID) FROM WMFFiles")).toLongLong();
+        const qint64 legacy =
+            PlanSite::value(QStringLiteral("SELECT MAX(WMFFile_ID) FROM WMFFiles")).toLongLong();
         QCOMPARE(store.drawingId(QStringLiteral("O'Brien's Wing.wmf")), legacy);
         QCOMPARE(store.drawingId(QStringLiteral("Unknown.png")), 0);
         QCOMPARE(store.areas(m_site->level1()), (QList<int>{2, 5}));
@@ -159,8 +161,9 @@ private slots:
     {
         ViewTreeStore store(ConfigDatabase::db());
         // Views 5 and 8 under the root; the children come in SortOrder.
-        QVERIFY(PlanSite::exec(QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder) "
-                                              "VALUES (5, 'Five', 1, 5), (8, 'Eight', 5, 8), (9, 'Lost', 77, 9)")));
+        QVERIFY(PlanSite::exec(
+            QStringLiteral("INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder) "
+                           "VALUES (5, 'Five', 1, 5), (8, 'Eight', 5, 8), (9, 'Lost', 77, 9)")));
         QCOMPARE(ids(store.children(1)), (QList<qint64>{2, 5}));
         // Dragging view 2 onto view 5 makes it 5's first child.
         QCOMPARE(store.move(2, 5), ViewTreeStore::Move::Moved);
@@ -202,11 +205,25 @@ private slots:
         QCOMPARE(store.view(1)->drawing, QStringLiteral("Level 1.png"));
     }
 
+    void firstView()
+    {
+        ViewTreeStore store(ConfigDatabase::db());
+        QVERIFY(store.ensureFirstView());
+        QCOMPARE(PlanSite::value(QStringLiteral("SELECT COUNT(*) FROM TreeView")).toInt(), 2);
+        QVERIFY(PlanSite::exec(QStringLiteral("DELETE FROM TreeView")));
+        QVERIFY(store.ensureFirstView());
+        const QList<ViewTreeStore::View> top = store.children(0);
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(top.first().label, QStringLiteral("Project"));
+        QVERIFY(!top.first().framing.isFramed());
+    }
+
     void setupStore()
     {
         IndicatorSetupStore store(ConfigDatabase::db());
         const qint64 level1 = m_site->level1();
-        // Entering for indicator 3 binds it to area 5 and creates the area's colour row; black is stored as 1.
+        // Entering for indicator 3 binds it to area 5 and creates the area's colour row; black is stored
+        // as 1.
         QVERIFY(store.enter(level1, 3, 5, 4, 0, std::nullopt));
         QCOMPARE(store.mappings(level1, 3).size(), 1);
         QCOMPARE(store.mappings(level1, 3).first().colour, 1);

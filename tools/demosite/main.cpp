@@ -47,19 +47,28 @@ struct Seeder
             int x, y, w, h;
         };
         // Foyer, Hall, Corridor, Office 1, Office 2, Meeting Room, Kitchen, Car Park.
-        const QList<Room> plan = {{0, 0, 300, 400},   {300, 0, 500, 400},   {0, 400, 1200, 80}, {0, 480, 300, 320},
-                                  {300, 480, 300, 320}, {600, 480, 300, 320}, {900, 480, 300, 320}, {800, 0, 400, 400}};
-        QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"800\" "
-                                     "viewBox=\"0 0 1200 800\">\n<rect width=\"1200\" height=\"800\" fill=\"white\"/>\n");
+        const QList<Room> plan = {{0, 0, 300, 400},     {300, 0, 500, 400},   {0, 400, 1200, 80},
+                                  {0, 480, 300, 320},   {300, 480, 300, 320}, {600, 480, 300, 320},
+                                  {900, 480, 300, 320}, {800, 0, 400, 400}};
+        QString svg = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"800\" "
+            "viewBox=\"0 0 1200 800\">\n<rect width=\"1200\" height=\"800\" fill=\"white\"/>\n");
         for (qsizetype i = 0; i < plan.size(); ++i) {
             const Room &r = plan.at(i);
             svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
                                   "stroke=\"black\" stroke-width=\"6\"/>\n<text x=\"%5\" y=\"%6\" "
                                   "font-family=\"sans-serif\" font-size=\"28\">%7</text>\n")
-                       .arg(r.x).arg(r.y).arg(r.w).arg(r.h).arg(r.x + 16).arg(r.y + 40).arg(rooms.at(i));
+                       .arg(r.x)
+                       .arg(r.y)
+                       .arg(r.w)
+                       .arg(r.h)
+                       .arg(r.x + 16)
+                       .arg(r.y + 40)
+                       .arg(rooms.at(i));
         }
         svg += QStringLiteral("</svg>\n");
-        QFile file(SiteFolder::ensureDir(QStringLiteral("Planview Drawings")) + QStringLiteral("/Ground Floor.svg"));
+        QFile file(SiteFolder::ensureDir(QStringLiteral("Planview Drawings")) +
+                   QStringLiteral("/Ground Floor.svg"));
         if (!file.open(QIODevice::WriteOnly) || file.write(svg.toUtf8()) < 0) {
             error = QStringLiteral("the demo drawing could not be written");
             return;
@@ -67,9 +76,10 @@ struct Seeder
         file.close();
 
         const QString drawing = QStringLiteral("Ground Floor.svg");
-        const QStringList viewColumns = {QStringLiteral("Label"), QStringLiteral("ChildOf"), QStringLiteral("WMFFile"),
-                                         QStringLiteral("\"Left\""), QStringLiteral("Width"), QStringLiteral("Top"),
-                                         QStringLiteral("Height"), QStringLiteral("iconsize")};
+        const QStringList viewColumns = {QStringLiteral("Label"),   QStringLiteral("ChildOf"),
+                                         QStringLiteral("WMFFile"), QStringLiteral("\"Left\""),
+                                         QStringLiteral("Width"),   QStringLiteral("Top"),
+                                         QStringLiteral("Height"),  QStringLiteral("iconsize")};
         const qint64 ground = insert(QStringLiteral("TreeView"), viewColumns,
                                      {QStringLiteral("Ground Floor"), 0, drawing, 0, 1, 0, 1, 0});
         // The offices, zoomed in: the lower half of the drawing across the viewport.
@@ -83,17 +93,18 @@ struct Seeder
             const Room &r = plan.at(i);
             const int area = int(i) + 1;
             insert(QStringLiteral("PlanIndicators"),
-                   {QStringLiteral("WMFFile_ID"), QStringLiteral("\"Index\""), QStringLiteral("IndicatorLEFT"),
-                    QStringLiteral("IndicatorTOP"), QStringLiteral("Area")},
+                   {QStringLiteral("WMFFile_ID"), QStringLiteral("\"Index\""),
+                    QStringLiteral("IndicatorLEFT"), QStringLiteral("IndicatorTOP"), QStringLiteral("Area")},
                    {wmf, area, (r.x + r.w / 2.0 - 13) / 1200.0, (r.y + r.h / 2.0 - 13) / 800.0, area});
-            const qint64 areaColours = insert(QStringLiteral("PlanAreaColours"),
-                                              {QStringLiteral("WMFFile_ID"), QStringLiteral("Area"),
-                                               QStringLiteral("DefaultColour")},
-                                              {wmf, area, 0x000080});
+            const qint64 areaColours = insert(
+                QStringLiteral("PlanAreaColours"),
+                {QStringLiteral("WMFFile_ID"), QStringLiteral("Area"), QStringLiteral("DefaultColour")},
+                {wmf, area, 0x000080});
             for (int preset = 1; preset <= 4; ++preset)
-                insert(QStringLiteral("PlanPresetColours"),
-                       {QStringLiteral("PlanAreaColour_ID"), QStringLiteral("Preset"), QStringLiteral("Colour")},
-                       {areaColours, preset, colours.at(preset - 1)});
+                insert(
+                    QStringLiteral("PlanPresetColours"),
+                    {QStringLiteral("PlanAreaColour_ID"), QStringLiteral("Preset"), QStringLiteral("Colour")},
+                    {areaColours, preset, colours.at(preset - 1)});
         }
     }
 

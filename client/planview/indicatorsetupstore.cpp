@@ -1,36 +1,30 @@
 #include "indicatorsetupstore.h"
 
+#include "plansql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 bool IndicatorSetupStore::exec(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q(m_db);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (ok)
-        ok = q.exec();
-    if (!ok)
-        m_lastError = q.lastError().text();
-    return ok;
+    return PlanSql::exec(m_db, sql, values, &m_lastError);
 }
 
 QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawingId, int index) const
 {
     QList<Mapping> out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT c.Area, p.Preset, IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
-        "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-        "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
-        "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? "
-        "GROUP BY p.Preset ORDER BY p.Preset"));
-    q.addBindValue(drawingId);
-    q.addBindValue(index);
-    if (!q.exec()) {
+    bool qOk = false;
+    QSqlQuery q = PlanSql::run(
+        m_db,
+        QStringLiteral(
+            "SELECT c.Area, p.Preset, IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
+            "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
+            "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
+            "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? "
+            "GROUP BY p.Preset ORDER BY p.Preset"),
+        {drawingId, index}, &qOk);
+    if (!qOk) {
         m_lastError = q.lastError().text();
         return out;
     }
@@ -41,14 +35,14 @@ QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawing
 
 std::optional<qint64> IndicatorSetupStore::defaultColour(qint64 drawingId, int index) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(
+    bool qOk = false;
+    QSqlQuery q = PlanSql::run(
+        m_db,
         QStringLiteral("SELECT IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
                        "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-                       "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? ORDER BY c.PlanAreaColour_ID LIMIT 1"));
-    q.addBindValue(drawingId);
-    q.addBindValue(index);
-    if (!q.exec() || !q.next())
+                       "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? ORDER BY c.PlanAreaColour_ID LIMIT 1"),
+        {drawingId, index}, &qOk);
+    if (!qOk || !q.next())
         return std::nullopt;
     return q.value(0).toLongLong();
 }
@@ -69,21 +63,21 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
     bool ok = setArea(drawingId, index, area);
     qint64 areaRow = 0;
     if (ok) {
-        QSqlQuery q(m_db);
-        q.prepare(
+        bool qOk = false;
+        QSqlQuery q = PlanSql::run(
+            m_db,
             QStringLiteral("SELECT PlanAreaColour_ID FROM PlanAreaColours WHERE Area = ? AND WMFFile_ID = ? "
-                           "ORDER BY PlanAreaColour_ID LIMIT 1"));
-        q.addBindValue(area);
-        q.addBindValue(drawingId);
-        ok = q.exec();
+                           "ORDER BY PlanAreaColour_ID LIMIT 1"),
+            {area, drawingId}, &qOk);
+        ok = qOk;
         if (ok && q.next()) {
             areaRow = q.value(0).toLongLong();
         } else if (ok) {
-            QSqlQuery insert(m_db);
-            insert.prepare(QStringLiteral("INSERT INTO PlanAreaColours (WMFFile_ID, Area) VALUES (?, ?)"));
-            insert.addBindValue(drawingId);
-            insert.addBindValue(area);
-            ok = insert.exec();
+            bool insertOk = false;
+            QSqlQuery insert = PlanSql::run(
+                m_db, QStringLiteral("INSERT INTO PlanAreaColours (WMFFile_ID, Area) VALUES (?, ?)"),
+                {drawingId, area}, &insertOk);
+            ok = insertOk;
             areaRow = insert.lastInsertId().toLongLong();
             if (!ok)
                 m_lastError = insert.lastError().text();
@@ -93,13 +87,13 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
     }
     const qint64 stored = colour > 0 ? colour : 1;
     if (ok) {
-        QSqlQuery q(m_db);
-        q.prepare(
+        bool qOk = false;
+        QSqlQuery q = PlanSql::run(
+            m_db,
             QStringLiteral("SELECT rowid FROM PlanPresetColours WHERE PlanAreaColour_ID = ? AND Preset = ? "
-                           "ORDER BY rowid LIMIT 1"));
-        q.addBindValue(areaRow);
-        q.addBindValue(preset);
-        ok = q.exec();
+                           "ORDER BY rowid LIMIT 1"),
+            {areaRow, preset}, &qOk);
+        ok = qOk;
         if (ok && q.next()) {
             const qint64 row = q.value(0).toLongLong();
             ok = icon ? exec(QStringLiteral(
@@ -132,13 +126,12 @@ bool IndicatorSetupStore::deleteMapping(qint64 drawingId, int area, int preset)
 
 bool IndicatorSetupStore::setDefaultColour(qint64 drawingId, int area, qint64 colour)
 {
-    QSqlQuery q(m_db);
-    q.prepare(
-        QStringLiteral("UPDATE PlanAreaColours SET DefaultColour = ? WHERE WMFFile_ID = ? AND Area = ?"));
-    q.addBindValue(colour);
-    q.addBindValue(drawingId);
-    q.addBindValue(area);
-    if (!q.exec()) {
+    bool qOk = false;
+    QSqlQuery q = PlanSql::run(
+        m_db,
+        QStringLiteral("UPDATE PlanAreaColours SET DefaultColour = ? WHERE WMFFile_ID = ? AND Area = ?"),
+        {colour, drawingId, area}, &qOk);
+    if (!qOk) {
         m_lastError = q.lastError().text();
         return false;
     }
@@ -148,11 +141,13 @@ bool IndicatorSetupStore::setDefaultColour(qint64 drawingId, int area, qint64 co
 QList<IndicatorSetupStore::Channel> IndicatorSetupStore::channels(qint64 planIndicatorId) const
 {
     QList<Channel> out;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT Channel, IFNULL(Switching, 0) FROM PlanIndicatorChannels "
-                             "WHERE PlanIndicator_ID = ? ORDER BY Channel"));
-    q.addBindValue(planIndicatorId);
-    if (q.exec())
+    bool qOk = false;
+    QSqlQuery q =
+        PlanSql::run(m_db,
+                     QStringLiteral("SELECT Channel, IFNULL(Switching, 0) FROM PlanIndicatorChannels "
+                                    "WHERE PlanIndicator_ID = ? ORDER BY Channel"),
+                     {planIndicatorId}, &qOk);
+    if (qOk)
         while (q.next())
             out.append({q.value(0).toInt(), q.value(1).toInt() != 0});
     return out;
@@ -164,12 +159,12 @@ bool IndicatorSetupStore::tickChannel(qint64 planIndicatorId, int channel, bool 
         return exec(
             QStringLiteral("DELETE FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"),
             {planIndicatorId, channel});
-    QSqlQuery q(m_db);
-    q.prepare(
-        QStringLiteral("SELECT 1 FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"));
-    q.addBindValue(planIndicatorId);
-    q.addBindValue(channel);
-    if (!q.exec()) {
+    bool qOk = false;
+    QSqlQuery q = PlanSql::run(
+        m_db,
+        QStringLiteral("SELECT 1 FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"),
+        {planIndicatorId, channel}, &qOk);
+    if (!qOk) {
         m_lastError = q.lastError().text();
         return false;
     }

@@ -1,25 +1,27 @@
 #include "indicatorstatus.h"
 
+#include "plansql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 QString IndicatorStatus::areaName(int area) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT AreaName FROM AreaNames WHERE Area = ? LIMIT 1"));
-    q.addBindValue(area);
-    const QString name = q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+    bool qOk = false;
+    QSqlQuery q = PlanSql::run(m_db, QStringLiteral("SELECT AreaName FROM AreaNames WHERE Area = ? LIMIT 1"),
+                               {area}, &qOk);
+    const QString name = qOk && q.next() ? q.value(0).toString().trimmed() : QString();
     return name.isEmpty() ? QString::number(area) : name;
 }
 
 QString IndicatorStatus::presetName(int area, int preset) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT PresetName FROM PresetNames WHERE Area = ? AND Preset = ? LIMIT 1"));
-    q.addBindValue(area);
-    q.addBindValue(preset);
-    const QString name = q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+    bool qOk = false;
+    QSqlQuery q = PlanSql::run(
+        m_db, QStringLiteral("SELECT PresetName FROM PresetNames WHERE Area = ? AND Preset = ? LIMIT 1"),
+        {area, preset}, &qOk);
+    const QString name = qOk && q.next() ? q.value(0).toString().trimmed() : QString();
     return name.isEmpty() ? QString::number(preset) : name;
 }
 
@@ -31,15 +33,14 @@ QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawin
     const QString areaText = areaName(area);
     const QString presetText = presetName(area, preset);
 
-    QSqlQuery defaults(m_db);
-    defaults.setForwardOnly(true);
-    defaults.prepare(
+    bool defaultsOk = false;
+    QSqlQuery defaults = PlanSql::run(
+        m_db,
         QStringLiteral("SELECT i.\"Index\", IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
                        "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
-                       "WHERE i.WMFFile_ID = ? AND i.Area = ? ORDER BY c.PlanAreaColour_ID"));
-    defaults.addBindValue(drawingId);
-    defaults.addBindValue(area);
-    if (!defaults.exec()) {
+                       "WHERE i.WMFFile_ID = ? AND i.Area = ? ORDER BY c.PlanAreaColour_ID"),
+        {drawingId, area}, &defaultsOk);
+    if (!defaultsOk) {
         m_lastError = defaults.lastError().text();
         return looks;
     }
@@ -51,18 +52,16 @@ QHash<int, IndicatorStatus::Look> IndicatorStatus::IndicatorChange(qint64 drawin
             looks.insert(index, Look{false, defaults.value(1).toLongLong(), QString(), unmapped});
     }
 
-    QSqlQuery mapped(m_db);
-    mapped.setForwardOnly(true);
-    mapped.prepare(
+    bool mappedOk = false;
+    QSqlQuery mapped = PlanSql::run(
+        m_db,
         QStringLiteral("SELECT i.\"Index\", IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
                        "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
                        "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
                        "WHERE i.WMFFile_ID = ? AND i.Area = ? AND p.Preset = ? "
-                       "ORDER BY c.PlanAreaColour_ID, p.rowid"));
-    mapped.addBindValue(drawingId);
-    mapped.addBindValue(area);
-    mapped.addBindValue(preset);
-    if (!mapped.exec()) {
+                       "ORDER BY c.PlanAreaColour_ID, p.rowid"),
+        {drawingId, area, preset}, &mappedOk);
+    if (!mappedOk) {
         m_lastError = mapped.lastError().text();
         return looks;
     }

@@ -1,24 +1,13 @@
 #include "indicatorstore.h"
 
 #include "plandrawings.h"
+#include "plansql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace {
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool *ok)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    *ok = q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (*ok)
-        *ok = q.exec();
-    return q;
-}
-} // namespace
+using PlanSql::run;
 
 bool IndicatorStore::fail(const QString &what, const QString &why) const
 {

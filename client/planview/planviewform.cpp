@@ -10,6 +10,7 @@
 #include "plancolour.h"
 #include "plandrawings.h"
 #include "planviewport.h"
+#include "planwindowplace.h"
 #include "viewtreestore.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -680,29 +680,7 @@ void PlanViewForm::restoreGeometryOnce()
     if (m_geometryApplied)
         return;
     m_geometryApplied = true;
-    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    store.beginGroup(QStringLiteral("Client"));
-    QRect g = geometry();
-    const auto read = [&store](const char *key, int &value) {
-        bool ok = false;
-        const double twips = store.value(QString::fromLatin1(key)).toString().toDouble(&ok);
-        if (ok)
-            value = int(twips / TwipsPerPixel);
-    };
-    int top = g.top(), left = g.left(), width = g.width(), height = g.height();
-    read("PlanviewTop", top);
-    read("PlanviewLeft", left);
-    read("PlanviewWidth", width);
-    read("PlanviewHeight", height);
-    // 100 and 1000 twips.
-    if (top < 0)
-        top = 7;
-    if (left < 0)
-        left = 7;
-    width = std::max(width, 67);
-    height = std::max(height, 67);
-    move(left, top);
-    resize(width, height);
+    PlanWindowPlace::restore(this, QStringLiteral("Planview"), 1000, 1000);
 }
 
 void PlanViewForm::showEvent(QShowEvent *event)
@@ -731,15 +709,8 @@ void PlanViewForm::closeEvent(QCloseEvent *event)
     m_tree = nullptr;
     if (tree)
         tree->close();
-    if (m_treeShown) {
-        QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-        store.beginGroup(QStringLiteral("Client"));
-        const QRect g = geometry();
-        store.setValue(QStringLiteral("PlanviewTop"), QString::number(g.top() * TwipsPerPixel));
-        store.setValue(QStringLiteral("PlanviewLeft"), QString::number(g.left() * TwipsPerPixel));
-        store.setValue(QStringLiteral("PlanviewWidth"), QString::number(g.width() * TwipsPerPixel));
-        store.setValue(QStringLiteral("PlanviewHeight"), QString::number(g.height() * TwipsPerPixel));
-    }
+    if (m_treeShown)
+        PlanWindowPlace::save(this, QStringLiteral("Planview"));
     m_treeShown = false;
     if (m_setup)
         m_setup->close();

@@ -3,6 +3,7 @@
 #include "configdatabase.h"
 #include "messagebox.h"
 #include "planviewform.h"
+#include "planwindowplace.h"
 #include "vantorelmodule.h"
 #include "viewtreestore.h"
 #include "viewtreewidget.h"
@@ -13,11 +14,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
-constexpr double TwipsPerPixel = 15.0;
 const QString BadName = QStringLiteral("Sorry, you can only use Letters and Numbers for names in the tree... "
                                        "names can not begin with a numeric...");
 
@@ -307,39 +306,12 @@ void PlanViewTreeToolBoxForm::showEvent(QShowEvent *event)
     if (m_geometryApplied)
         return;
     m_geometryApplied = true;
-    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    store.beginGroup(QStringLiteral("Client"));
-    int top = y(), left = x(), width = this->width(), height = this->height();
-    const auto read = [&store](const char *key, int &value) {
-        bool ok = false;
-        const double twips = store.value(QString::fromLatin1(key)).toString().toDouble(&ok);
-        if (ok)
-            value = int(twips / TwipsPerPixel);
-    };
-    read("PlanviewtreetoolboxTop", top);
-    read("PlanviewtreetoolboxLeft", left);
-    read("PlanviewtreetoolboxWidth", width);
-    read("PlanviewtreetoolboxHeight", height);
-    if (top < 0)
-        top = 7;
-    if (left < 0)
-        left = 7;
-    if (width < 67)
-        width = 333;
-    if (height < 67)
-        height = 267;
-    move(left, top);
-    resize(width, height);
+    PlanWindowPlace::restore(this, QStringLiteral("Planviewtreetoolbox"), 5000, 4000);
 }
 
 void PlanViewTreeToolBoxForm::closeEvent(QCloseEvent *event)
 {
-    QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    store.beginGroup(QStringLiteral("Client"));
-    store.setValue(QStringLiteral("PlanviewtreetoolboxTop"), QString::number(y() * TwipsPerPixel));
-    store.setValue(QStringLiteral("PlanviewtreetoolboxLeft"), QString::number(x() * TwipsPerPixel));
-    store.setValue(QStringLiteral("PlanviewtreetoolboxWidth"), QString::number(width() * TwipsPerPixel));
-    store.setValue(QStringLiteral("PlanviewtreetoolboxHeight"), QString::number(height() * TwipsPerPixel));
+    PlanWindowPlace::save(this, QStringLiteral("Planviewtreetoolbox"));
     m_geometryApplied = false;
     event->accept();
     if (m_planView) {

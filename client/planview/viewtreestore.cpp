@@ -1,6 +1,7 @@
 #include "viewtreestore.h"
 
 #include "plandrawings.h"
+#include "plansql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,15 +29,11 @@ ViewTreeStore::View readView(const QSqlQuery &q)
 
 bool ViewTreeStore::exec(const QString &sql, const QVariantList &values, const QString &what) const
 {
-    QSqlQuery q(m_db);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (ok)
-        ok = q.exec();
-    if (!ok)
-        m_lastError = what + QStringLiteral(": ") + q.lastError().text();
-    return ok;
+    QString why;
+    if (PlanSql::exec(m_db, sql, values, &why))
+        return true;
+    m_lastError = what + QStringLiteral(": ") + why;
+    return false;
 }
 
 QList<ViewTreeStore::View> ViewTreeStore::children(qint64 parentId) const

@@ -25,12 +25,14 @@ class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
 class MonitorListViewForm;
+class PcWatchDog;
 class PlanViewWindows;
 class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
 class SchedulingWindows;
+class SmsGateway;
 class ThreadsForm;
 class ServerLink;
 
@@ -94,6 +96,8 @@ public:
     SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
     // Sensors and roll calls.
     Devices *devices() const { return m_devices; }
+    // SMS control through the GSM modem (started at start-up when enabled).
+    SmsGateway *smsGateway() const { return m_sms; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -112,6 +116,8 @@ public:
     QString ChannelString(int area, int channel) const;
     // The link through the network servers; networkMode() tells whether GetCommsMethod chose it.
     ServerLink *serverLink() const { return m_serverLink; }
+    // The PC watchdog (WatchDogObject and its pulses).
+    PcWatchDog *pcWatchDog() const { return m_pcWatchDog; }
     bool networkMode() const;
 
     // The macro runtime: the queue every part of the client starts macros through, the slots,
@@ -166,6 +172,7 @@ private:
     HeartBeat *m_heartBeat;
     BusLink *m_busLink;
     ServerLink *m_serverLink;
+    PcWatchDog *m_pcWatchDog;
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
     PlanViewWindows *m_planViewWindows = nullptr;
@@ -173,6 +180,7 @@ private:
     MacroEditor *m_macroEditor = nullptr;
     SchedulingWindows *m_schedulingWindows = nullptr;
     Devices *m_devices = nullptr;
+    SmsGateway *m_sms = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

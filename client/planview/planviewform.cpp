@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -342,6 +343,14 @@ bool PlanViewForm::showDrawing(const QString &drawing, bool reload, QString *err
 
 bool PlanViewForm::openView(qint64 viewId, const QString &label)
 {
+    // A drawing being converted lets the bus and the macros run; a jump that arrives meanwhile
+    // opens its view once this one is done.
+    if (m_opening) {
+        QTimer::singleShot(100, this, [this, viewId, label] { openView(viewId, label); });
+        return false;
+    }
+    m_opening = true;
+    const auto done = qScopeGuard([this] { m_opening = false; });
     ViewTreeStore views(ConfigDatabase::db());
     const std::optional<ViewTreeStore::View> view = views.view(viewId);
     int size = 0;

@@ -146,6 +146,7 @@ private:
     QTimer FlashnewIconTimer;
     int m_flashTicks = 0;
     bool m_treeShown = false;
+    bool m_opening = false;
     bool m_geometryApplied = false;
     QPointer<QWidget> m_tree;
     QPointer<IndicatorSetupForm> m_setup;

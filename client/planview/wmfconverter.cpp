@@ -3,11 +3,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace WmfConverter {
 
@@ -64,7 +66,13 @@ QString svgFor(const QString &wmfPath, QString *error)
         *error = QStringLiteral("%1 could not be started (package libwmf-bin)").arg(program());
         return {};
     }
-    if (!converter.waitForFinished(30000)) {
+    // The bus and the macros go on while a large drawing converts; the operator waits.
+    QEventLoop loop;
+    QObject::connect(&converter, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (converter.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (converter.state() != QProcess::NotRunning) {
         converter.kill();
         converter.waitForFinished(1000);
         QFile::remove(part);

@@ -5,6 +5,10 @@
 #include "picturegeometry.h"
 #include "plansite.h"
 #include "viewtreestore.h"
+#include "wmfconverter.h"
+
+#include <QFile>
+#include <QProcess>
 
 #include <QTest>
 
@@ -216,6 +220,34 @@ private slots:
         QCOMPARE(top.size(), 1);
         QCOMPARE(top.first().label, QStringLiteral("Project"));
         QVERIFY(!top.first().framing.isFramed());
+    }
+
+    void metafiles()
+    {
+        const QString wmf = m_site->path(QStringLiteral("Planview Drawings/O'Brien's \"Wing\".wmf"));
+        QCOMPARE(QProcess::execute(QStringLiteral("python3"),
+                                   {QStringLiteral(FIXTURE_DIR "/make-plan-wmf.py"), wmf}),
+                 0);
+        QString error;
+        const QString svg = WmfConverter::svgFor(wmf, &error);
+        QVERIFY2(!svg.isEmpty(), qPrintable(error));
+        QVERIFY(!svg.startsWith(m_site->path(QStringLiteral("Planview Drawings"))));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        // A polyline is a line: wmf2svg's output gets no black fill.
+        QVERIFY(text.contains("<polyline"));
+        QVERIFY(text.contains("fill:none; stroke-width"));
+        QVERIFY(text.contains(">Hall</text>"));
+        // Converted once: the second call finds the cached drawing.
+        QCOMPARE(WmfConverter::svgFor(wmf, &error), svg);
+        // A converter that cannot run says so.
+        WmfConverter::setProgram(m_site->path(QStringLiteral("no-such-wmf2svg")));
+        QFile::remove(svg);
+        QVERIFY(WmfConverter::svgFor(wmf, &error).isEmpty());
+        QVERIFY(error.contains(QStringLiteral("could not be started")));
+        WmfConverter::setProgram(QStringLiteral("wmf2svg"));
+        QVERIFY(WmfConverter::svgFor(m_site->path(QStringLiteral("missing.wmf")), &error).isEmpty());
     }
 
     void setupStore()

@@ -18,6 +18,11 @@ void ClientSender::sendToAll(const QByteArray &datagram)
         m_endpoint->send(datagram, c.host);
 }
 
+void ClientSender::sendTo(const QByteArray &datagram, const QHostAddress &client)
+{
+    m_endpoint->send(datagram, client);
+}
+
 void ClientSender::relayToAll(const QByteArray &datagram)
 {
     for (const ClientList::Client &c : m_clients->clients()) {

@@ -82,6 +82,16 @@ void LineSupervision::SendVelonVoltageStatus()
     m_sender->sendToAll(m_cts ? VoltageLow : VoltageOK);
 }
 
+void LineSupervision::SendVelonCableStatus(const QHostAddress &client)
+{
+    m_sender->sendTo(m_cd ? CableUnplugged : CableOK, client);
+}
+
+void LineSupervision::SendVelonVoltageStatus(const QHostAddress &client)
+{
+    m_sender->sendTo(m_cts ? VoltageLow : VoltageOK, client);
+}
+
 void LineSupervision::CDCTSTimer_Timer()
 {
     setCd(m_lines->cd());

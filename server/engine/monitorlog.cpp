@@ -1,5 +1,6 @@
 #include "monitorlog.h"
 
+#include "clock.h"
 #include "datetext.h"
 
 #include <QCollator>
@@ -46,6 +47,15 @@ void MonitorLog::add(const QString &type, const QString &data, const QDateTime &
 
 void MonitorLog::append(Row row)
 {
+    if (m_errorStream && row.type == TypeError) {
+        const QByteArray line = (Clock::now().toString(Qt::ISODate) + QLatin1Char(' ') + row.type +
+                                 QLatin1Char(' ') + row.data + QLatin1Char(' ') + row.origin)
+                                    .simplified()
+                                    .toLocal8Bit() +
+                                '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), m_errorStream);
+        std::fflush(m_errorStream);
+    }
     row.number = ++m_number;
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);

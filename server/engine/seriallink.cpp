@@ -1,5 +1,6 @@
 #include "seriallink.h"
 
+#include "busnotice.h"
 #include "busport.h"
 #include "clock.h"
 #include "datetext.h"
@@ -38,14 +39,9 @@ void SerialLink::setReleaseRate(int milliseconds)
     m_releaseRate = milliseconds;
 }
 
-bool SerialLink::queuePacket(const QByteArray &packet, const QString &sender)
+TransmitQueue::Refusal SerialLink::queuePacket(const QByteArray &packet, const QString &sender)
 {
-    const QDateTime now = Clock::now();
-    if (m_queue->enqueue(packet, sender, now))
-        return true;
-    m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(packet), now,
-                   QStringLiteral("Transmit queue full (%1), refused from %2").arg(m_queue->limit()).arg(sender));
-    return false;
+    return m_queue->enqueue(packet, sender, Clock::now());
 }
 
 void SerialLink::startRelease()
@@ -104,8 +100,8 @@ void SerialLink::readSerial()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
-    for (const QByteArray &chunk : m_framer.feed(bytes))
-        serialChunk(chunk);
+    handOn(m_framer.feed(bytes));
+    boundHeld();
     if (m_framer.pending() > 0)
         m_quietTimer.start();
     else
@@ -114,13 +110,48 @@ void SerialLink::readSerial()
 
 void SerialLink::flushHeld()
 {
-    const QList<QByteArray> chunks = m_framer.flush();
+    handOn(m_framer.flush());
+}
+
+void SerialLink::boundHeld()
+{
+    // A line that only ever carries noise must not grow the framer's buffer without end.
+    if (m_framer.pending() > MaxHeldBytes)
+        handOn(m_framer.flush());
+}
+
+void SerialLink::handOn(const QList<QByteArray> &chunks)
+{
     for (const QByteArray &chunk : chunks) {
+        if (!keep(chunk))
+            continue;
         if (m_usbMode)
             usbChunk(chunk);
         else
             serialChunk(chunk);
     }
+}
+
+bool SerialLink::keep(const QByteArray &chunk)
+{
+    if (chunk.size() == VelonPacket::Size) {
+        const auto start = quint8(chunk.front());
+        if (start == VelonPacket::LogicalStart || start == VelonPacket::PhysicalStart)
+            return true;
+    }
+    if (BusNotice::isNotice(chunk))
+        return true;
+    m_noiseBytes += chunk.size();
+    m_noiseUnreported += chunk.size();
+    if (!m_noiseReported.isValid() || m_noiseReported.elapsed() >= NoiseReportInterval) {
+        m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(chunk.left(VelonPacket::Size)), Clock::now(),
+                       QStringLiteral("Line noise dropped: %1 bytes (%2 since start)")
+                           .arg(m_noiseUnreported)
+                           .arg(m_noiseBytes));
+        m_noiseUnreported = 0;
+        m_noiseReported.start();
+    }
+    return false;
 }
 
 void SerialLink::serialChunk(const QByteArray &chunk)
@@ -170,6 +201,6 @@ void SerialLink::readUsb(bool lineQuiet)
     // After a quiet spell whatever is held is complete; in a burst it waits for the rest.
     if (lineQuiet)
         chunks += m_framer.flush();
-    for (const QByteArray &chunk : chunks)
-        usbChunk(chunk);
+    handOn(chunks);
+    boundHeld();
 }

@@ -126,6 +126,8 @@ CommsSettings ServerSettings::comms() const
     s.maxWrites = boundOrDefault(value(l, QStringLiteral("MaxWrites")), 10);
     s.queueLimit = boundOrDefault(value(l, QStringLiteral("QueueLimit")), 2000);
     s.clientLimit = boundOrDefault(value(l, QStringLiteral("ClientLimit")), 1000);
+    s.senderQueueLimit = boundOrDefault(value(l, QStringLiteral("SenderQueueLimit")), 200);
+    s.senderRate = boundOrDefault(value(l, QStringLiteral("SenderRate")), 100);
     return s;
 }
 

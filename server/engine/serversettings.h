@@ -28,6 +28,8 @@ struct CommsSettings
     int maxWrites = 10;
     int queueLimit = 2000;
     int clientLimit = 1000;
+    int senderQueueLimit = 200; // packets one sender may have waiting
+    int senderRate = 100;       // datagrams a second one sender may send, on average
 
     // "Baud,p,Databits,StopBits" (for example 9600,n,8,1); ",,," when nothing is stored.
     QString lineSettingsText() const;

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -403,9 +404,16 @@ void VantorelServer::Form_Load()
 void VantorelServer::OpenComms()
 {
     if (m_engine->needsCommsSettings()) {
-        // The first start on this PC: the settings come first.
-        CommsForm first(m_engine, m_probe.get(), true, this);
-        first.exec();
+        if (headless()) {
+            // Nobody could answer the window: say what is missing and serve the network anyway.
+            m_engine->monitor()->add(MonitorLog::TypeError, QString(), Clock::now(),
+                                     QStringLiteral("No serial settings stored in %1: the bus is not opened")
+                                         .arg(m_engine->settings().fileName()));
+        } else {
+            // The first start on this PC: the settings come first.
+            CommsForm first(m_engine, m_probe.get(), true, this);
+            first.exec();
+        }
     }
     CommsErrorLabel->hide();
     const ServerEngine::OpenOutcome outcome = m_engine->OpenComms();
@@ -435,6 +443,12 @@ void VantorelServer::OpenComms()
         ServerMessageBox::show(this, QMessageBox::Critical, text);
     }
     UpdateServerDetails();
+}
+
+bool VantorelServer::headless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 void VantorelServer::UpdateServerDetails()

@@ -48,6 +48,9 @@ public:
     // server down): the exit pulse runs but nobody is asked.
     void closeFromProgram();
 
+    // No desktop to show windows on (a server run as a service): nothing may wait for a person.
+    static bool headless();
+
     // Tests replace the port probe of the comms window so that no real port is opened.
     void setPortProbe(std::unique_ptr<PortProbe> probe);
 

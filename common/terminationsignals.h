@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a Qt signal, so the program ends through its event loop and
-// tidies up (its device link) instead of dying in the middle of a write. One instance per process.
+// Turns SIGTERM and SIGINT (the system shutting down, an operator stopping a service, a test
+// ending a program by pid) into a Qt signal on the event loop, so the program ends in order
+// through its event loop instead of dying in the middle of a write. One instance per process.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

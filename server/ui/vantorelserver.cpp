@@ -159,9 +159,13 @@ void VantorelServer::buildWindow()
     FlexGrid->setObjectName(QStringLiteral("FlexGrid"));
     FlexGrid->setModel(m_engine->monitor());
     FlexGrid->setColumnHidden(0, true);
-    const int widths[] = {0, 700, 2000, 2000, 2000, 3000};
-    for (int c = 1; c < MonitorLog::ColumnCount; ++c)
-        FlexGrid->setColumnWidth(c, widths[c] / Twips);
+    // Wide enough for what each column holds at its longest: a whole packet text, a whole stamp.
+    const QFontMetrics metrics(FlexGrid->font());
+    const int padding = 16;
+    const QString widest[] = {QString(), QStringLiteral("99999"), MonitorLog::TypeHeartBeat,
+                              QStringLiteral("DD DD DD DD DD DD DD DD"), QStringLiteral("28/12/2026 23:58:58")};
+    for (int c = 1; c < MonitorLog::ColumnCount - 1; ++c)
+        FlexGrid->setColumnWidth(c, metrics.horizontalAdvance(widest[c]) + padding);
     FlexGrid->verticalHeader()->hide();
     FlexGrid->verticalHeader()->setDefaultSectionSize(18);
     FlexGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -201,7 +205,7 @@ void VantorelServer::buildWindow()
     layout->addWidget(CommsErrorLabel);
 
     setMinimumHeight(9000 / Twips);
-    resize(11500 / Twips, 9675 / Twips);
+    resize(StartWidth / Twips, StartHeight / Twips);
 }
 
 QWidget *VantorelServer::buildDetailsFrame()
@@ -234,6 +238,9 @@ QWidget *VantorelServer::buildUsersFrame()
     WhoAreTheyListbox->setObjectName(QStringLiteral("WhoAreTheyListbox"));
     WhoAreTheyNamesListbox = new QListWidget(frame);
     WhoAreTheyNamesListbox->setObjectName(QStringLiteral("WhoAreTheyNamesListbox"));
+    // The lists take the height the row has; the traffic grid above gets the rest.
+    for (QListWidget *list : {WhoAreTheyListbox, WhoAreTheyNamesListbox})
+        list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     // A name stays beside its address while the names are scrolled.
     connect(WhoAreTheyNamesListbox->verticalScrollBar(), &QScrollBar::valueChanged,
             WhoAreTheyListbox->verticalScrollBar(), &QScrollBar::setValue);
@@ -388,7 +395,7 @@ void VantorelServer::Form_Load()
         m_areaLabels[area]->setToolTip(QStringLiteral("Area %1").arg(area));
     }
     m_engine->start();
-    resize(11500 / Twips, 9675 / Twips);
+    resize(StartWidth / Twips, StartHeight / Twips);
     const bool showAreas = s.flag(QStringLiteral("Options"), QStringLiteral("ShowAreaDiagnostics"), true);
     ShowAreaDiagnosticsMenuItem->setChecked(showAreas);
     AreaDiagnosticsFrame->setVisible(showAreas);

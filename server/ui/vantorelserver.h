@@ -33,6 +33,9 @@ class VantorelServer : public QMainWindow
 
 public:
     static constexpr int Twips = 15; // twips per pixel
+    // The size the console opens at: room for a dozen rows of the traffic grid.
+    static constexpr int StartWidth = 11500;
+    static constexpr int StartHeight = 11100;
     static inline const QString Caption = QStringLiteral("Vantorel Server");
     static inline const QString NotCommunicating = QStringLiteral("NOT COMMUNICATING WITH THE SERIAL PORT");
 

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
@@ -98,6 +100,7 @@ private slots:
     void commsFormSecondaryRole();
     void usbDelayBoxIsClamped();
     void aboutStripScrolls();
+    void gridShowsWholeRowsAtStartUpSize();
 
 private:
     void loadConsole(const ServerFixture::Extra &extra = {});
@@ -600,6 +603,27 @@ void TestServerConsole::aboutStripScrolls()
         ++ticks;
     }
     QCOMPARE(ticks, (AboutForm::StripRestart + AboutForm::StripWidth) / 5 + 1);
+}
+
+void TestServerConsole::gridShowsWholeRowsAtStartUpSize()
+{
+    MonitorLog *monitor = m_server->engine->monitor();
+    const QByteArray p = VelonPacket::logical(5, 2, VelonPacket::SelectPreset, 0, 0);
+    for (int i = 0; i < 30; ++i)
+        monitor->add(MonitorLog::TypeSerial, VelonPacket::trimmedText(p), QDateTime(QDate(2026, 12, 28), QTime(23, 58, 59)),
+                     QStringLiteral("Com Port"));
+    QApplication::processEvents();
+    auto *grid = child<QTableView>(m_console.get(), "FlexGrid");
+    // A screenshot for a person to look at, when asked for.
+    if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_console->grab().save(dir + QStringLiteral("/vantorelserver-console.png"));
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    QVERIFY2(grid->viewport()->height() >= 10 * rowHeight, qPrintable(QString::number(grid->viewport()->height())));
+    const QFontMetrics metrics(grid->font());
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 8;
+    const MonitorLog::Row &row = monitor->rows().last();
+    QVERIFY(grid->columnWidth(3) >= metrics.horizontalAdvance(row.data) + margin);
+    QVERIFY(grid->columnWidth(4) >= metrics.horizontalAdvance(row.dateTime) + margin);
 }
 
 QTEST_MAIN(TestServerConsole)

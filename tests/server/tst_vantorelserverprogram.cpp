@@ -2,6 +2,8 @@
 #include "udppeer.h"
 #include "velonpacket.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@ class TestVantorelServerProgram : public QObject
 
 private slots:
     void servesClientOnLoopback();
+    void headlessWithoutItsDeviceServesAndStops();
 };
 
 void TestVantorelServerProgram::servesClientOnLoopback()
@@ -104,6 +107,59 @@ void TestVantorelServerProgram::servesClientOnLoopback()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     const QByteArray text = stored.readAll();
     QVERIFY2(text.contains("time=90"), text.constData());
+}
+
+void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
+{
+    // Addresses of this run's own, so that two runs on one machine never meet.
+    const qint64 pid = QCoreApplication::applicationPid() % 60000;
+    const QString net = QStringLiteral("127.%1.%2.").arg(pid / 254 % 240 + 10).arg(pid % 254 + 1);
+    const QString serverIp = net + QLatin1Char('1');
+    const QString clientIp = net + QLatin1Char('2');
+    {
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress(serverIp), 1000) && probe.error() == QAbstractSocket::SocketAccessError)
+            QSKIP("binding UDP port 1000 needs root or CAP_NET_BIND_SERVICE");
+    }
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Vantorel")));
+    const QString missing = config.filePath(QStringLiteral("no-such-adapter"));
+    {
+        QFile f(config.filePath(QStringLiteral("Vantorel/VantorelServer.conf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Comms]\nBaud=9600\nParity=none\nDatabits=8\nStopBits=1\nComPort=%1\nLocalIP=%2\n"
+                               "BroadcastAddress=%2\n")
+                    .arg(missing, serverIp)
+                    .toUtf8());
+    }
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    server.setProcessEnvironment(env);
+    server.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorelserver"), {});
+    QVERIFY(server.waitForStarted(5000));
+
+    // No box waits for anyone: the server answers polls at once.
+    UdpPeer client(clientIp);
+    QVERIFY(client.isBound());
+    const QByteArray poll = "POLL: HOSTNAME:headlessENDHOSTNAME";
+    QTimer poller;
+    connect(&poller, &QTimer::timeout, this, [&] { client.send(poll, serverIp); });
+    poller.start(200);
+    QVERIFY(client.waitForPrefix("OK   :" + serverIp.toLatin1(), 15000));
+    poller.stop();
+
+    // The error is on standard error, one line with its time, for the journal.
+    QByteArray errors;
+    const QByteArray expected = "ERROR *** Serial port " + missing.toLocal8Bit() + " not opened";
+    QTRY_VERIFY2_WITH_TIMEOUT((errors += server.readAllStandardError()).contains(expected), errors.constData(), 5000);
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(15000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVantorelServerProgram)

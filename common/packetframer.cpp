@@ -17,7 +17,7 @@ QList<QByteArray> PacketFramer::feed(const QByteArray &bytes)
     qsizetype pos = 0;
     while (pos < m_buffer.size()) {
         if (!isStartByte(m_buffer.at(pos))) {
-            m_stray.append(m_buffer.at(pos++));
+            appendStray(m_buffer.at(pos++), out);
             continue;
         }
         if (m_buffer.size() - pos < VelonPacket::Size)
@@ -25,7 +25,7 @@ QList<QByteArray> PacketFramer::feed(const QByteArray &bytes)
         const QByteArray candidate = m_buffer.mid(pos, VelonPacket::Size);
         if (!VelonPacket::isValid(candidate)) {
             // Not a packet after all: the start byte is noise; resynchronise on the next byte.
-            m_stray.append(m_buffer.at(pos++));
+            appendStray(m_buffer.at(pos++), out);
             continue;
         }
         if (!m_stray.isEmpty()) {
@@ -36,6 +36,24 @@ QList<QByteArray> PacketFramer::feed(const QByteArray &bytes)
         pos += VelonPacket::Size;
     }
     m_buffer.remove(0, pos);
+    return out;
+}
+
+void PacketFramer::appendStray(char byte, QList<QByteArray> &out)
+{
+    m_stray.append(byte);
+    if (m_stray.size() >= MaxStrayChunk) {
+        out.append(m_stray);
+        m_stray.clear();
+    }
+}
+
+QList<QByteArray> PacketFramer::flushStray()
+{
+    QList<QByteArray> out;
+    if (!m_stray.isEmpty())
+        out.append(m_stray);
+    m_stray.clear();
     return out;
 }
 

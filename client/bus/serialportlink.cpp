@@ -90,6 +90,12 @@ SerialPortLink::SerialPortLink(QObject *parent)
     connect(&RS232outboxTimer, &QTimer::timeout, this, &SerialPortLink::RS232outboxTimer_Timer);
     connect(&USBDelayTimer, &QTimer::timeout, this, &SerialPortLink::USBDelayTimer_Timer);
     connect(&m_quiet, &QTimer::timeout, this, [this] { readPort(true); });
+    m_abandon.setInterval(PacketFramer::AbandonAfterMs);
+    m_abandon.setSingleShot(true);
+    connect(&m_abandon, &QTimer::timeout, this, [this] {
+        for (const QByteArray &chunk : m_framer.flush())
+            handOn(chunk);
+    });
     m_storeLastMessage.setInterval(LastMessageInMs);
     m_storeLastMessage.setSingleShot(true);
     connect(&m_storeLastMessage, &QTimer::timeout, this,
@@ -163,6 +169,7 @@ bool SerialPortLink::applySettings(const SerialSettings &settings, QString *why)
 void SerialPortLink::close()
 {
     m_quiet.stop();
+    m_abandon.stop();
     USBDelayTimer.stop();
     if (m_port.isOpen()) {
         m_port.close();
@@ -208,6 +215,7 @@ void SerialPortLink::stopTimers()
     RS232outboxTimer.stop();
     USBDelayTimer.stop();
     m_quiet.stop();
+    m_abandon.stop();
 }
 
 void SerialPortLink::RS232outboxTimer_Timer()
@@ -263,12 +271,20 @@ void SerialPortLink::USBDelayTimer_Timer()
 void SerialPortLink::readPort(bool lineQuiet)
 {
     if (m_port.isOpen()) {
-        for (const QByteArray &chunk : m_framer.feed(m_port.readAll()))
+        const QByteArray bytes = m_port.readAll();
+        for (const QByteArray &chunk : m_framer.feed(bytes))
             handOn(chunk);
+        // The silence that gives a begun packet up counts from the last byte heard.
+        if (!bytes.isEmpty()) {
+            if (m_framer.holdsBegunPacket())
+                m_abandon.start();
+            else
+                m_abandon.stop();
+        }
     }
     if (lineQuiet) {
         m_quiet.stop();
-        for (const QByteArray &chunk : m_framer.flush())
+        for (const QByteArray &chunk : m_framer.flushStray())
             handOn(chunk);
     } else if (m_framer.pending() > 0) {
         m_quiet.start();

@@ -12,15 +12,16 @@
 // The client's own serial port to the bus. Sending: packets wait in the outbox and the pump
 // writes the head at the release rate until the bus echoes it. Receiving: the byte stream is cut
 // into packets whatever the reads returned (stray bytes come out as one chunk when the line falls
-// quiet); each chunk is checked against the outbox head and handed on. In USB-adapter mode the
-// port is read only once the line has been quiet for the USB delay, as adapters deliver a
-// packet in bursts.
+// quiet; a begun packet waits for its rest until a long silence gives it up); each chunk is checked against
+// the outbox head and handed on. In USB-adapter mode the port is read only once the line has been quiet for
+// the USB delay, as adapters deliver a packet in bursts.
 class SerialPortLink : public QObject
 {
     Q_OBJECT
 public:
-    // Stray bytes and a partial packet are handed on once the line has been quiet this long:
-    // longer than a packet's gaps on a real line, shorter than the release rate.
+    // Stray bytes are handed on once the line has been quiet this long: longer than a packet's
+    // gaps on a real line, shorter than the release rate. A begun packet waits longer
+    // (PacketFramer::AbandonAfterMs of silence).
     static constexpr int QuietMs = 40;
 
     enum class OpenError
@@ -95,6 +96,7 @@ private:
     QTimer RS232outboxTimer;
     QTimer USBDelayTimer;
     QTimer m_quiet;
+    QTimer m_abandon; // silence that gives a begun packet up
     QSettings m_store;
     QString m_lastMessageIn;
     QTimer m_storeLastMessage;

@@ -13,6 +13,8 @@ private slots:
     void cutsWhateverTheReadsReturned_data();
     void cutsWhateverTheReadsReturned();
     void partialPacketWaitsThenFlushes();
+    void begunPacketOutlivesShortQuiet();
+    void noiseComesOutInBoundedChunks();
 };
 
 void TestPacketFramer::cutsWhateverTheReadsReturned_data()
@@ -29,8 +31,8 @@ void TestPacketFramer::cutsWhateverTheReadsReturned_data()
     QTest::newRow("split in two reads") << Chunks{a.left(3), a.mid(3)} << Chunks{a};
     QTest::newRow("two merged") << Chunks{a + b} << Chunks{a, b};
     QTest::newRow("merged and split") << Chunks{a + b.left(5), b.mid(5)} << Chunks{a, b};
-    QTest::newRow("garbage then packet") << Chunks{QByteArray("\x01\x02", 2) + a}
-                                         << Chunks{QByteArray("\x01\x02", 2), a};
+    QTest::newRow("garbage then packet")
+        << Chunks{QByteArray("\x01\x02", 2) + a} << Chunks{QByteArray("\x01\x02", 2), a};
     QTest::newRow("corrupt checksum is stray, next packet found")
         << Chunks{corrupt + b} << Chunks{corrupt, b};
     QTest::newRow("shutdown notice before a packet") << Chunks{notice, a} << Chunks{notice, a};
@@ -58,6 +60,42 @@ void TestPacketFramer::partialPacketWaitsThenFlushes()
     QCOMPARE(framer.pending(), 0);
     QVERIFY(framer.feed(QByteArray("\x41", 1)).isEmpty());
     QCOMPARE(framer.flush(), Chunks{QByteArray("\x41", 1)});
+}
+
+void TestPacketFramer::begunPacketOutlivesShortQuiet()
+{
+    // An echo read in two halves with a quiet spell between them: the stray bytes before it come
+    // out on the short quiet, the begun packet is completed by its second half.
+    PacketFramer framer;
+    const QByteArray a = VantorelModule::PresetPacket(1, 1);
+    const QByteArray notice("C120000", 7);
+    QVERIFY(framer.feed(notice + a.left(3)).isEmpty());
+    QCOMPARE(framer.flushStray(), Chunks{notice});
+    QVERIFY(framer.holdsBegunPacket());
+    QCOMPARE(framer.flushStray(), Chunks{});
+    QCOMPARE(framer.feed(a.mid(3)), Chunks{a});
+    QVERIFY(!framer.holdsBegunPacket());
+    QCOMPARE(framer.pending(), 0);
+
+    // A new start byte abandons a begun packet that never finishes.
+    const QByteArray b = VantorelModule::PresetPacket(2, 5);
+    QVERIFY(framer.feed(a.left(4)).isEmpty());
+    QCOMPARE(framer.feed(b), (Chunks{a.left(4), b}));
+}
+
+void TestPacketFramer::noiseComesOutInBoundedChunks()
+{
+    PacketFramer framer;
+    const QByteArray noise(1000, '\x55');
+    Chunks chunks = framer.feed(noise);
+    chunks += framer.flushStray();
+    QByteArray joined;
+    for (const QByteArray &c : chunks) {
+        QVERIFY(c.size() <= PacketFramer::MaxStrayChunk);
+        joined += c;
+    }
+    QCOMPARE(joined, noise);
+    QCOMPARE(framer.pending(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPacketFramer)

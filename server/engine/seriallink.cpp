@@ -25,7 +25,10 @@ SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor,
     connect(&USBDelayTimer, &QTimer::timeout, this, &SerialLink::USBDelayTimer_Timer);
     m_quietTimer.setSingleShot(true);
     m_quietTimer.setInterval(QuietInterval);
-    connect(&m_quietTimer, &QTimer::timeout, this, &SerialLink::flushHeld);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] { handOn(m_framer.flushStray()); });
+    m_abandonTimer.setSingleShot(true);
+    m_abandonTimer.setInterval(PacketFramer::AbandonAfterMs);
+    connect(&m_abandonTimer, &QTimer::timeout, this, &SerialLink::flushHeld);
     connect(port, &BusPort::readyRead, this, &SerialLink::Comm1_OnComm);
 }
 
@@ -54,6 +57,7 @@ void SerialLink::resetReadState()
 {
     m_framer.clear();
     m_quietTimer.stop();
+    m_abandonTimer.stop();
 }
 
 void SerialLink::ReleaseRateTimer_Timer()
@@ -101,7 +105,7 @@ void SerialLink::readSerial()
     if (bytes.isEmpty())
         return;
     handOn(m_framer.feed(bytes));
-    boundHeld();
+    watchSilence();
     if (m_framer.pending() > 0)
         m_quietTimer.start();
     else
@@ -113,11 +117,12 @@ void SerialLink::flushHeld()
     handOn(m_framer.flush());
 }
 
-void SerialLink::boundHeld()
+void SerialLink::watchSilence()
 {
-    // A line that only ever carries noise must not grow the framer's buffer without end.
-    if (m_framer.pending() > MaxHeldBytes)
-        handOn(m_framer.flush());
+    if (m_framer.holdsBegunPacket())
+        m_abandonTimer.start();
+    else
+        m_abandonTimer.stop();
 }
 
 void SerialLink::handOn(const QList<QByteArray> &chunks)
@@ -198,9 +203,9 @@ void SerialLink::USBDelayTimer_Timer()
 void SerialLink::readUsb(bool lineQuiet)
 {
     QList<QByteArray> chunks = m_framer.feed(m_port->readAll());
-    // After a quiet spell whatever is held is complete; in a burst it waits for the rest.
+    // After a quiet spell stray bytes are complete; a begun packet waits for its rest.
     if (lineQuiet)
-        chunks += m_framer.flush();
+        chunks += m_framer.flushStray();
     handOn(chunks);
-    boundHeld();
+    watchSilence();
 }

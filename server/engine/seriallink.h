@@ -31,12 +31,10 @@ class SerialLink : public QObject
 public:
     static constexpr int IdleInterval = 10;      // ms: the first write after the timer is switched on
     static constexpr int DefaultUsbDelay = 25;   // ms: used when the stored delay is missing or 0
-    // ms: how long the line stays quiet before held bytes are let out as one chunk. Longer than the
-    // gaps a USB adapter leaves inside one packet, so that a split echo still retires its head.
+    // ms: how long the line stays quiet before stray bytes are let out as one chunk. A begun
+    // packet waits for its rest until the framer's much longer silence gives it up.
     static constexpr int QuietInterval = 100;
     static constexpr int UsbBurstLimit = 1024;   // bytes: read at once in USB mode, quiet or not
-    // bytes: more than this held back without a frame is noise, whatever follows
-    static constexpr int MaxHeldBytes = 4096;
     static constexpr qint64 NoiseReportInterval = 1000; // ms
 
     static inline const QString OriginEcho = QStringLiteral("Network");
@@ -95,7 +93,8 @@ private:
     void handOn(const QList<QByteArray> &chunks);
     // True when the chunk is something the protocol carries; otherwise it is counted as noise.
     bool keep(const QByteArray &chunk);
-    void boundHeld();
+    // After bytes arrived: a begun packet is given up only after a long silence from now on.
+    void watchSilence();
 
     BusPort *m_port;
     TransmitQueue *m_queue;
@@ -103,6 +102,7 @@ private:
     ReleaseHistory *m_history;
     PacketFramer m_framer;
     QTimer m_quietTimer;
+    QTimer m_abandonTimer;
     QElapsedTimer m_noiseReported;
     qint64 m_noiseBytes = 0;
     qint64 m_noiseUnreported = 0;

@@ -213,7 +213,7 @@ void TestServerBus::splitFrameIsRelayedWhole()
     // A USB adapter may pause inside a frame for longer than the line's quiet interval.
     const QByteArray p = packet("1C 05 00 0A 00 01 FF D5");
     m_server->bus.inject(p.left(3));
-    QTest::qWait(SerialLink::QuietInterval + 60);
+    QTest::qWait(3 * SerialLink::QuietInterval);
     m_server->bus.inject(p.mid(3));
     const QByteArray expected = relay(p, QStringLiteral("Comms:"));
     QVERIFY(m_first->waitForPrefix(expected));

@@ -11,6 +11,7 @@ SenderRateLimiter::SenderRateLimiter()
 void SenderRateLimiter::setRate(int perSecond)
 {
     m_rate = std::max(1, perSecond);
+    m_overflow.tokens = std::min(m_overflow.tokens, burst());
 }
 
 double SenderRateLimiter::burst() const

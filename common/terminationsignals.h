@@ -15,6 +15,8 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
     bool isValid() const { return m_notifier != nullptr; }
+    // A signal has arrived (it stays set), for a program that asks before its event loop runs.
+    bool requested() const { return m_requested; }
 
 signals:
     void received(int signalNumber);
@@ -23,4 +25,5 @@ private:
     void readPipe();
 
     QSocketNotifier *m_notifier = nullptr;
+    bool m_requested = false;
 };

@@ -354,7 +354,14 @@ void VantorelServer::connectEngine()
     });
     connect(m_engine->lines(), &LineSupervision::linesChanged, this, &VantorelServer::showLines);
     connect(m_engine->lines(), &LineSupervision::exitPulseFinished, this, &VantorelServer::finishClose);
-    connect(m_engine->clients(), &ClientList::changed, this, &VantorelServer::showClients);
+    // A thousand log-ons in a second redraw the lists a few times, not a thousand times.
+    m_showClientsTimer.setSingleShot(true);
+    m_showClientsTimer.setInterval(ShowClientsDelay);
+    connect(&m_showClientsTimer, &QTimer::timeout, this, &VantorelServer::showClients);
+    connect(m_engine->clients(), &ClientList::changed, &m_showClientsTimer, [this] {
+        if (!m_showClientsTimer.isActive())
+            m_showClientsTimer.start();
+    });
     connect(m_engine->handler(), &DatagramHandler::handled, this,
             [this] { NumberofUsersLabel->setText(m_engine->clients()->usersText()); });
     connect(m_engine->sender(), &ClientSender::lastErrorChanged, LastErrorLabel, &QLabel::setText);

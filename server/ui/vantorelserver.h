@@ -36,6 +36,7 @@ public:
     // The size the console opens at: room for a dozen rows of the traffic grid.
     static constexpr int StartWidth = 11500;
     static constexpr int StartHeight = 11100;
+    static constexpr int ShowClientsDelay = 200; // ms: changes of the client list shown together
     static inline const QString Caption = QStringLiteral("Vantorel Server");
     static inline const QString NotCommunicating = QStringLiteral("NOT COMMUNICATING WITH THE SERIAL PORT");
 
@@ -132,6 +133,7 @@ private:
     QAction *MinimiseMenuItem = nullptr;
     QAction *ShowAreaDiagnosticsMenuItem = nullptr;
 
+    QTimer m_showClientsTimer;
     QPointer<CommsForm> m_commsForm;
     QPointer<AreaDiagnositcsForm> m_areaDiagnostics;
 

@@ -11,8 +11,8 @@
 
 #include "clientlist.h"
 #include "modemlines.h"
-#include "seriallink.h"
 #include "serialbusport.h"
+#include "seriallink.h"
 #include "serverengine.h"
 #include "velonpacket.h"
 
@@ -43,8 +43,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int ClientCount = 100;
 constexpr int FirstClientHost = 11;
-constexpr int PacedPackets = 600;   // 5 s of a saturated 9600-baud bus
-constexpr int PacedRate = 120;      // packets per second: 960 bytes/s of 8-byte packets
+constexpr int PacedPackets = 600;    // 5 s of a saturated 9600-baud bus
+constexpr int PacedRate = 120;       // packets per second: 960 bytes/s of 8-byte packets
 constexpr int TenfoldPackets = 6000; // 5 s at ten times that rate
 constexpr int FullSpeedPackets = 20000;
 
@@ -119,15 +119,10 @@ int seqOfRelay(const char *d, ssize_t n)
 
 struct Tracker
 {
-    explicit Tracker(int packets)
-        : readAt(packets)
-        , received(packets)
-        , lastAt(packets)
-    {
-    }
-    std::vector<qint64> readAt;               // main thread: when the server read the packet
-    std::vector<std::atomic<int>> received;   // receiver thread: how many clients got it
-    std::vector<qint64> lastAt;               // receiver thread: when the last client got it
+    explicit Tracker(int packets) : readAt(packets), received(packets), lastAt(packets) {}
+    std::vector<qint64> readAt;             // main thread: when the server read the packet
+    std::vector<std::atomic<int>> received; // receiver thread: how many clients got it
+    std::vector<qint64> lastAt;             // receiver thread: when the last client got it
     std::atomic<long> total{0};
 };
 
@@ -174,7 +169,8 @@ public:
         server.sin_addr.s_addr = htonl(hostAddress(1));
         for (size_t i = 0; i < m_fds.size(); ++i) {
             const std::string poll = "POLL: HOSTNAME:bench" + std::to_string(i) + "ENDHOSTNAME";
-            sendto(m_fds[i], poll.data(), poll.size(), 0, reinterpret_cast<sockaddr *>(&server), sizeof server);
+            sendto(m_fds[i], poll.data(), poll.size(), 0, reinterpret_cast<sockaddr *>(&server),
+                   sizeof server);
         }
     }
 

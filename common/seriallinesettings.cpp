@@ -66,7 +66,8 @@ QString stopBitsText(QSerialPort::StopBits bits)
 } // namespace
 
 std::optional<SerialLineSettings> SerialLineSettings::fromParts(const QString &baud, const QString &parity,
-                                                                const QString &dataBits, const QString &stopBits)
+                                                                const QString &dataBits,
+                                                                const QString &stopBits)
 {
     SerialLineSettings s;
     s.baud = NumberText::leadingInt(baud);

@@ -6,9 +6,7 @@
 #include "udpendpoint.h"
 
 ClientSender::ClientSender(UdpEndpoint *endpoint, ClientList *clients, QObject *parent)
-    : QObject(parent)
-    , m_endpoint(endpoint)
-    , m_clients(clients)
+    : QObject(parent), m_endpoint(endpoint), m_clients(clients)
 {
 }
 

@@ -29,17 +29,15 @@ QByteArray trimBlanks(const QByteArray &text)
 }
 } // namespace
 
-DatagramHandler::DatagramHandler(const Services &services, QObject *parent)
-    : QObject(parent)
-    , m_s(services)
+DatagramHandler::DatagramHandler(const Services &services, QObject *parent) : QObject(parent), m_s(services)
 {
 }
 
 QByteArray DatagramHandler::versionReply()
 {
     return QByteArrayLiteral("VANTOSERVERVERSION:MAJOR:") + QByteArray::number(VANTOREL_VERSION_MAJOR) +
-           QByteArrayLiteral(" MINOR:") + QByteArray::number(VANTOREL_VERSION_MINOR) + QByteArrayLiteral(" BUILD:") +
-           QByteArray::number(VANTOREL_VERSION_BUILD);
+           QByteArrayLiteral(" MINOR:") + QByteArray::number(VANTOREL_VERSION_MINOR) +
+           QByteArrayLiteral(" BUILD:") + QByteArray::number(VANTOREL_VERSION_BUILD);
 }
 
 QByteArray DatagramHandler::areaStatus(int area, int preset)
@@ -107,8 +105,9 @@ void DatagramHandler::Winsock1_DataArrival(const QByteArray &datagram, const QHo
             m_s.lines->SendVelonCableStatus(senderAddress);
             m_s.lines->SendVelonVoltageStatus(senderAddress);
         } else {
-            m_s.monitor->add(MonitorLog::TypeError, QString(), Clock::now(),
-                             QStringLiteral("Client list full (%1), not listed: %2").arg(m_s.clients->limit()).arg(ip));
+            m_s.monitor->add(
+                MonitorLog::TypeError, QString(), Clock::now(),
+                QStringLiteral("Client list full (%1), not listed: %2").arg(m_s.clients->limit()).arg(ip));
         }
     }
     m_s.link->startRelease();
@@ -128,23 +127,26 @@ bool DatagramHandler::isQueueable(const QByteArray &rs232)
 void DatagramHandler::queueRs232(const QByteArray &rs232, const QString &senderIp)
 {
     if (!isQueueable(rs232)) {
-        refuse(senderIp, rs232, QStringLiteral("RS232 from %1 refused: not one bus packet (%2 bytes)")
-                                    .arg(senderIp)
-                                    .arg(rs232.size()));
+        refuse(senderIp, rs232,
+               QStringLiteral("RS232 from %1 refused: not one bus packet (%2 bytes)")
+                   .arg(senderIp)
+                   .arg(rs232.size()));
         return;
     }
     switch (m_s.link->queuePacket(rs232, senderIp)) {
     case TransmitQueue::Refusal::None:
         break;
     case TransmitQueue::Refusal::QueueFull:
-        refuse(senderIp, rs232, QStringLiteral("Transmit queue full (%1), refused from %2")
-                                    .arg(m_s.link->queue()->limit())
-                                    .arg(senderIp));
+        refuse(senderIp, rs232,
+               QStringLiteral("Transmit queue full (%1), refused from %2")
+                   .arg(m_s.link->queue()->limit())
+                   .arg(senderIp));
         break;
     case TransmitQueue::Refusal::SenderFull:
-        refuse(senderIp, rs232, QStringLiteral("%1 has %2 packets waiting, refused")
-                                    .arg(senderIp)
-                                    .arg(m_s.link->queue()->senderLimit()));
+        refuse(senderIp, rs232,
+               QStringLiteral("%1 has %2 packets waiting, refused")
+                   .arg(senderIp)
+                   .arg(m_s.link->queue()->senderLimit()));
         break;
     }
 }
@@ -154,7 +156,8 @@ void DatagramHandler::refuse(const QString &senderIp, const QByteArray &data, co
     if (!m_limiter.mayReport(senderIp))
         return;
     // A packet's worth of the refused bytes is enough to recognise them.
-    m_s.monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(data.left(VelonPacket::Size)), Clock::now(), why);
+    m_s.monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(data.left(VelonPacket::Size)),
+                     Clock::now(), why);
 }
 
 void DatagramHandler::relayEcho(const QByteArray &echo, const QString &senderIp)
@@ -174,7 +177,8 @@ void DatagramHandler::relayEcho(const QByteArray &echo, const QString &senderIp)
     }
     // Anything else passed on would reach every client as if the server had said it.
     if (!PanelEchoTexts::isPowerSaveText(echo)) {
-        refuse(senderIp, echo, QStringLiteral("ECHO from %1 dropped: not a light panel's power-save text").arg(senderIp));
+        refuse(senderIp, echo,
+               QStringLiteral("ECHO from %1 dropped: not a light panel's power-save text").arg(senderIp));
         return;
     }
     m_s.sender->relayToAll(echo);

@@ -4,9 +4,7 @@
 #include "modemlines.h"
 
 LineSupervision::LineSupervision(ModemLines *lines, ClientSender *sender, QObject *parent)
-    : QObject(parent)
-    , m_lines(lines)
-    , m_sender(sender)
+    : QObject(parent), m_lines(lines), m_sender(sender)
 {
     CDCTSTimer.setInterval(1000);
     connect(&CDCTSTimer, &QTimer::timeout, this, &LineSupervision::CDCTSTimer_Timer);

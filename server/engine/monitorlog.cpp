@@ -28,10 +28,7 @@ QString cell(const MonitorLog::Row &r, int column)
 }
 } // namespace
 
-MonitorLog::MonitorLog(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+MonitorLog::MonitorLog(QObject *parent) : QAbstractTableModel(parent) {}
 
 void MonitorLog::MonitorAdditem(const QString &type, const QString &data, const QString &dateTime,
                                 const QString &origin)
@@ -101,7 +98,8 @@ void MonitorLog::sortRows(int column, Qt::SortOrder order)
     if (order == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), less);
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) { return less(b, a); });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const Row &a, const Row &b) { return less(b, a); });
     emit layoutChanged();
 }
 
@@ -133,9 +131,9 @@ QColor MonitorLog::foreground(const QString &type)
     static const QStringList white = {QStringLiteral("System"), QStringLiteral("ERROR ***"),
                                       QStringLiteral("Direct Control"), QStringLiteral("Start"),
                                       QStringLiteral("Shutdown")};
-    static const QStringList gridDefault = {QStringLiteral("232/485"),      QStringLiteral("TCP/IP"),
-                                            QStringLiteral("Scheduler"),    QStringLiteral("10min Marker"),
-                                            QStringLiteral("HeartBeat"),    QStringLiteral("Outlook"),
+    static const QStringList gridDefault = {QStringLiteral("232/485"),   QStringLiteral("TCP/IP"),
+                                            QStringLiteral("Scheduler"), QStringLiteral("10min Marker"),
+                                            QStringLiteral("HeartBeat"), QStringLiteral("Outlook"),
                                             QStringLiteral("Planview")};
     if (white.contains(type))
         return QColor(255, 255, 255);

@@ -38,7 +38,8 @@ public:
 
     // Appends a row. dateTime is read as a date and time in the regional format and written as
     // "dd/mm/yyyy HH:mm:ss"; a text that is no date is written unchanged.
-    void MonitorAdditem(const QString &type, const QString &data, const QString &dateTime, const QString &origin);
+    void MonitorAdditem(const QString &type, const QString &data, const QString &dateTime,
+                        const QString &origin);
     // The same for a moment already known (the receive path logs many rows a second).
     void add(const QString &type, const QString &data, const QDateTime &moment, const QString &origin);
 

@@ -2,8 +2,7 @@
 
 #include "seriallinesettings.h"
 
-SerialBusPort::SerialBusPort(QObject *parent)
-    : BusPort(parent)
+SerialBusPort::SerialBusPort(QObject *parent) : BusPort(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &BusPort::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialBusPort::onError);

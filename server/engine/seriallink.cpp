@@ -12,11 +12,7 @@
 #include <algorithm>
 
 SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent)
-    : QObject(parent)
-    , m_port(port)
-    , m_queue(queue)
-    , m_monitor(monitor)
-    , m_history(new ReleaseHistory(this))
+    : QObject(parent), m_port(port), m_queue(queue), m_monitor(monitor), m_history(new ReleaseHistory(this))
 {
     ReleaseRateTimer.setInterval(IdleInterval);
     connect(&ReleaseRateTimer, &QTimer::timeout, this, &SerialLink::ReleaseRateTimer_Timer);
@@ -73,7 +69,9 @@ void SerialLink::ReleaseRateTimer_Timer()
     while (!m_queue->isEmpty() && m_queue->head().writes >= m_maxWrites) {
         const TransmitQueue::Entry dropped = m_queue->takeHead();
         m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(dropped.packet), Clock::now(),
-                       QStringLiteral("No echo after %1 writes, dropped (from %2)").arg(m_maxWrites).arg(dropped.sender));
+                       QStringLiteral("No echo after %1 writes, dropped (from %2)")
+                           .arg(m_maxWrites)
+                           .arg(dropped.sender));
     }
     if (m_queue->isEmpty()) {
         ReleaseRateTimer.stop();
@@ -149,7 +147,8 @@ bool SerialLink::keep(const QByteArray &chunk)
     m_noiseBytes += chunk.size();
     m_noiseUnreported += chunk.size();
     if (!m_noiseReported.isValid() || m_noiseReported.elapsed() >= NoiseReportInterval) {
-        m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(chunk.left(VelonPacket::Size)), Clock::now(),
+        m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(chunk.left(VelonPacket::Size)),
+                       Clock::now(),
                        QStringLiteral("Line noise dropped: %1 bytes (%2 since start)")
                            .arg(m_noiseUnreported)
                            .arg(m_noiseBytes));
@@ -183,7 +182,8 @@ void SerialLink::usbChunk(const QByteArray &chunk)
 {
     if (!m_queue->isEmpty() && m_queue->head().packet == chunk)
         m_queue->takeHead();
-    emit packetReceived(chunk, InboxLine{VelonPacket::text(chunk), DateText::dateTime(Clock::now()), OriginUsb});
+    emit packetReceived(chunk,
+                        InboxLine{VelonPacket::text(chunk), DateText::dateTime(Clock::now()), OriginUsb});
 }
 
 void SerialLink::USBDelayTimer_Timer()

@@ -29,12 +29,12 @@ class SerialLink : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int IdleInterval = 10;      // ms: the first write after the timer is switched on
-    static constexpr int DefaultUsbDelay = 25;   // ms: used when the stored delay is missing or 0
+    static constexpr int IdleInterval = 10;    // ms: the first write after the timer is switched on
+    static constexpr int DefaultUsbDelay = 25; // ms: used when the stored delay is missing or 0
     // ms: how long the line stays quiet before stray bytes are let out as one chunk. A begun
     // packet waits for its rest until the framer's much longer silence gives it up.
     static constexpr int QuietInterval = 100;
-    static constexpr int UsbBurstLimit = 1024;   // bytes: read at once in USB mode, quiet or not
+    static constexpr int UsbBurstLimit = 1024;          // bytes: read at once in USB mode, quiet or not
     static constexpr qint64 NoiseReportInterval = 1000; // ms
 
     static inline const QString OriginEcho = QStringLiteral("Network");

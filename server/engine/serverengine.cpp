@@ -19,20 +19,14 @@
 #include <QNetworkInterface>
 
 ServerEngine::ServerEngine(BusPort *port, ModemLines *lines, QObject *parent)
-    : QObject(parent)
-    , m_port(port)
-    , m_monitor(new MonitorLog(this))
-    , m_queue(new TransmitQueue(this))
-    , m_link(new SerialLink(port, m_queue, m_monitor, this))
-    , m_clients(new ClientList(this))
-    , m_endpoint(new UdpEndpoint(this))
-    , m_sender(new ClientSender(m_endpoint, m_clients, this))
-    , m_relay(new BusRelay(m_sender, this))
-    , m_areas(new AreaPresetTable(this))
-    , m_lines(new LineSupervision(lines, m_sender, this))
-    , m_addressChanger(new AddressChanger(m_monitor, this))
-    , m_handler(new DatagramHandler(DatagramHandler::Services{m_endpoint, m_clients, m_sender, m_link, m_areas,
-                                                              m_lines, m_addressChanger, m_monitor},
+    : QObject(parent), m_port(port), m_monitor(new MonitorLog(this)), m_queue(new TransmitQueue(this)),
+      m_link(new SerialLink(port, m_queue, m_monitor, this)), m_clients(new ClientList(this)),
+      m_endpoint(new UdpEndpoint(this)), m_sender(new ClientSender(m_endpoint, m_clients, this)),
+      m_relay(new BusRelay(m_sender, this)), m_areas(new AreaPresetTable(this)),
+      m_lines(new LineSupervision(lines, m_sender, this)),
+      m_addressChanger(new AddressChanger(m_monitor, this)),
+      m_handler(new DatagramHandler(DatagramHandler::Services{m_endpoint, m_clients, m_sender, m_link,
+                                                              m_areas, m_lines, m_addressChanger, m_monitor},
                                     this))
 {
     connect(m_link, &SerialLink::packetReceived, m_relay, &BusRelay::append);
@@ -180,7 +174,8 @@ QString ServerEngine::ipAddress() const
 
 QString ServerEngine::portsUsed() const
 {
-    return QString::number(m_endpoint->serverPort()) + QStringLiteral(", ") + QString::number(m_endpoint->clientPort());
+    return QString::number(m_endpoint->serverPort()) + QStringLiteral(", ") +
+           QString::number(m_endpoint->clientPort());
 }
 
 QString ServerEngine::serverType() const

@@ -7,7 +7,8 @@
 
 QString CommsSettings::lineSettingsText() const
 {
-    return baud + QLatin1Char(',') + parity.left(1) + QLatin1Char(',') + dataBits + QLatin1Char(',') + stopBits;
+    return baud + QLatin1Char(',') + parity.left(1) + QLatin1Char(',') + dataBits + QLatin1Char(',') +
+           stopBits;
 }
 
 ServerSettings::ServerSettings()

@@ -9,10 +9,10 @@ class QSettings;
 struct CommsSettings
 {
     QString baud;
-    QString parity;   // the whole word ("none"); only its first letter counts
+    QString parity; // the whole word ("none"); only its first letter counts
     QString dataBits;
     QString stopBits;
-    QString comPort;  // a port number, or a device path starting with '/'
+    QString comPort; // a port number, or a device path starting with '/'
     bool useUsb = false;
     int usbDelay = 0; // milliseconds as stored; 0 when missing
     QString localIp;

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-TransmitQueue::TransmitQueue(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+TransmitQueue::TransmitQueue(QObject *parent) : QAbstractListModel(parent) {}
 
 QString TransmitQueue::displayLine(const QByteArray &packet, const QString &sender, const QDateTime &moment)
 {

@@ -28,7 +28,12 @@ public:
         quint64 turn = 0;  // the round of the senders' rotation it is released in
     };
 
-    enum class Refusal { None, QueueFull, SenderFull };
+    enum class Refusal
+    {
+        None,
+        QueueFull,
+        SenderFull
+    };
 
     explicit TransmitQueue(QObject *parent = nullptr);
 

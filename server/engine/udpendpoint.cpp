@@ -1,14 +1,11 @@
 #include "udpendpoint.h"
 
 #include <QNetworkDatagram>
-#include <QTimer>
 #include <QUdpSocket>
 
 #include <sys/socket.h>
 
-UdpEndpoint::UdpEndpoint(QObject *parent)
-    : QObject(parent)
-    , m_socket(new QUdpSocket(this))
+UdpEndpoint::UdpEndpoint(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
     connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
 }
@@ -77,14 +74,9 @@ int UdpEndpoint::receiveBufferSize() const
 
 void UdpEndpoint::readPending()
 {
-    // Everything waiting is read, but in portions, so that the bus and the timers get their turn
-    // between two portions of a flood.
-    int portion = 0;
+    // Everything waiting is read at each wake-up: the socket is told of new datagrams again only
+    // once none is left.
     while (m_socket->hasPendingDatagrams()) {
-        if (++portion > MaxReadsPerWakeUp) {
-            QTimer::singleShot(0, this, &UdpEndpoint::readPending);
-            return;
-        }
         const QNetworkDatagram d = m_socket->receiveDatagram();
         // A failed read is dropped like an empty datagram.
         if (!d.isValid())

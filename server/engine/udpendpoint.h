@@ -24,7 +24,6 @@ public:
     };
 
     static constexpr int ReceiveBufferSize = 4 * 1024 * 1024; // bytes asked of the kernel
-    static constexpr int MaxReadsPerWakeUp = 2000;
 
     explicit UdpEndpoint(QObject *parent = nullptr);
 

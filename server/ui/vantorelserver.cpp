@@ -24,9 +24,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,9 +63,7 @@ QColor settledColour(int preset)
 } // namespace
 
 VantorelServer::VantorelServer(ServerEngine *engine, QWidget *parent)
-    : QMainWindow(parent)
-    , m_engine(engine)
-    , m_probe(std::make_unique<PortProbe>())
+    : QMainWindow(parent), m_engine(engine), m_probe(std::make_unique<PortProbe>())
 {
     setObjectName(QStringLiteral("VantorelServer"));
     setWindowTitle(Caption);
@@ -74,7 +72,8 @@ VantorelServer::VantorelServer(ServerEngine *engine, QWidget *parent)
     connect(&AreaDiagIconTimer, &QTimer::timeout, this, &VantorelServer::AreaDiagIconTimer_Timer);
     MinimiseMeTimer.setInterval(2000);
     MinimiseMeTimer.setSingleShot(true);
-    connect(&MinimiseMeTimer, &QTimer::timeout, this, [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+    connect(&MinimiseMeTimer, &QTimer::timeout, this,
+            [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     buildWindow();
     buildMenus();
     buildTray();
@@ -163,7 +162,8 @@ void VantorelServer::buildWindow()
     const QFontMetrics metrics(FlexGrid->font());
     const int padding = 16;
     const QString widest[] = {QString(), QStringLiteral("99999"), MonitorLog::TypeHeartBeat,
-                              QStringLiteral("DD DD DD DD DD DD DD DD"), QStringLiteral("28/12/2026 23:58:58")};
+                              QStringLiteral("DD DD DD DD DD DD DD DD"),
+                              QStringLiteral("28/12/2026 23:58:58")};
     for (int c = 1; c < MonitorLog::ColumnCount - 1; ++c)
         FlexGrid->setColumnWidth(c, metrics.horizontalAdvance(widest[c]) + padding);
     FlexGrid->verticalHeader()->hide();
@@ -224,7 +224,8 @@ QWidget *VantorelServer::buildDetailsFrame()
     IPAddressLabel = value(QStringLiteral("IPAddressLabel"), QStringLiteral("IP Address"), 1);
     IPPortsUsedLabel = value(QStringLiteral("IPPortsUsedLabel"), QStringLiteral("IP Ports used"), 2);
     ServerTypeLabel = value(QStringLiteral("ServerTypeLabel"), QStringLiteral("Server Type"), 3);
-    SerialPortinUseLabel = value(QStringLiteral("SerialPortinUseLabel"), QStringLiteral("Serial Port in Use"), 4);
+    SerialPortinUseLabel =
+        value(QStringLiteral("SerialPortinUseLabel"), QStringLiteral("Serial Port in Use"), 4);
     SerialPortinUseLabel->installEventFilter(this);
     return frame;
 }
@@ -367,7 +368,8 @@ void VantorelServer::connectEngine()
     connect(m_engine->sender(), &ClientSender::lastErrorChanged, LastErrorLabel, &QLabel::setText);
     connect(m_engine, &ServerEngine::areaFlashed, this, &VantorelServer::flashArea);
     connect(m_engine, &ServerEngine::detailsChanged, this, &VantorelServer::UpdateServerDetails);
-    connect(m_engine->addressChanger(), &AddressChanger::restartStarted, this, &VantorelServer::closeFromProgram);
+    connect(m_engine->addressChanger(), &AddressChanger::restartStarted, this,
+            &VantorelServer::closeFromProgram);
     connect(m_engine->queue(), &TransmitQueue::countChanged, this,
             [this](int count) { NumberWaitingLabel->setText(QString::number(count)); });
     connect(m_engine->link()->history(), &QAbstractItemModel::rowsInserted, this, [this] {
@@ -385,7 +387,8 @@ void VantorelServer::connectEngine()
         // The release timer takes the box's value at every tick, validated or not.
         m_engine->link()->setReleaseRate(NumberText::leadingInt(text));
     });
-    connect(releaseratetextbox, &QLineEdit::editingFinished, this, &VantorelServer::releaseratetextbox_LostFocus);
+    connect(releaseratetextbox, &QLineEdit::editingFinished, this,
+            &VantorelServer::releaseratetextbox_LostFocus);
 }
 
 void VantorelServer::Form_Load()
@@ -393,7 +396,8 @@ void VantorelServer::Form_Load()
     ServerSettings &s = m_engine->settings();
     versionlabel->setText(ServerEngine::versionText());
     OpenComms();
-    int rate = NumberText::leadingInt(s.value(QStringLiteral("Releaserate"), QStringLiteral("time"), QStringLiteral("80")));
+    int rate = NumberText::leadingInt(
+        s.value(QStringLiteral("Releaserate"), QStringLiteral("time"), QStringLiteral("80")));
     if (rate < 26)
         rate = 80;
     releaseratetextbox->setText(QString::number(rate));
@@ -434,8 +438,9 @@ void VantorelServer::OpenComms()
     switch (outcome.portError) {
     case BusPort::OpenError::InUse:
         CommsErrorLabel->show();
-        ServerMessageBox::show(this, QMessageBox::Critical,
-                               QStringLiteral("The COM Port is already in use. Perhaps another application is using it?"));
+        ServerMessageBox::show(
+            this, QMessageBox::Critical,
+            QStringLiteral("The COM Port is already in use. Perhaps another application is using it?"));
         break;
     case BusPort::OpenError::NotAvailable:
         CommsErrorLabel->show();
@@ -447,11 +452,13 @@ void VantorelServer::OpenComms()
         break;
     }
     if (!outcome.bind.bound) {
-        QString text = QStringLiteral("The IP port is in use by another application, so TCP/IP comms will not work");
+        QString text =
+            QStringLiteral("The IP port is in use by another application, so TCP/IP comms will not work");
         if (outcome.bind.privileged)
-            text += QStringLiteral("\n\nOn Linux only root, or a program given the CAP_NET_BIND_SERVICE capability, may "
-                                   "use port %1. Give it to the server once with:\n"
-                                   "sudo setcap 'cap_net_bind_service=+ep' %2")
+            text += QStringLiteral(
+                        "\n\nOn Linux only root, or a program given the CAP_NET_BIND_SERVICE capability, may "
+                        "use port %1. Give it to the server once with:\n"
+                        "sudo setcap 'cap_net_bind_service=+ep' %2")
                         .arg(m_engine->endpoint()->serverPort())
                         .arg(QCoreApplication::applicationFilePath());
         ServerMessageBox::show(this, QMessageBox::Critical, text);
@@ -492,8 +499,10 @@ void VantorelServer::releaseratetextbox_LostFocus()
 void VantorelServer::FreezeDisplayButton_Click()
 {
     m_displayFrozen = !m_displayFrozen;
-    FreezeDisplayButton->setText(m_displayFrozen ? QStringLiteral("UnFreeze Display") : QStringLiteral("Freeze Display"));
-    FreezeDisplayButton->setStyleSheet(m_displayFrozen ? QStringLiteral("background-color: rgb(255, 0, 0);") : QString());
+    FreezeDisplayButton->setText(m_displayFrozen ? QStringLiteral("UnFreeze Display")
+                                                 : QStringLiteral("Freeze Display"));
+    FreezeDisplayButton->setStyleSheet(m_displayFrozen ? QStringLiteral("background-color: rgb(255, 0, 0);")
+                                                       : QString());
 }
 
 void VantorelServer::ClearButton_Click()
@@ -535,8 +544,10 @@ void VantorelServer::AreaDiagIconTimer_Timer()
 void VantorelServer::showLines()
 {
     const LineSupervision *lines = m_engine->lines();
-    const std::pair<QCheckBox *, bool> boxes[] = {{DTRLineCheckBox, lines->dtr()}, {RTSLineCheckBox, lines->rts()},
-                                                  {CDCheck, lines->cd()},          {CTSCheck, lines->cts()},
+    const std::pair<QCheckBox *, bool> boxes[] = {{DTRLineCheckBox, lines->dtr()},
+                                                  {RTSLineCheckBox, lines->rts()},
+                                                  {CDCheck, lines->cd()},
+                                                  {CTSCheck, lines->cts()},
                                                   {DSRCheck, lines->dsr()}};
     for (const auto &[box, on] : boxes) {
         const QSignalBlocker block(box);
@@ -633,7 +644,8 @@ void VantorelServer::closeEvent(QCloseEvent *event)
 void VantorelServer::finishClose()
 {
     m_exitPulseRunning = false;
-    if (!m_closeFromProgram && !m_engine->clients()->isEmpty() && !ServerMessageBox::ask(this, ClientsQuestion)) {
+    if (!m_closeFromProgram && !m_engine->clients()->isEmpty() &&
+        !ServerMessageBox::ask(this, ClientsQuestion)) {
         setWindowTitle(Caption);
         return;
     }

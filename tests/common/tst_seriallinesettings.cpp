@@ -22,10 +22,10 @@ void TestSerialLineSettings::fromText_data()
     QTest::addColumn<int>("stopBits");
     QTest::newRow("usual") << "9600,n,8,1" << true << 9600 << int(QSerialPort::NoParity) << 8
                            << int(QSerialPort::OneStop);
-    QTest::newRow("words and blanks") << " 19200 , Even , 7 , 2 " << true << 19200 << int(QSerialPort::EvenParity)
-                                      << 7 << int(QSerialPort::TwoStop);
-    QTest::newRow("mark, one and a half") << "4800,mark,5,1.5" << true << 4800 << int(QSerialPort::MarkParity) << 5
-                                          << int(QSerialPort::OneAndHalfStop);
+    QTest::newRow("words and blanks") << " 19200 , Even , 7 , 2 " << true << 19200
+                                      << int(QSerialPort::EvenParity) << 7 << int(QSerialPort::TwoStop);
+    QTest::newRow("mark, one and a half") << "4800,mark,5,1.5" << true << 4800 << int(QSerialPort::MarkParity)
+                                          << 5 << int(QSerialPort::OneAndHalfStop);
     QTest::newRow("nothing stored") << ",,," << false << 0 << 0 << 0 << 0;
     QTest::newRow("three parts") << "9600,n,8" << false << 0 << 0 << 0 << 0;
     QTest::newRow("unknown parity") << "9600,x,8,1" << false << 0 << 0 << 0 << 0;

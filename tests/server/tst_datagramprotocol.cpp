@@ -128,18 +128,19 @@ void TestDatagramProtocol::datagrams_data()
     QTest::addColumn<bool>("dtr");
 
     const QByteArray version = "VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50";
-    const QByteArray fullRs232 = "RS232:" + Packet + "ENDRS232  HOSTNAME:pc1ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP";
+    const QByteArray fullRs232 =
+        "RS232:" + Packet + "ENDRS232  HOSTNAME:pc1ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP";
 
     QTest::newRow("poll from a new client")
-        << poll("pc1", SenderIp) << false << Datagrams{Ack, Cable, Voltage} << Datagrams{}
-        << Datagrams{} << Datagrams{} << QStringLiteral("pc1") << false << true;
+        << poll("pc1", SenderIp) << false << Datagrams{Ack, Cable, Voltage} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("pc1") << false << true;
     QTest::newRow("poll from a listed client")
-        << poll("pc1", SenderIp) << true << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
-        << false << true;
+        << poll("pc1", SenderIp) << true << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
+        << QStringLiteral("setup") << false << true;
     QTest::newRow("address test of the configuration window")
         << QByteArray("POLL:  HOSTNAME:pc9ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP") << false
-        << Datagrams{Ack, Cable, Voltage} << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("pc9")
-        << false << true;
+        << Datagrams{Ack, Cable, Voltage} << Datagrams{} << Datagrams{} << Datagrams{}
+        << QStringLiteral("pc9") << false << true;
     QTest::newRow("packet without host name")
         << QByteArray("RS232:" + Packet + "ENDRS232") << false << Datagrams{Ack, Cable, Voltage}
         << Datagrams{} << Datagrams{} << Datagrams{Packet} << QStringLiteral("") << false << true;
@@ -149,55 +150,61 @@ void TestDatagramProtocol::datagrams_data()
         << QByteArray("RS232:C174502ENDRS232") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
         << Datagrams{"C174502"} << QStringLiteral("setup") << false << true;
     QTest::newRow("packet and echo: only the packet counts")
-        << QByteArray("RS232:" + Packet + "ENDRS232 ECHO:helloENDECHO") << true << Datagrams{Ack} << Datagrams{}
-        << Datagrams{} << Datagrams{Packet} << QStringLiteral("setup") << false << true;
-    QTest::newRow("RTS on") << QByteArray("WATCHDOG:RTSON ENDWATCHDOG") << true << Datagrams{Ack} << Datagrams{}
-                            << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true << true;
+        << QByteArray("RS232:" + Packet + "ENDRS232 ECHO:helloENDECHO") << true << Datagrams{Ack}
+        << Datagrams{} << Datagrams{} << Datagrams{Packet} << QStringLiteral("setup") << false << true;
+    QTest::newRow("RTS on") << QByteArray("WATCHDOG:RTSON ENDWATCHDOG") << true << Datagrams{Ack}
+                            << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true
+                            << true;
     QTest::newRow("RTS on, padded") << QByteArray("WATCHDOG:  RTSON  ENDWATCHDOG") << true << Datagrams{Ack}
-                                    << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true << true;
-    QTest::newRow("DTR off") << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG") << true
-                             << Datagrams{"DTROFF", Ack} << Datagrams{"DTROFF"} << Datagrams{} << Datagrams{}
-                             << QStringLiteral("setup") << false << false;
+                                    << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+                                    << true << true;
+    QTest::newRow("DTR off") << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG") << true << Datagrams{"DTROFF", Ack}
+                             << Datagrams{"DTROFF"} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+                             << false << false;
     QTest::newRow("DTR on") << QByteArray("WATCHDOG:DTRON ENDWATCHDOG") << true << Datagrams{"DTRON", Ack}
-                            << Datagrams{"DTRON"} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("unknown watchdog word") << QByteArray("WATCHDOG:RTSMAYBE ENDWATCHDOG") << true
-                                           << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
-                                           << QStringLiteral("setup") << false << true;
+                            << Datagrams{"DTRON"} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+                            << false << true;
+    QTest::newRow("unknown watchdog word")
+        << QByteArray("WATCHDOG:RTSMAYBE ENDWATCHDOG") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("setup") << false << true;
     QTest::newRow("power-save request reaches everyone")
         << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ENDECHO") << true
         << Datagrams{"BEAMTILE:CANIPOWERSAVE?017 ", Ack} << Datagrams{"BEAMTILE:CANIPOWERSAVE?017 "}
         << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("power-save objection") << QByteArray("ECHO:BEAMTILE:DONOTPOWERSAVE017 ENDECHO") << true
-                                          << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 ", Ack}
-                                          << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 "} << Datagrams{}
-                                          << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("echo without its end tag") << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ") << true
-                                              << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
-                                              << QStringLiteral("setup") << false << true;
+    QTest::newRow("power-save objection")
+        << QByteArray("ECHO:BEAMTILE:DONOTPOWERSAVE017 ENDECHO") << true
+        << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 ", Ack} << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 "}
+        << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("echo without its end tag")
+        << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ") << true << Datagrams{Ack} << Datagrams{}
+        << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
     QTest::newRow("echo of anything but a power-save text goes nowhere")
         << QByteArray("ECHO:a\x00\xFFz ENDECHO", 17) << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
         << Datagrams{} << QStringLiteral("setup") << false << true;
     QTest::newRow("version from a listed client")
         << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND127.7.1.2ENDHOSTIP") << true
-        << Datagrams{version, Ack} << Datagrams{version} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+        << Datagrams{version, Ack} << Datagrams{version} << Datagrams{} << Datagrams{}
+        << QStringLiteral("setup") << false << true;
     QTest::newRow("version from a new client goes to the listed ones")
         << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND127.7.1.2ENDHOSTIP") << false
-        << Datagrams{Ack, Cable, Voltage} << Datagrams{version} << Datagrams{} << Datagrams{} << QStringLiteral("")
-        << false << true;
+        << Datagrams{Ack, Cable, Voltage} << Datagrams{version} << Datagrams{} << Datagrams{}
+        << QStringLiteral("") << false << true;
     QTest::newRow("unknown command") << QByteArray("COMMAND:REBOOT ENDCOMMAND") << true << Datagrams{Ack}
-                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("area status") << QByteArray("Area Preset Status Request") << true << Datagrams{Ack}
-                                 << Datagrams{} << Datagrams{"AREA:003 IS IN PRESET:012", "AREA:200 IS IN PRESET:001"}
-                                 << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("area status is a whole text") << QByteArray("Area Preset Status Request ") << true
-                                                 << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
-                                                 << QStringLiteral("setup") << false << true;
-    QTest::newRow("address request") << QByteArray("Broadcast Request IP") << true << Datagrams{Ack}
-                                     << Datagrams{} << Datagrams{"IP is:127.7.1.1"} << Datagrams{} << QStringLiteral("setup")
+                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
                                      << false << true;
+    QTest::newRow("area status") << QByteArray("Area Preset Status Request") << true << Datagrams{Ack}
+                                 << Datagrams{}
+                                 << Datagrams{"AREA:003 IS IN PRESET:012", "AREA:200 IS IN PRESET:001"}
+                                 << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("area status is a whole text")
+        << QByteArray("Area Preset Status Request ") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("address request") << QByteArray("Broadcast Request IP") << true << Datagrams{Ack}
+                                     << Datagrams{} << Datagrams{"IP is:127.7.1.1"} << Datagrams{}
+                                     << QStringLiteral("setup") << false << true;
     QTest::newRow("no field at all") << QByteArray("hello") << false << Datagrams{Ack, Cable, Voltage}
-                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("") << false
-                                     << true;
+                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("")
+                                     << false << true;
 }
 
 void TestDatagramProtocol::datagrams()
@@ -253,8 +260,9 @@ void TestDatagramProtocol::addressChangeFromStrangerIsIgnored()
 {
     deliver(*m_other, poll("other", OtherIp));
     m_other->take();
-    const QByteArray request = "ECHO:MASTERIPCHANGE:" + padded("10.1.2.3") + "MASTERSUBNETMASK:" +
-                               padded("255.255.255.0") + "MASTERGATEWAY:10.1.2.254ENDECHO";
+    const QByteArray request = "ECHO:MASTERIPCHANGE:" + padded("10.1.2.3") +
+                               "MASTERSUBNETMASK:" + padded("255.255.255.0") +
+                               "MASTERGATEWAY:10.1.2.254ENDECHO";
     deliver(*m_sender, request);
     // Not relayed, not obeyed, logged; the sender is still answered.
     QCOMPARE(m_other->take(), Datagrams{});
@@ -289,8 +297,9 @@ void TestDatagramProtocol::addressChangeFromAdministrationHost()
     m_other->take();
 
     QSignalSpy restarted(m_server->engine->addressChanger(), &AddressChanger::restartStarted);
-    const QByteArray value = "MASTERIPCHANGE:" + padded("192.168.5.20") + "MASTERSUBNETMASK:" +
-                             padded("255.255.0.0") + "MASTERGATEWAY:" + padded("192.168.5.1");
+    const QByteArray value = "MASTERIPCHANGE:" + padded("192.168.5.20") +
+                             "MASTERSUBNETMASK:" + padded("255.255.0.0") +
+                             "MASTERGATEWAY:" + padded("192.168.5.1");
     deliver(*m_sender, "ECHO:" + value + "ENDECHO");
     // Obeyed, not passed on: the clients have no use for it.
     QCOMPARE(m_other->take(), Datagrams{});
@@ -315,7 +324,8 @@ void TestDatagramProtocol::fullQueueRefusesPacket()
         deliver(*m_sender, "RS232:" + Packet + "ENDRS232");
     QCOMPARE(m_server->engine->queue()->size(), 2);
     QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
-    QVERIFY(m_server->engine->monitor()->rows().last().origin.startsWith(QStringLiteral("Transmit queue full (2)")));
+    QVERIFY(m_server->engine->monitor()->rows().last().origin.startsWith(
+        QStringLiteral("Transmit queue full (2)")));
     // Still answered.
     QCOMPARE(m_sender->take().last(), Ack);
 }
@@ -431,7 +441,6 @@ void TestDatagramProtocol::secondServerOnSameAddressCannotBind()
     QCOMPARE(second.engine->monitor()->rows().last().type, MonitorLog::TypeError);
 }
 
-
 void TestDatagramProtocol::badPacketFieldIsRefused_data()
 {
     QTest::addColumn<QByteArray>("field");
@@ -532,11 +541,13 @@ void TestDatagramProtocol::senderBeyondItsRateIsDropped()
     QTest::qWait(100);
     m_sender->drain();
     const Datagrams answers = m_sender->take();
-    QVERIFY2(answers.count(Ack) >= 20 && answers.count(Ack) <= 25, qPrintable(QString::number(answers.count(Ack))));
+    QVERIFY2(answers.count(Ack) >= 20 && answers.count(Ack) <= 25,
+             qPrintable(QString::number(answers.count(Ack))));
     QCOMPARE(m_other->take(), (Datagrams{Ack, Cable, Voltage}));
     bool reported = false;
     for (const MonitorLog::Row &row : m_server->engine->monitor()->rows())
-        reported |= row.origin == QStringLiteral("Datagrams from %1 dropped: more than 10 a second").arg(SenderIp);
+        reported |=
+            row.origin == QStringLiteral("Datagrams from %1 dropped: more than 10 a second").arg(SenderIp);
     QVERIFY(reported);
 }
 

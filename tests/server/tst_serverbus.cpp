@@ -1,6 +1,6 @@
 #include "areapresettable.h"
-#include "clientdatagrams.h"
 #include "busrelay.h"
+#include "clientdatagrams.h"
 #include "clientlist.h"
 #include "datagramhandler.h"
 #include "monitorlog.h"
@@ -186,7 +186,8 @@ void TestServerBus::noiseIsDroppedAndCounted()
     QCOMPARE(relays(*m_first), QList<QByteArray>{expected});
     bool reported = false;
     for (const MonitorLog::Row &row : m_server->engine->monitor()->rows())
-        reported |= row.type == MonitorLog::TypeError && row.origin.startsWith(QStringLiteral("Line noise dropped: "));
+        reported |= row.type == MonitorLog::TypeError &&
+                    row.origin.startsWith(QStringLiteral("Line noise dropped: "));
     QVERIFY(reported);
 }
 
@@ -202,8 +203,9 @@ void TestServerBus::noticesAreRelayed()
     QFETCH(QByteArray, notice);
     m_server->bus.inject(notice);
     const QString text = VelonPacket::trimmedText(notice);
-    const QByteArray expected = QStringLiteral("RS232:%1:%2 D: ").arg(text.size(), 4, 10, QLatin1Char('0')).arg(text).toLatin1() +
-                                Stamp.toLatin1() + " O:Comms:";
+    const QByteArray expected =
+        QStringLiteral("RS232:%1:%2 D: ").arg(text.size(), 4, 10, QLatin1Char('0')).arg(text).toLatin1() +
+        Stamp.toLatin1() + " O:Comms:";
     QVERIFY(m_first->waitForPrefix(expected));
     QCOMPARE(m_server->engine->link()->noiseBytes(), 0);
 }
@@ -225,7 +227,8 @@ void TestServerBus::vanishedPortIsReopened()
 {
     // A bus simulator with a fixed link name stands for an adapter unplugged and plugged back in.
     cleanup();
-    const QString link = QDir::temp().filePath(QStringLiteral("vantorel-reopen-%1").arg(QCoreApplication::applicationPid()));
+    const QString link =
+        QDir::temp().filePath(QStringLiteral("vantorel-reopen-%1").arg(QCoreApplication::applicationPid()));
     auto bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--link"), link});
     QVERIFY2(bus->isRunning(), qPrintable(bus->errorText()));
     start({{QStringLiteral("Comms/ComPort"), link}});
@@ -238,13 +241,15 @@ void TestServerBus::vanishedPortIsReopened()
     bus.reset();
     QVERIFY(details.wait(5000));
     QVERIFY(!m_server->port.isOpen());
-    QVERIFY(engine.monitor()->rows().last().origin.startsWith(QStringLiteral("Serial port %1 lost: ").arg(link)));
+    QVERIFY(
+        engine.monitor()->rows().last().origin.startsWith(QStringLiteral("Serial port %1 lost: ").arg(link)));
     QVERIFY(engine.ReopenPortTimer.isActive());
 
     bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--link"), link});
     QVERIFY2(bus->isRunning(), qPrintable(bus->errorText()));
     QTRY_VERIFY_WITH_TIMEOUT(m_server->port.isOpen(), 5000);
-    QVERIFY(engine.monitor()->rows().last().origin.startsWith(QStringLiteral("Serial port %1 open again").arg(link)));
+    QVERIFY(engine.monitor()->rows().last().origin.startsWith(
+        QStringLiteral("Serial port %1 open again").arg(link)));
     // Relays resume without a restart: a client's packet goes round the building again.
     const QByteArray p = VelonPacket::logical(6, 4, VelonPacket::SelectPreset, 0, 0);
     m_first->send(rs232(p, FirstIp), ServerIp);
@@ -263,7 +268,8 @@ void TestServerBus::inboxRunningDrySendsEmptyRelay()
 void TestServerBus::usbModeReadsAfterQuiet()
 {
     cleanup();
-    start({{QStringLiteral("Comms/useUSB"), QStringLiteral("1")}, {QStringLiteral("Comms/USBDelay"), QStringLiteral("0")}});
+    start({{QStringLiteral("Comms/useUSB"), QStringLiteral("1")},
+           {QStringLiteral("Comms/USBDelay"), QStringLiteral("0")}});
     QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
     logOn();
     QCOMPARE(m_server->engine->link()->usbDelay(), SerialLink::DefaultUsbDelay);

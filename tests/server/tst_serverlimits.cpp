@@ -40,12 +40,18 @@ void TestServerLimits::sendersTakeTurns_data()
 {
     QTest::addColumn<QString>("arrivals"); // one letter per packet queued; '-' releases the head
     QTest::addColumn<QString>("order");
-    QTest::newRow("one sender keeps its order") << "AAAA" << "AAAA";
-    QTest::newRow("a flood and a latecomer") << "AAAAB" << "ABAAA";
-    QTest::newRow("three senders") << "AAABBC" << "ABCABA";
-    QTest::newRow("latecomer after releases") << "AAAA--B" << "ABA";
-    QTest::newRow("sender back after it emptied") << "AB-B-AA" << "BAA";
-    QTest::newRow("head is never passed") << "A-AB" << "AB";
+    QTest::newRow("one sender keeps its order") << "AAAA"
+                                                << "AAAA";
+    QTest::newRow("a flood and a latecomer") << "AAAAB"
+                                             << "ABAAA";
+    QTest::newRow("three senders") << "AAABBC"
+                                   << "ABCABA";
+    QTest::newRow("latecomer after releases") << "AAAA--B"
+                                              << "ABA";
+    QTest::newRow("sender back after it emptied") << "AB-B-AA"
+                                                  << "BAA";
+    QTest::newRow("head is never passed") << "A-AB"
+                                          << "AB";
 }
 
 void TestServerLimits::sendersTakeTurns()
@@ -70,10 +76,12 @@ void TestServerLimits::shareAndTotalAreBounded()
     queue.setSenderLimit(3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(queue.enqueue(packetFor(i), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::SenderFull);
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("A"), QDateTime()),
+             TransmitQueue::Refusal::SenderFull);
     QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
     QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("C"), QDateTime()), TransmitQueue::Refusal::None);
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("D"), QDateTime()), TransmitQueue::Refusal::QueueFull);
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("D"), QDateTime()),
+             TransmitQueue::Refusal::QueueFull);
     QCOMPARE(queue.waitingFrom(QStringLiteral("A")), 3);
     QCOMPARE(queue.waitingFrom(QStringLiteral("D")), 0);
     // A released packet makes room in its sender's share.
@@ -93,7 +101,8 @@ void TestServerLimits::clearKeepsTheTurns()
     QCOMPARE(queue.enqueue(packetFor(2), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
     QCOMPARE(queue.enqueue(packetFor(3), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
     QCOMPARE(queue.enqueue(packetFor(4), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
-    QCOMPARE(queue.enqueue(packetFor(5), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::SenderFull);
+    QCOMPARE(queue.enqueue(packetFor(5), QStringLiteral("B"), QDateTime()),
+             TransmitQueue::Refusal::SenderFull);
 }
 
 void TestServerLimits::rateAllowsBurstThenRate()

@@ -128,10 +128,11 @@ void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
     {
         QFile f(config.filePath(QStringLiteral("Vantorel/VantorelServer.conf")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Comms]\nBaud=9600\nParity=none\nDatabits=8\nStopBits=1\nComPort=%1\nLocalIP=%2\n"
-                               "BroadcastAddress=%2\n")
-                    .arg(missing, serverIp)
-                    .toUtf8());
+        f.write(
+            QStringLiteral("[Comms]\nBaud=9600\nParity=none\nDatabits=8\nStopBits=1\nComPort=%1\nLocalIP=%2\n"
+                           "BroadcastAddress=%2\n")
+                .arg(missing, serverIp)
+                .toUtf8());
     }
     QProcess server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -154,7 +155,8 @@ void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
     // The error is on standard error, one line with its time, for the journal.
     QByteArray errors;
     const QByteArray expected = "ERROR *** Serial port " + missing.toLocal8Bit() + " not opened";
-    QTRY_VERIFY2_WITH_TIMEOUT((errors += server.readAllStandardError()).contains(expected), errors.constData(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT((errors += server.readAllStandardError()).contains(expected),
+                              errors.constData(), 5000);
 
     server.terminate();
     QVERIFY(server.waitForFinished(15000));

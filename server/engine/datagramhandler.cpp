@@ -60,7 +60,9 @@ void DatagramHandler::Winsock1_DataArrival(const QByteArray &datagram, const QHo
 
     const QString ip = senderAddress.isNull() ? QString() : senderAddress.toString();
     // A flood is dropped before any of it is read, so it costs the others as little as can be.
-    const double cost = datagram == AreaStatusRequest ? AreaStatusCost : 1.0;
+    const double cost = datagram == AreaStatusRequest       ? AreaStatusCost
+                        : datagram.contains(VersionCommand) ? VersionCost
+                                                            : 1.0;
     if (!m_limiter.allow(ip, cost)) {
         if (m_limiter.mayReport(ip))
             m_s.monitor->add(MonitorLog::TypeError, QString(), Clock::now(),
@@ -105,9 +107,8 @@ void DatagramHandler::Winsock1_DataArrival(const QByteArray &datagram, const QHo
             m_s.lines->SendVelonCableStatus(senderAddress);
             m_s.lines->SendVelonVoltageStatus(senderAddress);
         } else {
-            m_s.monitor->add(
-                MonitorLog::TypeError, QString(), Clock::now(),
-                QStringLiteral("Client list full (%1), not listed: %2").arg(m_s.clients->limit()).arg(ip));
+            refuse(ip, QByteArray(),
+                   QStringLiteral("Client list full (%1), not listed: %2").arg(m_s.clients->limit()).arg(ip));
         }
     }
     m_s.link->startRelease();

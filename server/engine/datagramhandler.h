@@ -50,6 +50,8 @@ public:
     static constexpr int MaxHostNameLength = 64;
     // What an area-status request costs of its sender's rate: it sends up to 255 datagrams.
     static constexpr double AreaStatusCost = 20.0;
+    // And a version request, answered to every client.
+    static constexpr double VersionCost = 5.0;
 
     explicit DatagramHandler(const Services &services, QObject *parent = nullptr);
 
@@ -77,7 +79,8 @@ signals:
 private:
     void queueRs232(const QByteArray &rs232, const QString &senderIp);
     void relayEcho(const QByteArray &echo, const QString &senderIp);
-    // An "ERROR ***" row about sender, unless one was written for it less than a second ago.
+    // An "ERROR ***" row about sender (with a packet's worth of data), unless one was written for
+    // it less than a second ago.
     void refuse(const QString &senderIp, const QByteArray &data, const QString &why);
     void watchdog(const QByteArray &value);
 

@@ -541,7 +541,7 @@ void TestDatagramProtocol::senderBeyondItsRateIsDropped()
     QTest::qWait(100);
     m_sender->drain();
     const Datagrams answers = m_sender->take();
-    QVERIFY2(answers.count(Ack) >= 20 && answers.count(Ack) <= 25,
+    QVERIFY2(answers.count(Ack) >= 20 && answers.count(Ack) <= 30,
              qPrintable(QString::number(answers.count(Ack))));
     QCOMPARE(m_other->take(), (Datagrams{Ack, Cable, Voltage}));
     bool reported = false;

@@ -122,6 +122,11 @@ int VelonPacket::levelPercent(int level)
     return static_cast<int>(NumberText::roundHalfEven((255.0 - level) / 255.0 * 100.0));
 }
 
+int VelonPacket::percentLevel(int percent)
+{
+    return static_cast<int>(NumberText::roundHalfEven(255.0 - percent * 255.0 / 100.0));
+}
+
 QString VelonPacket::text(const QByteArray &bytes)
 {
     QString out;

@@ -68,6 +68,9 @@ public:
 
     // Level byte (255 = off, 1 = full) as the percentage shown to the user.
     static int levelPercent(int level);
+    // A percentage (0 off, 100 full) as the level byte: 255 - percent * 255 / 100, rounded half
+    // to even (50 % -> 128, 100 % -> 0, 0 % -> 255).
+    static int percentLevel(int percent);
 
     // The packet text: two upper-case hex digits and a blank per byte (trailing blank kept).
     static QString text(const QByteArray &bytes);

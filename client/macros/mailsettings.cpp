@@ -1,5 +1,7 @@
 #include "mailsettings.h"
 
+#include "privatefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -63,18 +65,8 @@ bool MailSettings::readPassword(QByteArray *password, QString *why) const
     password->clear();
     if (login.isEmpty())
         return true;
-    const QFileInfo info(passwordFile);
-    if (!info.exists() || !info.isFile()) {
-        *why = QStringLiteral("the password file %1 does not exist").arg(passwordFile);
-        return false;
-    }
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (info.ownerId() != uint(::getuid()) || (info.permissions() & others)) {
-        *why = QStringLiteral("the password file %1 must belong to this user and be readable by no one "
-                              "else (chmod 600)")
-                   .arg(passwordFile);
+    if (!PrivateFile::check(passwordFile, why)) {
+        *why = QStringLiteral("password: ") + *why;
         return false;
     }
     QFile file(passwordFile);

@@ -6,9 +6,11 @@
 #include "clock.h"
 #include "configdatabase.h"
 #include "configform.h"
+#include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
 #include "drawnpictures.h"
+#include "gatewayswiring.h"
 #include "heartbeat.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
@@ -18,6 +20,7 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
+#include "macroeditor.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
 #include "serverlink.h"
@@ -87,10 +90,17 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     m_heartBeat->start();
     wireBusLink();
     wireServerLink();
+    wireControlWindows();
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+
+    m_macroEditor = new MacroEditor(
+        {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
+         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
+         [this](const QByteArray &packet) { sendRS232(packet); }},
+        this);
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -139,6 +149,30 @@ void Vantorel::buildMenus()
         setCloseAllowed(true);
         closeFor(CloseReason::ProgramCode);
     });
+    wireGateways();
+}
+
+void Vantorel::wireGateways()
+{
+    GatewaysWiring::Services s;
+    s.window = this;
+    s.menus = m_menus;
+    s.config = m_config;
+    s.settings = &m_settings;
+    s.mainDb = ConfigDatabase::ConnectionName;
+    s.goAreaPreset = [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); };
+    s.askCurrentPreset = [this](int area) { m_directControl.AskforCurrentPreset(area); };
+    s.runMacro = [this](const QString &name) { RunMacro(name); };
+    s.areaPreset = [this](int area) { return m_busLink->state().AreaPreset(area); };
+    s.channelLevel = [this](int area, int channel) { return m_busLink->state().ChannelLevel(area, channel); };
+    s.sendChannelAtLevel = [this](int area, int channelByte, int level, int fade) {
+        SendChannelAtLevel(area, channelByte, level, fade);
+    };
+    s.beep = &QApplication::beep;
+    s.monitor = monitorSink();
+    m_gateways = new GatewaysWiring(std::move(s), this);
+    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_gateways, &GatewaysWiring::presetHeard);
+    connect(m_serverLink, &ServerLink::areaStatusHeard, m_gateways, &GatewaysWiring::presetHeard);
 }
 
 QAction *Vantorel::action(const QString &objectName) const
@@ -197,6 +231,23 @@ void Vantorel::wireServerLink()
                 // A learned area status updates the multi-state buttons as a heard recall does.
                 m_macros->onButtonStateCheck(area, preset, QString());
             });
+}
+
+void Vantorel::wireControlWindows()
+{
+    ControlServices services;
+    services.send = [this](const QByteArray &packet) { sendRS232(packet); };
+    services.state = &m_busLink->state();
+    services.decoder = &m_busLink->decoder();
+    services.directControl = &m_directControl;
+    services.settings = &m_settings;
+    services.monitor = monitorSink();
+    services.runMacro = [this](const QString &name) { RunMacro(name); };
+    services.showMacrosRunning = [this] { showMacrosRunning(); };
+    services.reloadNames = [this] { GetAreaPresetNames(); };
+    services.wait = [this](int ms) { Waitfor(ms); };
+    services.owner = this;
+    m_controlWindows = new ControlWindows(services, m_menus, this);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)
@@ -516,7 +567,11 @@ QList<Step> Vantorel::startupSteps()
              m_splash.reset();
              return true;
          }},
-        {26, QStringLiteral("Hook the calendar reminders"), {}, 0, {}},
+        {26, QStringLiteral("Hook the calendar reminders"), {}, 0,
+         [this] {
+             m_gateways->start();
+             return true;
+         }},
         {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
         {28, QStringLiteral("Record the version that ran"), {}, 0,
          [this] {
@@ -720,6 +775,7 @@ QList<Step> Vantorel::shutdownSteps()
              m_busLink->stopTimers();
              m_heartBeat->stop();
              m_scheduleRunner->stop();
+             m_gateways->shutdown();
              return true;
          }},
         {12, QStringLiteral("Take the tray icon away"), {}, 0,

@@ -16,7 +16,10 @@
 
 class BusLink;
 class ConfigForm;
+class GatewaysWiring;
+class ControlWindows;
 class HeartBeat;
+class MacroEditor;
 class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
@@ -83,10 +86,13 @@ public:
     void showScheduleGroups();
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
+    GatewaysWiring *gateways() const { return m_gateways; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
     const DirectControl &directControl() const { return m_directControl; }
+    // The area, preset and channel windows (naming, light levels, direct control, floating presets).
+    ControlWindows *controlWindows() const { return m_controlWindows; }
     void sendRS232(const QByteArray &packet);
     void SendCustomCode(const QString &code);
     void SendChannelAtLevel(int area, int channelByte, int level, int fade);
@@ -111,6 +117,8 @@ public:
     // "Macros Running", modeless.
     void showMacrosRunning();
     ThreadsForm *threadsForm() const { return m_threadsForm.get(); }
+    // The macro editor ("Macros"); openOnNewMacro() serves "<create a new macro>".
+    MacroEditor *macroEditor() const { return m_macroEditor; }
 
 signals:
     // The shutdown sequence has run to its end.
@@ -136,6 +144,8 @@ private:
     void wireBusLink();
     void wireMacroRuntime();
     void wireServerLink();
+    void wireGateways();
+    void wireControlWindows();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -147,8 +157,11 @@ private:
     BusLink *m_busLink;
     ServerLink *m_serverLink;
     DirectControl m_directControl;
+    ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
+    MacroEditor *m_macroEditor = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
+    GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;
     MainMenus *m_menus = nullptr;
     ConfigForm *m_config = nullptr;

@@ -21,6 +21,8 @@ private slots:
     void fadeEncoding();
     void levelPercent_data();
     void levelPercent();
+    void percentLevel_data();
+    void percentLevel();
     void binaryTextConsumesItsArgument();
     void packetTextHasTrailingBlank();
 };
@@ -160,6 +162,25 @@ void TestVelonPacket::levelPercent()
     QFETCH(int, level);
     QFETCH(int, percent);
     QCOMPARE(VelonPacket::levelPercent(level), percent);
+}
+
+void TestVelonPacket::percentLevel_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("level");
+    QTest::newRow("full") << 100 << 0;
+    QTest::newRow("half: 127.5 goes to the even 128") << 50 << 128;
+    QTest::newRow("1 %") << 1 << 252;
+    QTest::newRow("10 %") << 10 << 230;
+    QTest::newRow("30 %") << 30 << 178;
+    QTest::newRow("off") << 0 << 255;
+}
+
+void TestVelonPacket::percentLevel()
+{
+    QFETCH(int, percent);
+    QFETCH(int, level);
+    QCOMPARE(VelonPacket::percentLevel(percent), level);
 }
 
 void TestVelonPacket::binaryTextConsumesItsArgument()

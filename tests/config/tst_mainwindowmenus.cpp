@@ -17,8 +17,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -89,8 +89,11 @@ private slots:
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Reports"))), QStringList{"EneryUsage=Energy Usage"});
         QCOMPARE(itemsOf(menus->menu(QStringLiteral("Help"))),
                  (QStringList{"About=About", "Contents=Contents", "-"}));
-        for (const char *hidden : {"InfraRed", "DMX", "DDE2", "DDE"})
+        for (const char *hidden : {"InfraRed", "DMX"})
             QVERIFY(!window.action(QString::fromLatin1(hidden))->isVisible());
+        // The two DDE items follow the DDE switch (on in a new site).
+        for (const char *dde : {"DDE2", "DDE"})
+            QVERIFY(window.action(QString::fromLatin1(dde))->isVisible());
         QVERIFY(window.action(QStringLiteral("tcp"))->isChecked());
 
         QStringList keys;
@@ -107,10 +110,12 @@ private slots:
         QCOMPARE(panel.last(), QStringLiteral("HideShow=Hide Vantorel"));
 
         // The blank site offers every item; those whose window exists are enabled, with its key.
-        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "About", "Contents"})
+        for (const char *open : {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "Macros", "About",
+                                 "Contents", "AreaName", "LightLevel", "DirectControl"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
-        for (const char *waiting : {"AreaName", "Macros", "EneryUsage"})
+        QVERIFY(menus->toolbarKey(QStringLiteral("Macros"))->isEnabled());
+        for (const char *waiting : {"EneryUsage"})
             QVERIFY2(!window.action(QString::fromLatin1(waiting))->isEnabled(), waiting);
         QCOMPARE(menus->ButtonCount(), 8);
         QVERIFY(menus->ButtonEditAllowed());
@@ -181,12 +186,12 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QPoint>("place"); // (-1,-1): as the design puts it
         QTest::newRow("first start") << QVariant() << QVariant() << QVariant() << false << QPoint(-1, -1);
-        QTest::newRow("normal at 300,150") << QVariant("0") << QVariant("2250") << QVariant("4500") << false
-                                           << QPoint(300, 150);
-        QTest::newRow("maximised: no move") << QVariant("2") << QVariant("2250") << QVariant("4500") << true
-                                            << QPoint(-1, -1);
-        QTest::newRow("not a number") << QVariant("x") << QVariant("abc") << QVariant("4500") << false
-                                      << QPoint(300, -1);
+        QTest::newRow("normal at 300,150")
+            << QVariant("0") << QVariant("2250") << QVariant("4500") << false << QPoint(300, 150);
+        QTest::newRow("maximised: no move")
+            << QVariant("2") << QVariant("2250") << QVariant("4500") << true << QPoint(-1, -1);
+        QTest::newRow("not a number")
+            << QVariant("x") << QVariant("abc") << QVariant("4500") << false << QPoint(300, -1);
     }
 
     // The place the close guard stored, taken at the first show; the picture hides while maximised.
@@ -198,8 +203,9 @@ private slots:
         QFETCH(bool, maximised);
         QFETCH(QPoint, place);
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-        const std::pair<const char *, QVariant> values[] = {
-            {"Client/VantorelWindowState", state}, {"Client/VantorelTop", top}, {"Client/VantorelLeft", left}};
+        const std::pair<const char *, QVariant> values[] = {{"Client/VantorelWindowState", state},
+                                                            {"Client/VantorelTop", top},
+                                                            {"Client/VantorelLeft", left}};
         for (const auto &[key, value] : values) {
             if (value.isValid())
                 store.setValue(QString::fromLatin1(key), value);

@@ -1,5 +1,7 @@
 #include "serverprocess.h"
 
+#include "childprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -51,6 +53,7 @@ bool ServerProcess::start()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(env);
+    ChildProcess::dieWithParent(m_process);
     m_process.start(program, {});
     if (!m_process.waitForStarted(StartMs)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(program, m_process.errorString());

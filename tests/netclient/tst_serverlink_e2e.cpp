@@ -1,4 +1,5 @@
 #include "buslink.h"
+#include "testaddress.h"
 #include "bussimprocess.h"
 #include "inboxline.h"
 #include "serverlink.h"
@@ -12,10 +13,10 @@
 #include <memory>
 
 namespace {
-const QString PrimaryIp = QStringLiteral("127.8.1.1");
-const QString ClientIp = QStringLiteral("127.8.1.2");
-const QString SecondaryIp = QStringLiteral("127.8.1.3");
-const QString StrangerIp = QStringLiteral("127.8.1.9");
+const QString PrimaryIp = TestAddress::loopback(1, 1);
+const QString ClientIp = TestAddress::loopback(1, 2);
+const QString SecondaryIp = TestAddress::loopback(1, 3);
+const QString StrangerIp = TestAddress::loopback(1, 9);
 
 // Short enough to keep the test quick, with a reply wait that a loaded machine still meets.
 ServerLink::Intervals testIntervals()

@@ -1,4 +1,5 @@
 #include "linewatchdog.h"
+#include "testaddress.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
 #include "velonpacket.h"
@@ -11,8 +12,8 @@
 #include <QUdpSocket>
 
 namespace {
-const QString ClientIp = QStringLiteral("127.8.2.2");
-const QString FakeServerIp = QStringLiteral("127.8.2.11");
+const QString ClientIp = TestAddress::loopback(2, 2);
+const QString FakeServerIp = TestAddress::loopback(2, 11);
 // Reserved for documentation: never one of this PC's addresses, and nothing is sent to it.
 const QString ForeignIp = QStringLiteral("192.0.2.77");
 
@@ -68,7 +69,7 @@ void TestServerLinkSetup::bindAddressNotAvailable()
     link.setIntervals(quick());
     QStringList boxes;
     link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
-    link.openNetwork({FakeServerIp, QStringLiteral("127.8.2.12"), ForeignIp, defaultIp});
+    link.openNetwork({FakeServerIp, TestAddress::loopback(2, 12), ForeignIp, defaultIp});
 
     QCOMPARE(boxes, QStringList{box});
     QCOMPARE(link.localBindIP(), defaultIp);

@@ -1,4 +1,5 @@
 #include "buslink.h"
+#include "testaddress.h"
 #include "bussimprocess.h"
 #include "configdatabase.h"
 #include "configsite.h"
@@ -19,9 +20,9 @@
 #include <QTimer>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.8.3.1");
-const QString ClientIp = QStringLiteral("127.8.3.2");
-const QString ProbeIp = QStringLiteral("127.8.3.5");
+const QString ServerIp = TestAddress::loopback(3, 1);
+const QString ClientIp = TestAddress::loopback(3, 2);
+const QString ProbeIp = TestAddress::loopback(3, 5);
 
 QByteArray recall(int area, int preset)
 {

@@ -6,6 +6,7 @@
 #include "monitorlog.h"
 #include "serverfixture.h"
 #include "transmitqueue.h"
+#include "testaddress.h"
 #include "udppeer.h"
 #include "velonpacket.h"
 
@@ -14,11 +15,11 @@
 #include <QTest>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.1.1");
-const QString SenderIp = QStringLiteral("127.7.1.2");
-const QString OtherIp = QStringLiteral("127.7.1.3");
-const QString BroadcastIp = QStringLiteral("127.7.1.200");
-const QByteArray Ack = QByteArrayLiteral("OK   :127.7.1.1");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString SenderIp = TestAddress::loopback(0, 2);
+const QString OtherIp = TestAddress::loopback(0, 3);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
+const QByteArray Ack = "OK   :" + ServerIp.toLatin1();
 const QByteArray Cable = QByteArrayLiteral("VelonCableOK");
 const QByteArray Voltage = QByteArrayLiteral("VelonVoltageOK");
 const QByteArray Packet("\x1C\x05\x00\x00\x00\x00\xFF\xE0", 8);
@@ -200,7 +201,7 @@ void TestDatagramProtocol::datagrams_data()
         << QByteArray("Area Preset Status Request ") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
         << Datagrams{} << QStringLiteral("setup") << false << true;
     QTest::newRow("address request") << QByteArray("Broadcast Request IP") << true << Datagrams{Ack}
-                                     << Datagrams{} << Datagrams{"IP is:127.7.1.1"} << Datagrams{}
+                                     << Datagrams{} << Datagrams{"IP is:" + ServerIp.toLatin1()} << Datagrams{}
                                      << QStringLiteral("setup") << false << true;
     QTest::newRow("no field at all") << QByteArray("hello") << false << Datagrams{Ack, Cable, Voltage}
                                      << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("")
@@ -411,7 +412,7 @@ void TestDatagramProtocol::lineChangesReachEveryClient()
     QVERIFY(lines->dsr());
 
     // A newcomer while the voltage is missing hears both texts; the others heard them already.
-    UdpPeer third(QStringLiteral("127.7.1.4"));
+    UdpPeer third(TestAddress::loopback(0, 4));
     QSignalSpy handled(m_server->engine->handler(), &DatagramHandler::handled);
     third.send(poll("third", third.address()), ServerIp);
     QVERIFY(handled.wait(3000));
@@ -426,7 +427,7 @@ void TestDatagramProtocol::secondaryServerUsesItsPorts()
     start({{QStringLiteral("ServerType/Primary"), QStringLiteral("False")}});
     QCOMPARE(m_server->engine->portsUsed(), QStringLiteral("1002, 1003"));
     QCOMPARE(m_server->engine->serverType(), QStringLiteral("Secondary"));
-    UdpPeer client(QStringLiteral("127.7.1.5"), 1003);
+    UdpPeer client(TestAddress::loopback(0, 5), 1003);
     QVERIFY(client.isBound());
     client.send(poll("pc5", client.address()), ServerIp, 1002);
     QVERIFY(client.waitForCount(3));

@@ -13,6 +13,7 @@
 #include "releasehistory.h"
 #include "seriallink.h"
 #include "serverfixture.h"
+#include "testaddress.h"
 #include "servermessagebox.h"
 #include "tempsite.h"
 #include "transmitqueue.h"
@@ -36,8 +37,8 @@
 #include <QTest>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.4.1");
-const QString BroadcastIp = QStringLiteral("127.7.4.200");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
 const QColor Grey(128, 128, 128);
 const QColor LightBlue(128, 128, 255);
 const QColor Black(0, 0, 0);
@@ -393,7 +394,7 @@ void TestServerConsole::optionsAndDiagnosticsToggle()
 
 void TestServerConsole::closeAsksWhileClientsAreListed()
 {
-    m_server->engine->clients()->add(QStringLiteral("127.7.4.9"), QStringLiteral("pc9"));
+    m_server->engine->clients()->add(TestAddress::loopback(0, 9), QStringLiteral("pc9"));
     m_answer = QMessageBox::No;
     QSignalSpy pulseDone(m_server->engine->lines(), &LineSupervision::exitPulseFinished);
     QSignalSpy unloaded(m_console.get(), &VantorelServer::unloaded);
@@ -417,7 +418,7 @@ void TestServerConsole::closeAsksWhileClientsAreListed()
 
 void TestServerConsole::exitClosesWithoutAsking()
 {
-    m_server->engine->clients()->add(QStringLiteral("127.7.4.9"), QStringLiteral("pc9"));
+    m_server->engine->clients()->add(TestAddress::loopback(0, 9), QStringLiteral("pc9"));
     QSignalSpy unloaded(m_console.get(), &VantorelServer::unloaded);
     m_console->closeFromProgram();
     QVERIFY(unloaded.wait(3000));

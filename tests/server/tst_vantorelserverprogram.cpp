@@ -1,4 +1,5 @@
 #include "bussimprocess.h"
+#include "testaddress.h"
 #include "udppeer.h"
 #include "velonpacket.h"
 
@@ -12,9 +13,9 @@
 #include <QUdpSocket>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.3.1");
-const QString ClientIp = QStringLiteral("127.7.3.2");
-const QString BroadcastIp = QStringLiteral("127.7.3.200");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString ClientIp = TestAddress::loopback(0, 2);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
 } // namespace
 
 // The real vantorelserver program, started offscreen on a settings store of its own with the bus
@@ -73,7 +74,7 @@ void TestVantorelServerProgram::servesClientOnLoopback()
     connect(&poller, &QTimer::timeout, this, [&] { client.send(poll, ServerIp); });
     poller.start(200);
     client.send(poll, ServerIp);
-    QVERIFY(client.waitForPrefix("OK   :127.7.3.1", 15000));
+    QVERIFY(client.waitForPrefix("OK   :" + ServerIp.toLatin1(), 15000));
     poller.stop();
     QVERIFY(client.waitForPrefix("VelonVoltageOK"));
     client.take();
@@ -111,11 +112,8 @@ void TestVantorelServerProgram::servesClientOnLoopback()
 
 void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
 {
-    // Addresses of this run's own, so that two runs on one machine never meet.
-    const qint64 pid = QCoreApplication::applicationPid() % 60000;
-    const QString net = QStringLiteral("127.%1.%2.").arg(pid / 254 % 240 + 10).arg(pid % 254 + 1);
-    const QString serverIp = net + QLatin1Char('1');
-    const QString clientIp = net + QLatin1Char('2');
+    const QString serverIp = TestAddress::loopback(0, 11);
+    const QString clientIp = TestAddress::loopback(0, 12);
     {
         QUdpSocket probe;
         if (!probe.bind(QHostAddress(serverIp), 1000) && probe.error() == QAbstractSocket::SocketAccessError)

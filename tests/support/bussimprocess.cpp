@@ -1,5 +1,7 @@
 #include "bussimprocess.h"
 
+#include "childprocess.h"
+
 #include "velonpacket.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@ BusSimProcess::BusSimProcess(const QStringList &arguments)
 {
     QStringList args{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("bussim.log"))};
     args += arguments;
+    ChildProcess::dieWithParent(m_process);
     m_process.start(programPath(), args);
     if (!m_process.waitForStarted(StartMs)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(programPath(), m_process.errorString());

@@ -1,5 +1,7 @@
 #include "runningclient.h"
 
+#include "childprocess.h"
+
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +20,7 @@ RunningClient::RunningClient(const QString &siteFolder)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    ChildProcess::dieWithParent(m_process);
     m_process.start(programPath(), {});
     m_process.waitForStarted();
 }

@@ -96,6 +96,13 @@ int main(int argc, char *argv[])
                              {QStringLiteral("Area"), QStringLiteral("Preset"), QStringLiteral("PresetName")},
                              {a, p, presets.at(p - 1)});
             }
+            // The Hall's channels have names; the light levels of the other areas start with a seek.
+            const QStringList hallChannels = {QStringLiteral("Downlights"), QStringLiteral("Wall washers"),
+                                              QStringLiteral("Stage"), QStringLiteral("Aisle")};
+            for (int c = 1; c <= hallChannels.size(); ++c)
+                s.insert(QStringLiteral("AreaChannels"),
+                         {QStringLiteral("Area"), QStringLiteral("Channel"), QStringLiteral("Channelname")},
+                         {2, c, hallChannels.at(c - 1)});
             s.macro(QStringLiteral("startup"), {1}, 1);
             const qint64 allOn = s.macro(QStringLiteral("All On"), all, 1);
             const qint64 allOff = s.macro(QStringLiteral("All Off"), all, 4);

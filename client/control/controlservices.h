@@ -1,0 +1,37 @@
+#pragma once
+
+#include "monitorline.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class BusState;
+class ClientSettings;
+class DirectControl;
+class QWidget;
+class ReceiveDecoder;
+
+// What the area, preset and channel windows need of the rest of the client, handed over once by
+// the main window: the send path, the live bus state and the decoder's level reports, the shared
+// preset calls, the monitor, the macro queue, the settings and the busy wait.
+struct ControlServices
+{
+    std::function<void(const QByteArray &packet)> send;
+    BusState *state = nullptr;
+    ReceiveDecoder *decoder = nullptr;
+    const DirectControl *directControl = nullptr;
+    const ClientSettings *settings = nullptr;
+    MonitorSink monitor;
+    std::function<void(const QString &macro)> runMacro;
+    std::function<void()> showMacrosRunning;
+    // The main window's name tables, reloaded after names change.
+    std::function<void()> reloadNames;
+    std::function<void(int ms)> wait;
+    // The owner of the windows that belong to the main window.
+    QWidget *owner = nullptr;
+
+    // A monitor line stamped now.
+    void addMonitorLine(const QString &origin, const QString &comment, const QString &macro = {},
+                        const QString &area = {}, const QString &preset = {}) const;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTreeWidget>
+
+// A tree whose nodes are dragged within the tree itself: a drop does not move any node but
+// reports the node dragged (the tree's current node) and the node it was dropped on, and the
+// owner stores the move and rebuilds the tree. Drags from any other widget are refused.
+class DropTreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit DropTreeWidget(QWidget *parent = nullptr);
+
+signals:
+    // Soon after the drop; target is null when the drop landed on no node.
+    void dropped(QTreeWidgetItem *moved, QTreeWidgetItem *target);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};

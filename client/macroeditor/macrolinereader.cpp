@@ -1,0 +1,258 @@
+#include "macrolinereader.h"
+
+#include "taggedcommand.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+using Kind = TaggedCommand::Kind;
+
+enum Column
+{
+    DetailsId,
+    CorvessaId,
+    SubMacro,
+    CancelMacro,
+    EnableMacro,
+    DisableMacro,
+    Rollcall,
+    Area,
+    Preset,
+    Fade,
+    Channel,
+    Level,
+    Delay,
+    AreaNameRows,
+    AreaName,
+    PresetName,
+    WavFileId,
+    WavFile,
+    CustomCodeId,
+    CustomCodeName,
+    EmailId,
+    EmailName,
+    BoxNumber,
+    ChannelDesc,
+    BoxChannel,
+    LevelDesc,
+    LevelId,
+    LevelRowId,
+    Channelname,
+    TreeViewId,
+    Description,
+    CorvessaRowId,
+};
+
+const char *const LineQuery =
+    "SELECT d.MacroDetails_ID, d.Corvessa_ID, d.SubMacro, d.CancelMacro, d.EnableMacro, d.DisableMacro,"
+    " d.Rollcall, c.Area, c.Preset, c.Fade, c.Channel, c.Level, d.Delay,"
+    " (SELECT COUNT(*) FROM AreaNames WHERE AreaNames.Area = c.Area),"
+    " (SELECT AreaName FROM AreaNames WHERE AreaNames.Area = c.Area ORDER BY Area_ID LIMIT 1),"
+    " (SELECT PresetName FROM PresetNames WHERE PresetNames.Area = c.Area AND PresetNames.Preset = c.Preset"
+    "   ORDER BY Preset_ID LIMIT 1),"
+    " d.WAVfile_ID, w.WAVFile, d.CustomCode_ID, cc.CustomCodeName, d.Email_ID, e.EmailName,"
+    " b.PrismelBoxNumber, b.ChannelDesc, b.Channel, l.ChannelLevelDesc, d.PrismelChannelLevel_ID,"
+    " l.PrismelChannelLevel_ID,"
+    " (SELECT Channelname FROM AreaChannels WHERE AreaChannels.Area = c.Area AND AreaChannels.Channel = "
+    "c.Channel"
+    "   ORDER BY AreaChannels_ID LIMIT 1),"
+    " d.TreeView_ID, d.Description, c.Corvessa_ID"
+    " FROM MacrosDetails d"
+    " LEFT JOIN Corvessa c ON c.Corvessa_ID = d.Corvessa_ID"
+    " LEFT JOIN WAVfiles w ON w.WAVfile_ID = d.WAVfile_ID"
+    " LEFT JOIN CustomCodes cc ON cc.CustomCode_ID = d.CustomCode_ID"
+    " LEFT JOIN Emails e ON e.Email_ID = d.Email_ID"
+    " LEFT JOIN PrismelChannelLevels l ON l.PrismelChannelLevel_ID = d.PrismelChannelLevel_ID"
+    " LEFT JOIN PrismelLightBox b ON b.PrismelLightBox_ID = l.PrismelLightBox_ID"
+    " WHERE d.Macro_ID = ?"
+    " ORDER BY d.MacroDetails_ID";
+
+bool has(const QSqlQuery &q, int column)
+{
+    return !q.value(column).isNull();
+}
+
+// A reference column that names a row: not Null and not 0.
+bool refers(const QSqlQuery &q, int column)
+{
+    return has(q, column) && q.value(column).toLongLong() != 0;
+}
+
+QString fadeText(double fade)
+{
+    return QString::number(fade, 'f', 1);
+}
+
+// One action of a row: its display and command texts, or a display alone when it cannot be
+// turned back into a command (the row it refers to is gone).
+struct Action
+{
+    QString display;
+    QString command;
+};
+
+QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath &planViewPath)
+{
+    QList<Action> actions;
+    if (refers(q, CorvessaId)) {
+        if (!has(q, CorvessaRowId)) {
+            actions.append(
+                {QStringLiteral("<bus command %1 is missing>").arg(q.value(CorvessaId).toLongLong()), {}});
+        } else {
+            const int area = q.value(Area).toInt();
+            const QString a = q.value(AreaNameRows).toInt() > 0 ? q.value(AreaName).toString()
+                                                                : QStringLiteral("Area %1").arg(area);
+            const double fade = q.value(Fade).toDouble();
+            const int channel = q.value(Channel).toInt();
+            if (channel != 0) {
+                const double level = q.value(Level).toDouble();
+                actions.append({a + QStringLiteral(", Channel %1").arg(channel) +
+                                    q.value(Channelname).toString() +
+                                    QStringLiteral(" to %1% over %2sec")
+                                        .arg(TaggedCommand::number(level), fadeText(fade)),
+                                TaggedCommand::channel(area, channel, TaggedCommand::number(level),
+                                                       TaggedCommand::number(fade))});
+            } else {
+                const int preset = q.value(Preset).toInt();
+                const QString p = has(q, PresetName) ? q.value(PresetName).toString()
+                                                     : QStringLiteral("Preset %1").arg(preset);
+                actions.append({a + QStringLiteral(" to ") + p + QStringLiteral(" over ") + fadeText(fade) +
+                                    QStringLiteral("sec"),
+                                TaggedCommand::preset(area, preset, TaggedCommand::number(fade))});
+            }
+        }
+    }
+    if (has(q, Delay)) {
+        const double d = q.value(Delay).toDouble();
+        actions.append({MacroLineReader::delayText(d), TaggedCommand::delayLine(d)});
+    }
+    if (refers(q, WavFileId)) {
+        if (has(q, WavFile))
+            actions.append({QStringLiteral("play ") + q.value(WavFile).toString(),
+                            TaggedCommand::named(Kind::Media, q.value(WavFile).toString())});
+        else
+            actions.append(
+                {QStringLiteral("<media file %1 is missing>").arg(q.value(WavFileId).toLongLong()), {}});
+    }
+    if (has(q, Rollcall))
+        actions.append({QStringLiteral("Rollcall: ") + q.value(Rollcall).toString(),
+                        TaggedCommand::named(Kind::RollCall, q.value(Rollcall).toString())});
+    if (refers(q, CustomCodeId)) {
+        if (has(q, CustomCodeName))
+            actions.append({QStringLiteral("Custom Code:") + q.value(CustomCodeName).toString(),
+                            TaggedCommand::named(Kind::Custom, q.value(CustomCodeName).toString())});
+        else
+            actions.append(
+                {QStringLiteral("<custom code %1 is missing>").arg(q.value(CustomCodeId).toLongLong()), {}});
+    }
+    const QList<std::tuple<int, const char *, Kind>> macroNames{
+        {SubMacro, "Run: ", Kind::SubMacro},
+        {CancelMacro, "Cancel: ", Kind::CancelMacro},
+        {EnableMacro, "Enable Macro: ", Kind::EnableMacro},
+        {DisableMacro, "Disable Macro: ", Kind::DisableMacro}};
+    for (const auto &[column, caption, kind] : macroNames)
+        if (has(q, column))
+            actions.append({QString::fromLatin1(caption) + q.value(column).toString(),
+                            TaggedCommand::named(kind, q.value(column).toString())});
+    if (refers(q, EmailId)) {
+        if (has(q, EmailName))
+            actions.append({QStringLiteral("Email: ") + q.value(EmailName).toString(),
+                            TaggedCommand::email(q.value(EmailId).toLongLong())});
+        else
+            actions.append({QStringLiteral("<e-mail %1 is missing>").arg(q.value(EmailId).toLongLong()), {}});
+    }
+    if (refers(q, LevelId)) {
+        if (has(q, LevelRowId))
+            actions.append({QStringLiteral("lightbox #%1: '%2' to %3")
+                                .arg(q.value(BoxNumber).toString(), q.value(ChannelDesc).toString(),
+                                     q.value(LevelDesc).toString()),
+                            TaggedCommand::prismel(q.value(BoxNumber).toInt(), q.value(BoxChannel).toString(),
+                                                   q.value(LevelRowId).toLongLong())});
+        else
+            actions.append(
+                {QStringLiteral("<light-box level %1 is missing>").arg(q.value(LevelId).toLongLong()), {}});
+    }
+    if (has(q, TreeViewId)) {
+        const qint64 view = q.value(TreeViewId).toLongLong();
+        const std::optional<QString> path = planViewPath ? planViewPath(view) : std::nullopt;
+        if (path)
+            actions.append({QStringLiteral("PlanView Nav:") + *path, TaggedCommand::planView(*path, view)});
+        else
+            actions.append({QStringLiteral("<plan view %1 is missing>").arg(view), {}});
+    }
+    return actions;
+}
+
+} // namespace
+
+bool MacroLineReader::read(const QSqlDatabase &db, qint64 macroId, const PlanViewPath &planViewPath,
+                           Lines *out, QString *error)
+{
+    *out = Lines();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QString::fromLatin1(LineQuery));
+    q.addBindValue(macroId);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        WorkingLine line;
+        line.macroDetailsId = q.value(DetailsId).toLongLong();
+        line.comment = q.value(Description).toString();
+        const QList<Action> actions = actionsOf(q, planViewPath);
+        if (actions.size() == 1 && !actions.first().command.isEmpty()) {
+            line.display = actions.first().display;
+            line.command = actions.first().command;
+            if (has(q, Delay))
+                out->lastDelay = q.value(Delay).toDouble();
+            if (has(q, TreeViewId))
+                out->lastPlanView = q.value(TreeViewId).toLongLong();
+        } else if (actions.isEmpty()) {
+            // Nothing but a comment: an untagged command stores exactly that again.
+            line.display = QStringLiteral("(no action)");
+        } else {
+            QStringList parts;
+            for (const Action &a : actions)
+                parts << a.display;
+            line.display = parts.join(QStringLiteral(" + "));
+            line.command = TaggedCommand::storedLine(line.macroDetailsId);
+        }
+        out->lines.append(line);
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+MacroLineReader::DelaySplit MacroLineReader::splitDelay(double seconds)
+{
+    DelaySplit s;
+    s.hours = static_cast<int>(std::trunc(seconds / 3600));
+    s.minutes = static_cast<int>(std::trunc((seconds - s.hours * 3600.0) / 60));
+    s.seconds = seconds - s.hours * 3600.0 - s.minutes * 60.0;
+    return s;
+}
+
+QString MacroLineReader::delayText(double seconds)
+{
+    const DelaySplit s = splitDelay(seconds);
+    QString text = QStringLiteral("Delay for ");
+    if (s.hours > 0)
+        text += QStringLiteral("%1 hours ").arg(s.hours);
+    if (s.minutes > 0)
+        text += QStringLiteral("%1 mins ").arg(s.minutes);
+    if (s.seconds > 0)
+        text += QStringLiteral("%1 secs ").arg(s.seconds, 0, 'f', 1);
+    return text;
+}

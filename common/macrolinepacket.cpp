@@ -1,0 +1,120 @@
+#include "macrolinepacket.h"
+
+#include "numbertext.h"
+#include "velonpacket.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr quint8 ChannelLevelOpcode = VelonPacket::SetChannelFade;
+// Fractions of a 0.02 s step below this count as float noise (6 / 0.02 = 299.99999...).
+constexpr double StepTolerance = 1e-6;
+
+} // namespace
+
+QString MacroLinePacket::limitError(const Values &v)
+{
+    if (v.area < 0 || v.area > 255)
+        return QStringLiteral("area %1 is not between 0 and 255").arg(v.area);
+    if (!std::isfinite(v.fade) || v.fade < 0)
+        return QStringLiteral("the fade time can not be negative");
+    if (v.isPreset) {
+        if (v.preset < 1 || v.preset > 96)
+            return QStringLiteral("preset %1 is not between 1 and 96").arg(v.preset);
+        if (v.fade > MaxPresetFade)
+            return QStringLiteral("Fade times can not exceed 1000 secs");
+        return QString();
+    }
+    if (v.channel < 1 || v.channel > 255)
+        return QStringLiteral("channel %1 is not between 1 and 255").arg(v.channel);
+    if (!std::isfinite(v.levelPercent) || v.levelPercent < 0 || v.levelPercent > 100)
+        return QStringLiteral("the level %1% is not between 0 and 100").arg(v.levelPercent);
+    if (v.fade > MaxChannelFade)
+        return QStringLiteral("a channel fade can not exceed 255 secs");
+    return QString();
+}
+
+double MacroLinePacket::storedFade(double seconds)
+{
+    return seconds < MinimumFade ? MinimumFade : seconds;
+}
+
+QByteArray MacroLinePacket::packet(const Values &v)
+{
+    if (!limitError(v).isEmpty())
+        return QByteArray();
+    return v.isPreset ? presetPacket(v.area, v.preset, v.fade)
+                      : channelPacket(v.area, v.channel, v.levelPercent, v.fade);
+}
+
+QByteArray MacroLinePacket::presetPacket(int area, int preset, double fadeSeconds)
+{
+    Values v;
+    v.area = area;
+    v.preset = preset;
+    v.fade = storedFade(fadeSeconds);
+    const auto opcode = VelonPacket::recallOpcode(preset);
+    if (!opcode || !limitError(v).isEmpty())
+        return QByteArray();
+    const FadeBytes fade = presetFadeBytes(v.fade);
+    return VelonPacket::logical(static_cast<quint8>(area), fade.low, *opcode, fade.high,
+                                static_cast<quint8>(VelonPacket::presetBank(preset)));
+}
+
+QByteArray MacroLinePacket::channelPacket(int area, int channel, double levelPercent, double fadeSeconds)
+{
+    Values v;
+    v.isPreset = false;
+    v.area = area;
+    v.channel = channel;
+    v.levelPercent = levelPercent;
+    v.fade = storedFade(fadeSeconds);
+    if (!limitError(v).isEmpty())
+        return QByteArray();
+    const double fadeByte = NumberText::roundHalfEven(v.fade);
+    return VelonPacket::logical(static_cast<quint8>(area), static_cast<quint8>(channel - 1),
+                                ChannelLevelOpcode, levelByte(levelPercent), static_cast<quint8>(fadeByte));
+}
+
+MacroLinePacket::FadeBytes MacroLinePacket::presetFadeBytes(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    if (seconds <= 5.1)
+        return FadeBytes{static_cast<quint8>(NumberText::roundHalfEven(seconds / MinimumFade)), 0};
+    // Whole steps of 0.02 s, split into 5.12 s multiples and the rest; counted as one number so
+    // that no remainder comes out a hair below a whole step.
+    const double steps = std::min(std::floor(seconds / MinimumFade + StepTolerance), 65535.0);
+    const int whole = static_cast<int>(steps);
+    return FadeBytes{static_cast<quint8>(whole % 256), static_cast<quint8>(whole / 256)};
+}
+
+quint8 MacroLinePacket::levelByte(double percent)
+{
+    const double byte = NumberText::roundHalfEven(255.0 - percent * 255.0 / 100.0);
+    return static_cast<quint8>(std::clamp(byte, 0.0, 255.0));
+}
+
+std::optional<MacroLinePacket::Values> MacroLinePacket::decode(const QByteArray &packet)
+{
+    if (!VelonPacket::isValid(packet) || static_cast<quint8>(packet[0]) != VelonPacket::LogicalStart)
+        return std::nullopt;
+    auto byte = [&](int i) { return static_cast<quint8>(packet[i]); };
+    Values v;
+    v.area = byte(1);
+    if (byte(3) == ChannelLevelOpcode) {
+        v.isPreset = false;
+        v.channel = byte(2) + 1;
+        v.levelPercent = (255.0 - byte(4)) * 100.0 / 255.0;
+        v.fade = byte(5);
+        return v;
+    }
+    const auto preset = VelonPacket::presetFromRecall(byte(3), byte(5));
+    if (!preset)
+        return std::nullopt;
+    v.preset = *preset;
+    v.fade = (byte(4) * 256 + byte(2)) * MinimumFade;
+    return v;
+}

@@ -1,0 +1,325 @@
+#include "clientsettings.h"
+#include "droptreewidget.h"
+#include "macroentrytabs.h"
+#include "macroform.h"
+#include "macroformlayout.h"
+#include "macrotreestore.h"
+#include "messageboxrecorder.h"
+#include "openconfigsite.h"
+#include "sqltest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeWidget>
+
+// The macro editor window driven offscreen: its layout rules, line entry at the selected line,
+// moves and deletes that keep each line's comment, the delay entry, the comment box that only
+// writes what the operator types, the running-line mark, renames in the tree and the tabs the
+// configuration allows.
+class TestMacroForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layout_data();
+    void layout();
+    void linesEnterMoveAndDelete();
+    void delayEntry();
+    void commentBoxWritesOnlyWhatIsTyped();
+    void renameInTheTree();
+    void tabsFollowThePermissions();
+
+private:
+    static QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        return SqlTest::value(ConfigDatabase::db(), sql, values);
+    }
+    QStringList displays() const
+    {
+        QStringList list;
+        for (const WorkingLine &l : m_form->lines())
+            list << l.display;
+        return list;
+    }
+    QStringList comments() const
+    {
+        QStringList list;
+        for (const WorkingLine &l : m_form->lines())
+            list << l.comment;
+        return list;
+    }
+    // A macro named name, selected, with sub-macro lines named by lines.
+    qint64 openMacro(const QString &name, const QStringList &lines = {})
+    {
+        MacroTreeStore store(ConfigDatabase::db());
+        const auto macro = store.newMacro(0);
+        store.renameMacro(macro->id, name);
+        m_form->RefreshTree();
+        m_form->selectNode(MacroForm::MacroNode, macro->id);
+        for (const QString &line : lines)
+            m_form->enterLines({QStringLiteral("(SUBMACRO:)") + line}, QStringLiteral("c") + line);
+        return macro->id;
+    }
+
+    std::unique_ptr<OpenConfigSite> m_site;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    ClientSettings m_settings;
+    std::unique_ptr<MacroForm> m_form;
+};
+
+void TestMacroForm::init()
+{
+    m_site = std::make_unique<OpenConfigSite>();
+    QVERIFY2(m_site->isOpen(), qPrintable(m_site->openError()));
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    for (int s = 0; s < ClientSettings::SwitchCount; ++s)
+        m_settings.setOn(ClientSettings::Switch(s), true);
+    MacroForm::Services services;
+    services.database = [] { return ConfigDatabase::db(); };
+    services.settings = [this]() -> const ClientSettings & { return m_settings; };
+    m_form = std::make_unique<MacroForm>(services, nullptr);
+    m_form->Form_Load();
+    m_form->show();
+}
+
+void TestMacroForm::cleanup()
+{
+    m_form.reset();
+    m_boxes.reset();
+    m_site.reset();
+}
+
+void TestMacroForm::layout_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes"); // laid out in turn, twips
+    QTest::addColumn<QRect>("tab");
+    QTest::addColumn<QRect>("lines");
+    QTest::addColumn<QRect>("ok");
+    QTest::addColumn<QRect>("tree");
+    QTest::addColumn<QRect>("comment");
+    QTest::addColumn<int>("commentColumnLeft");
+    QTest::newRow("design size") << QList<QSize>{{12750, 9105}} << QRect(240, 2400, 12180, 4695)
+                                 << QRect(6000, 2760, 4455, 3630) << QRect(10560, 7320, 1815, 375)
+                                 << QRect(240, 240, 5655, 2055) << QRect(6000, 480, 6135, 1815) << 10475;
+    QTest::newRow("wider") << QList<QSize>{{15000, 9105}} << QRect(240, 2400, 14430, 4695)
+                           << QRect(6000, 2760, 6705, 3630) << QRect(12810, 7320, 1815, 375)
+                           << QRect(240, 240, 7905, 2055) << QRect(8250, 480, 6135, 1815) << 12725;
+    QTest::newRow("narrower keeps the lower block")
+        << QList<QSize>{{11000, 9105}} << QRect(240, 2400, 12180, 4695) << QRect(6000, 2760, 4455, 3630)
+        << QRect(10560, 7320, 1815, 375) << QRect(240, 240, 3905, 2055) << QRect(4250, 480, 6135, 1815)
+        << 10475;
+    QTest::newRow("wider, then narrower")
+        << QList<QSize>{{15000, 9105}, {11000, 9105}} << QRect(240, 2400, 14430, 4695)
+        << QRect(6000, 2760, 6705, 3630) << QRect(12810, 7320, 1815, 375) << QRect(240, 240, 3905, 2055)
+        << QRect(4250, 480, 6135, 1815) << 12725;
+    QTest::newRow("1000 taller") << QList<QSize>{{12750, 10105}} << QRect(240, 3400, 12180, 4695)
+                                 << QRect(6000, 3760, 4455, 3630) << QRect(10560, 8320, 1815, 375)
+                                 << QRect(240, 240, 5655, 3055) << QRect(6000, 480, 6135, 2815) << 10475;
+    QTest::newRow("below the minimum springs back")
+        << QList<QSize>{{5000, 5000}} << QRect(240, 795, 12180, 4695) << QRect(6000, 1155, 4455, 3630)
+        << QRect(10560, 5715, 1815, 375) << QRect(240, 240, 2895, 450) << QRect(3240, 480, 6135, 210)
+        << 10475;
+}
+
+void TestMacroForm::layout()
+{
+    QFETCH(QList<QSize>, sizes);
+    MacroFormLayout layout;
+    MacroFormLayout::Geometry g;
+    for (const QSize &s : sizes)
+        g = layout.apply(s.width(), s.height());
+    QTEST(g.selectionTab, "tab");
+    QTEST(g.detailsTree, "lines");
+    QTEST(g.okButton, "ok");
+    QTEST(g.macroTree, "tree");
+    QTEST(g.commentBox, "comment");
+    QTEST(g.commentsTree.left(), "commentColumnLeft");
+}
+
+void TestMacroForm::linesEnterMoveAndDelete()
+{
+    // Nothing selected in the tree: Enter stores nothing.
+    m_form->MacroTree->setCurrentItem(nullptr);
+    m_form->enterLines({QStringLiteral("(DELAY:)1")}, QString());
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM MacrosDetails")).toInt(), 0);
+
+    const qint64 id = openMacro(QStringLiteral("Hall"), {"A", "B", "C", "D", "E"});
+    QCOMPARE(displays(), (QStringList{"Run: A", "Run: B", "Run: C", "Run: D", "Run: E"}));
+    m_form->moveLine(2, 4);
+    QCOMPARE(displays(), (QStringList{"Run: A", "Run: C", "Run: D", "Run: B", "Run: E"}));
+    QCOMPARE(comments(), (QStringList{"cA", "cC", "cD", "cB", "cE"}));
+    m_form->moveLine(4, 2);
+    QCOMPARE(displays(), (QStringList{"Run: A", "Run: B", "Run: C", "Run: D", "Run: E"}));
+
+    // A preset line entered through the Corvessa tab takes the selected line's place.
+    MacroEntryTabs *tabs = m_form->SelectionTab;
+    QVERIFY(tabs->isEnabled());
+    QVERIFY(m_form->selectLine(4));
+    tabs->AreaCombo->setCurrentIndex(12);
+    emit tabs->AreaCombo->activated(12);
+    QCOMPARE(tabs->PresetCombo->count(), 96);
+    tabs->PresetCombo->setCurrentIndex(3);
+    tabs->fadetimetextbox->setText(QStringLiteral("1000.5"));
+    QTest::mouseClick(tabs->Entercorvessabutton, Qt::LeftButton);
+    QCOMPARE(m_boxes->texts(), QStringList{"Fade times can not exceed 1000 secs"});
+    QCOMPARE(m_form->lines().size(), 5); // the cut fade is shown, not entered
+    QCOMPARE(tabs->fadetimetextbox->text(), QStringLiteral("1000"));
+    tabs->fadetimetextbox->setText(QStringLiteral("1.5"));
+    QTest::mouseClick(tabs->Entercorvessabutton, Qt::LeftButton);
+    QCOMPARE(displays().at(3), QStringLiteral("Area 12 to Preset 4 over 1.5sec"));
+    QCOMPARE(displays().at(4), QStringLiteral("Run: D"));
+    QCOMPARE(m_form->selectedLine(), 0); // every reload leaves no line selected
+
+    // A channel level typed too high is cut to 100 on Enter.
+    tabs->AreaChannelCombo->setCurrentIndex(1);
+    emit tabs->AreaChannelCombo->activated(1);
+    tabs->ChannelCombo->setCurrentIndex(3);
+    tabs->SetToLevelTextBox->setText(QStringLiteral("150 %"));
+    tabs->ChannelFadeTextBox->setText(QStringLiteral("300"));
+    QTest::mouseClick(tabs->EnterCorvessaChannelButton, Qt::LeftButton);
+    QCOMPARE(displays().last(), QStringLiteral("Area 1, Channel 4 to 100% over 255.0sec"));
+
+    // The e-mail tab without a choice says so and adds nothing.
+    m_boxes->clear();
+    QTest::mouseClick(tabs->EmailEnterbutton, Qt::LeftButton);
+    QCOMPARE(m_boxes->texts(), QStringList{"You must select an email from the list"});
+    QCOMPARE(m_form->lines().size(), 7);
+
+    // Delete the second line.
+    QVERIFY(m_form->selectLine(2));
+    m_form->DeleteMacroDetailMenuItem_Click();
+    QCOMPARE(comments().mid(0, 3), (QStringList{"cA", "cC", ""}));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM MacrosDetails WHERE Macro_ID = ?"), {id}).toInt(), 6);
+
+    // MACROFORM_SCREENSHOT=file.png keeps a picture of the window for a look.
+    if (qEnvironmentVariableIsSet("MACROFORM_SCREENSHOT")) {
+        m_form->selectLine(3);
+        const QString file = qEnvironmentVariable("MACROFORM_SCREENSHOT");
+        m_form->grab().save(file);
+        for (int tab = 1; tab < m_form->SelectionTab->count(); ++tab) {
+            m_form->SelectionTab->setCurrentIndex(tab);
+            m_form->SelectionTab->grab().save(
+                QString(file).replace(QStringLiteral(".png"), QStringLiteral("-tab%1.png").arg(tab)));
+        }
+    }
+}
+
+void TestMacroForm::delayEntry()
+{
+    openMacro(QStringLiteral("Waits"));
+    m_form->DelayHoursTextBox->setText(QStringLiteral("0"));
+    m_form->DelayMinutesTextBox->setText(QStringLiteral("90"));
+    m_form->delaytextbox->setText(QStringLiteral("5"));
+    QTest::mouseClick(m_form->enterdelaybutton, Qt::LeftButton);
+    QCOMPARE(m_form->DelayHoursTextBox->text(), QStringLiteral("1"));
+    QCOMPARE(m_form->DelayMinutesTextBox->text(), QStringLiteral("30"));
+    QCOMPARE(m_form->delaytextbox->text(), QStringLiteral("5.0"));
+    QCOMPARE(displays(), QStringList{"Delay for 1 hours 30 mins 5.0 secs "});
+    QCOMPARE(value(QStringLiteral("SELECT Delay FROM MacrosDetails")).toDouble(), 5405.0);
+    QCOMPARE(value(QStringLiteral("SELECT Description FROM MacrosDetails")).toString(), QString());
+
+    m_form->DelayHoursTextBox->setText(QStringLiteral("99"));
+    m_form->DelayMinutesTextBox->setText(QStringLiteral("0"));
+    m_form->delaytextbox->setText(QStringLiteral("1"));
+    QTest::mouseClick(m_form->enterdelaybutton, Qt::LeftButton);
+    QCOMPARE(m_boxes->texts().size(), 1);
+    QVERIFY(m_boxes->texts().first().startsWith(
+        QStringLiteral("You can not enter a total delay time longer than 99 hours")));
+    QCOMPARE(m_form->lines().size(), 1);
+    m_form->delaytextbox->setText(QStringLiteral("0"));
+    QTest::mouseClick(m_form->enterdelaybutton, Qt::LeftButton);
+    QCOMPARE(m_form->lines().size(), 2); // exactly 99 hours passes
+
+    // A folder selected: the delay Enter does nothing at all.
+    m_boxes->clear();
+    m_form->selectNode(MacroForm::RootNode, 0);
+    m_form->delaytextbox->setText(QStringLiteral("9999999"));
+    QTest::mouseClick(m_form->enterdelaybutton, Qt::LeftButton);
+    QVERIFY(m_boxes->texts().isEmpty());
+}
+
+void TestMacroForm::commentBoxWritesOnlyWhatIsTyped()
+{
+    const qint64 id = openMacro(QStringLiteral("Lobby"), {"A", "B"});
+    QSqlQuery blank(ConfigDatabase::db());
+    QVERIFY(blank.exec(QStringLiteral("UPDATE MacrosDetails SET Description = NULL")));
+    MacroTreeStore store(ConfigDatabase::db());
+    const auto folder = store.newFolder(0);
+    m_form->RefreshTree();
+
+    // Showing a folder, a macro and a line stores nothing, not even the placeholder.
+    QVERIFY(m_form->selectNode(MacroForm::FolderNode, folder->id));
+    QCOMPARE(m_form->CommentsLabel->text(), QStringLiteral("Folder Comments:"));
+    QVERIFY(m_form->selectNode(MacroForm::MacroNode, id));
+    QCOMPARE(m_form->CommentsLabel->text(), QStringLiteral("Macro Comments:"));
+    QVERIFY(m_form->selectLine(1));
+    QCOMPARE(m_form->CommentsLabel->text(), QStringLiteral("Code Comments for Line 1"));
+    QCOMPARE(m_form->MacroCommentsTextBox->placeholderText(), QStringLiteral("<no comments>"));
+    QVERIFY(value(QStringLiteral("SELECT Description FROM MacroFolders")).isNull());
+    QVERIFY(value(QStringLiteral("SELECT Description FROM Macros")).isNull());
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM MacrosDetails WHERE Description IS NOT NULL")).toInt(), 0);
+
+    // Typing stores into line 1; a running-line mark on line 2 does not move the target.
+    QTest::keyClicks(m_form->MacroCommentsTextBox, QStringLiteral("first"));
+    m_form->markRunningLine(QStringLiteral("Lobby"), 2);
+    QCOMPARE(m_form->selectedLine(), 2);
+    QCOMPARE(m_form->MacroDetailsTree->topLevelItem(1)->background(0).color(), QColor(192, 192, 255));
+    QTest::keyClicks(m_form->MacroCommentsTextBox, QStringLiteral(" line"));
+    QCOMPARE(
+        value(QStringLiteral("SELECT Description FROM MacrosDetails ORDER BY MacroDetails_ID")).toString(),
+        QStringLiteral("first line"));
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM MacrosDetails WHERE Description IS NOT NULL")).toInt(), 1);
+    QCOMPARE(m_form->CommentsTree->topLevelItem(0)->text(0), QStringLiteral("first line.."));
+    // A name differing in letter case marks nothing; neither does a line beyond the last.
+    m_form->markRunningLine(QStringLiteral("lobby"), 1);
+    m_form->markRunningLine(QStringLiteral("Lobby"), 9);
+    QCOMPARE(m_form->selectedLine(), 2);
+}
+
+void TestMacroForm::renameInTheTree()
+{
+    const qint64 door = openMacro(QStringLiteral("Door"));
+    openMacro(QStringLiteral("Hall"));
+    QSignalSpy renamed(m_form.get(), &MacroForm::macroRenamed);
+    QVERIFY(m_form->selectNode(MacroForm::MacroNode, door));
+    QTreeWidgetItem *node = m_form->selectedNode();
+    node->setText(0, QStringLiteral("Hall"));
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"That Macro name already exists. You need to call this Macro something else."});
+    QCOMPARE(node->text(0), QStringLiteral("Door"));
+    m_boxes->clear();
+    node->setText(0, QStringLiteral("2nd door"));
+    QVERIFY(
+        m_boxes->texts().first().startsWith(QStringLiteral("Sorry, you can only use Letters and Numbers")));
+    QCOMPARE(node->text(0), QStringLiteral("Door"));
+    node->setText(0, QStringLiteral("Front Door"));
+    QCOMPARE(renamed.size(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT Macro FROM Macros WHERE Macro_ID = ?"), {door}).toString(),
+             QStringLiteral("Front Door"));
+    QVERIFY(m_form->SelectionTab->submacrocombo->findText(QStringLiteral("Front Door")) >= 0);
+}
+
+void TestMacroForm::tabsFollowThePermissions()
+{
+    QVERIFY(m_form->SelectionTab->isTabVisible(MacroEntryTabs::CorvessaTab));
+    m_settings.setOn(ClientSettings::Switch::MacroCorvessa, false);
+    m_settings.setOn(ClientSettings::Switch::MacroWavFiles, false);
+    m_form->SetPermissions();
+    QVERIFY(!m_form->SelectionTab->isTabVisible(MacroEntryTabs::CorvessaTab));
+    QVERIFY(!m_form->SelectionTab->isTabVisible(MacroEntryTabs::MediaTab));
+    QVERIFY(m_form->SelectionTab->isTabVisible(MacroEntryTabs::EnableDisableTab));
+    QVERIFY(m_form->SelectionTab->isTabVisible(MacroEntryTabs::PlanViewNavTab));
+}
+
+QTEST_MAIN(TestMacroForm)
+#include "tst_macroform.moc"

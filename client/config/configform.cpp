@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTabWidget>
@@ -249,6 +250,21 @@ void ConfigForm::buildPages()
             SettingsWriter::saveUserSwitch(QStringLiteral("EnableSMS"), on);
         });
     m_sms->addText(SmsHelp);
+    // Who may command the building by SMS; stored at once, read by the SMS gateway at every message.
+    auto *allowedNumbers = new QLineEdit(m_sms);
+    allowedNumbers->setObjectName(QStringLiteral("SMSAllowedNumbersTextBox"));
+    allowedNumbers->setPlaceholderText(QStringLiteral("+447700900123, +447700900456"));
+    allowedNumbers->setMinimumWidth(420);
+    allowedNumbers->setText(QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+                                .value(QStringLiteral("Client/SMSAllowedNumbers"))
+                                .toString());
+    connect(allowedNumbers, &QLineEdit::editingFinished, this, [allowedNumbers] {
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+            .setValue(QStringLiteral("Client/SMSAllowedNumbers"), allowedNumbers->text());
+    });
+    m_sms->addText(
+        QStringLiteral("Phone numbers allowed to send commands (separated by commas; none: no one):"));
+    m_sms->addWidget(allowedNumbers);
 
     const std::pair<QWidget *, QString> tabs[] = {
         {m_menuItems, QStringLiteral("Menu Items")},

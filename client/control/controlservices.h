@@ -9,6 +9,7 @@
 class BusState;
 class ClientSettings;
 class DirectControl;
+class MainButtons;
 class QWidget;
 class ReceiveDecoder;
 
@@ -28,6 +29,10 @@ struct ControlServices
     // The main window's name tables, reloaded after names change.
     std::function<void()> reloadNames;
     std::function<void(int ms)> wait;
+    // The main buttons and the main window's reloads of their labels and multi-state rules.
+    MainButtons *buttons = nullptr;
+    std::function<void()> GetButtonLabels;
+    std::function<void()> GetButtonChanges;
     // The owner of the windows that belong to the main window.
     QWidget *owner = nullptr;
 

@@ -2,15 +2,17 @@
 
 #include "areanameform.h"
 #include "areapresetnames.h"
+#include "buttonassignmentform.h"
 #include "configdatabase.h"
 #include "directcontrolform.h"
 #include "floatingpresetcomboform.h"
 #include "mainmenus.h"
 #include "messagebox.h"
 #include "presetform.h"
+#include "prismellightboxform.h"
 
 ControlWindows::ControlWindows(const ControlServices &services, MainMenus *menus, QObject *parent)
-    : QObject(parent), m_services(services)
+    : QObject(parent), m_services(services), m_menus(menus)
 {
     if (!menus)
         return;
@@ -19,6 +21,7 @@ ControlWindows::ControlWindows(const ControlServices &services, MainMenus *menus
     menus->connectToolbarKey(QStringLiteral("LightLevels"), [this] { showLightLevels(); });
     menus->connectItem(QStringLiteral("DirectControl"), [this] { showDirectControl(); });
     menus->connectToolbarKey(QStringLiteral("DirectControl"), [this] { showDirectControl(); });
+    menus->connectItem(QStringLiteral("Prismel"), [this] { showLightBoxes(); });
 }
 
 AreaNameForm *ControlWindows::showAreaNames()
@@ -76,10 +79,36 @@ FloatingPresetComboForm *ControlWindows::showFloatingPresets(int area, qint64 pl
     return m_floating;
 }
 
+PrismelLightBoxForm *ControlWindows::showLightBoxes()
+{
+    if (!m_lightBoxes) {
+        m_lightBoxes = new PrismelLightBoxForm(m_services, m_services.owner);
+        m_lightBoxes->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_lightBoxes->show();
+    m_lightBoxes->raise();
+    return m_lightBoxes;
+}
+
+ButtonAssignmentForm *ControlWindows::RightMouseonButton(int index)
+{
+    if ((m_menus && !m_menus->ButtonEditAllowed()) || index < 1 || index > 24)
+        return nullptr;
+    if (m_buttonAssignment)
+        m_buttonAssignment->close();
+    m_buttonAssignment = new ButtonAssignmentForm(m_services, index, m_services.owner);
+    m_buttonAssignment->setAttribute(Qt::WA_DeleteOnClose);
+    m_buttonAssignment->setWindowModality(Qt::ApplicationModal);
+    m_buttonAssignment->show();
+    return m_buttonAssignment;
+}
+
 void ControlWindows::UpdateControls()
 {
     if (m_directControl)
         m_directControl->UpdateControls();
+    if (m_buttonAssignment)
+        m_buttonAssignment->UpdateControls();
 }
 
 AreaNameForm *ControlWindows::areaNameForm() const
@@ -100,4 +129,14 @@ DirectControlForm *ControlWindows::directControlForm() const
 FloatingPresetComboForm *ControlWindows::floatingPresetForm() const
 {
     return m_floating;
+}
+
+ButtonAssignmentForm *ControlWindows::buttonAssignmentForm() const
+{
+    return m_buttonAssignment;
+}
+
+PrismelLightBoxForm *ControlWindows::lightBoxForm() const
+{
+    return m_lightBoxes;
 }

@@ -7,15 +7,17 @@
 #include <QPointer>
 
 class AreaNameForm;
+class ButtonAssignmentForm;
 class DirectControlForm;
 class FloatingPresetComboForm;
 class MainMenus;
 class PresetForm;
+class PrismelLightBoxForm;
 
 // The area, preset and channel windows of the client and how the main window reaches them: the
 // menu items "AreaName", "LightLevel" and "DirectControl" and the toolbar keys "DirectControl" and
-// "LightLevels". The plan view opens the floating preset window of an indicator and the light
-// levels of an area through here as well.
+// "LightLevels", the menu item "Prismel" and the right click on a main button. The plan view opens the
+// floating preset window of an indicator and the light levels of an area through here as well.
 class ControlWindows : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,13 @@ public:
     // without an area (0) gets NoAreaMessage and no window.
     FloatingPresetComboForm *showFloatingPresets(int area, qint64 planIndicatorId, const QPoint &screenPos);
 
+    // "Prismel Fibre Optics": the one light-box window, modeless.
+    PrismelLightBoxForm *showLightBoxes();
+
+    // A right click on main button index (or its empty place): the button dialog, modal to the
+    // main window, while the permissions allow button editing.
+    ButtonAssignmentForm *RightMouseonButton(int index);
+
     // The macro editor's refresh of the windows that list macros.
     void UpdateControls();
 
@@ -44,9 +53,14 @@ public:
     PresetForm *presetForm() const;
     DirectControlForm *directControlForm() const;
     FloatingPresetComboForm *floatingPresetForm() const;
+    ButtonAssignmentForm *buttonAssignmentForm() const;
+    PrismelLightBoxForm *lightBoxForm() const;
 
 private:
     ControlServices m_services;
+    MainMenus *m_menus;
+    QPointer<ButtonAssignmentForm> m_buttonAssignment;
+    QPointer<PrismelLightBoxForm> m_lightBoxes;
     QPointer<AreaNameForm> m_areaNames;
     QPointer<PresetForm> m_presetForm;
     QPointer<DirectControlForm> m_directControl;

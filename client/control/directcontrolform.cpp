@@ -6,6 +6,7 @@
 #include "directcontrol.h"
 #include "macrolist.h"
 #include "messagebox.h"
+#include "numberedlist.h"
 #include "numbertext.h"
 
 #include <QCheckBox>
@@ -109,10 +110,7 @@ void DirectControlForm::UpdateControls()
     MacroCombo->clear();
     AreaisinPresetLabel->clear();
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).areaNames();
-    for (int a = 0; a <= AreaPresetNames::LastArea; ++a)
-        AreaCombo->addItem(names.contains(a) ? QString::number(a) + QLatin1Char(' ') + names.value(a)
-                                             : QString::number(a),
-                           a);
+    NumberedList::fill(AreaCombo, 0, AreaPresetNames::LastArea, names);
     MacroCombo->addItems(MacroList(ConfigDatabase::db()).names());
     for (QComboBox *list : {AreaCombo, PresetCombo, MacroCombo}) {
         list->setCurrentIndex(-1);
@@ -137,10 +135,7 @@ void DirectControlForm::AreaCombo_Click()
     }
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).presetNames(area);
     PresetCombo->clear();
-    for (int p = 1; p <= AreaPresetNames::LastPreset; ++p)
-        PresetCombo->addItem(names.contains(p) ? QString::number(p) + QLatin1Char(' ') + names.value(p)
-                                               : QString::number(p),
-                             p);
+    NumberedList::fill(PresetCombo, 1, AreaPresetNames::LastPreset, names);
     PresetCombo->setCurrentIndex(-1);
     PresetCombo->clearEditText();
 }

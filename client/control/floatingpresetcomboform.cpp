@@ -8,6 +8,7 @@
 #include "indicatorchannels.h"
 #include "levelcommands.h"
 #include "messagebox.h"
+#include "numberedlist.h"
 #include "velonpacket.h"
 
 #include <QApplication>
@@ -77,10 +78,7 @@ void FloatingPresetComboForm::open(const QString &areaName)
     CheckPresetTimer.start();
     setWindowTitle(QStringLiteral("Area %1:  %2").arg(m_area).arg(areaName));
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).presetNames(m_area);
-    for (int p = 1; p <= AreaPresetNames::LastPreset; ++p)
-        PresetCombo->addItem(names.contains(p) ? QString::number(p) + QLatin1Char(' ') + names.value(p)
-                                               : QString::number(p),
-                             p);
+    NumberedList::fill(PresetCombo, 1, AreaPresetNames::LastPreset, names);
     PresetCombo->setCurrentIndex(-1);
     PresetCombo->setEditText(QStringLiteral("checking..."));
 }

@@ -10,6 +10,7 @@
 #include "directcontrol.h"
 #include "levelcommands.h"
 #include "messagebox.h"
+#include "numberedlist.h"
 #include "receivedecoder.h"
 #include "vantorelmodule.h"
 #include "velonpacket.h"
@@ -52,11 +53,9 @@ void fillPresets(QComboBox *combo, QListWidget *list, const QMap<int, QString> &
 {
     combo->clear();
     list->clear();
+    NumberedList::fill(combo, 1, LastPreset, names);
     for (int p = 1; p <= LastPreset; ++p) {
-        const QString text =
-            names.contains(p) ? QString::number(p) + QLatin1Char(' ') + names.value(p) : QString::number(p);
-        combo->addItem(text, p);
-        auto *item = new QListWidgetItem(text, list);
+        auto *item = new QListWidgetItem(NumberedList::entryText(p, names), list);
         item->setData(Qt::UserRole, p);
     }
 }
@@ -224,12 +223,7 @@ void PresetForm::fillAreaList()
 {
     const QMap<int, QString> names = AreaPresetNames(ConfigDatabase::db()).areaNames();
     AreaCombo->clear();
-    for (int a = 1; a <= LastArea; ++a) {
-        const QString text =
-            names.contains(a) ? QString::number(a) + QLatin1Char(' ') + names.value(a) : QString::number(a);
-        AreaCombo->addItem(text, a);
-    }
-    AreaCombo->setCurrentIndex(-1);
+    NumberedList::fill(AreaCombo, 1, LastArea, names);
 }
 
 void PresetForm::selectArea(int area)

@@ -90,6 +90,14 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     MacroDetailsTree->setRootIsDecorated(false);
     MacroDetailsTree->setContextMenuPolicy(Qt::CustomContextMenu);
     MacroDetailsTree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The selected node, line and running line show in light blue, as their marks do.
+    for (QTreeWidget *tree :
+         {static_cast<QTreeWidget *>(MacroTree), static_cast<QTreeWidget *>(MacroDetailsTree)}) {
+        QPalette palette = tree->palette();
+        palette.setColor(QPalette::Highlight, MarkColour);
+        palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
+        tree->setPalette(palette);
+    }
     CommentsTree = new QTreeWidget(m_body);
     CommentsTree->setObjectName(QStringLiteral("CommentsTree"));
     CommentsTree->setHeaderHidden(true);
@@ -546,7 +554,8 @@ bool MacroForm::eventFilter(QObject *watched, QEvent *event)
             m_commentTarget = CommentTarget::None;
         }
     }
-    if (watched == MacroCommentsTextBox && event->type() == QEvent::FocusOut)
+    // Leaving the box shows the lines again (not while the window closes).
+    if (watched == MacroCommentsTextBox && event->type() == QEvent::FocusOut && isVisible())
         RefreshMacroDetailsTree();
     return QWidget::eventFilter(watched, event);
 }

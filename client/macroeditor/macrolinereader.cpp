@@ -1,6 +1,9 @@
 #include "macrolinereader.h"
 
+#include "macrolinepacket.h"
+#include "macrotables.h"
 #include "taggedcommand.h"
+#include "velonpacket.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,6 +51,7 @@ enum Column
     TreeViewId,
     Description,
     CorvessaRowId,
+    CorvessaPacket,
 };
 
 const char *const LineQuery =
@@ -63,7 +67,7 @@ const char *const LineQuery =
     " (SELECT Channelname FROM AreaChannels WHERE AreaChannels.Area = c.Area AND AreaChannels.Channel = "
     "c.Channel"
     "   ORDER BY AreaChannels_ID LIMIT 1),"
-    " d.TreeView_ID, d.Description, c.Corvessa_ID"
+    " d.TreeView_ID, d.Description, c.Corvessa_ID, c.CorvessaRS232"
     " FROM MacrosDetails d"
     " LEFT JOIN Corvessa c ON c.Corvessa_ID = d.Corvessa_ID"
     " LEFT JOIN WAVfiles w ON w.WAVfile_ID = d.WAVfile_ID"
@@ -98,35 +102,73 @@ struct Action
     QString command;
 };
 
-QList<Action> actionsOf(const QSqlQuery &q, const MacroLineReader::PlanViewPath &planViewPath)
+// The texts of a bus line from its values and the names of its area, preset and channel.
+Action busAction(bool areaNamed, const QString &areaName, const QVariant &presetName,
+                 const QString &channelName, const MacroLinePacket::Values &v)
+{
+    const QString a = areaNamed ? areaName : QStringLiteral("Area %1").arg(v.area);
+    if (!v.isPreset)
+        return {a + QStringLiteral(", Channel %1").arg(v.channel) + channelName +
+                    QStringLiteral(" to %1% over %2sec")
+                        .arg(TaggedCommand::number(v.levelPercent), fadeText(v.fade)),
+                TaggedCommand::channel(v.area, v.channel, TaggedCommand::number(v.levelPercent),
+                                       TaggedCommand::number(v.fade))};
+    const QString p = presetName.isNull() ? QStringLiteral("Preset %1").arg(v.preset) : presetName.toString();
+    return {a + QStringLiteral(" to ") + p + QStringLiteral(" over ") + fadeText(v.fade) +
+                QStringLiteral("sec"),
+            TaggedCommand::preset(v.area, v.preset, TaggedCommand::number(v.fade))};
+}
+
+// The same with the names looked up.
+Action busAction(const QSqlDatabase &db, const MacroLinePacket::Values &v)
+{
+    auto first = [&](const QString &sql, const QVariantList &values) {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        return q.exec() && q.next() ? std::optional<QVariant>(q.value(0)) : std::nullopt;
+    };
+    const auto area =
+        first(QStringLiteral("SELECT AreaName FROM AreaNames WHERE Area = ? ORDER BY Area_ID"), {v.area});
+    const auto preset = first(
+        QStringLiteral("SELECT PresetName FROM PresetNames WHERE Area = ? AND Preset = ? ORDER BY Preset_ID"),
+        {v.area, v.preset});
+    const auto channel = first(
+        QStringLiteral(
+            "SELECT Channelname FROM AreaChannels WHERE Area = ? AND Channel = ? ORDER BY AreaChannels_ID"),
+        {v.area, v.channel});
+    return busAction(area.has_value(), area.value_or(QVariant()).toString(), preset.value_or(QVariant()),
+                     channel.value_or(QVariant()).toString(), v);
+}
+
+QList<Action> actionsOf(const QSqlDatabase &db, const QSqlQuery &q,
+                        const MacroLineReader::PlanViewPath &planViewPath)
 {
     QList<Action> actions;
     if (refers(q, CorvessaId)) {
         if (!has(q, CorvessaRowId)) {
             actions.append(
                 {QStringLiteral("<bus command %1 is missing>").arg(q.value(CorvessaId).toLongLong()), {}});
+        } else if (has(q, Area)) {
+            MacroLinePacket::Values v;
+            v.area = q.value(Area).toInt();
+            v.channel = q.value(Channel).toInt();
+            v.isPreset = v.channel == 0;
+            v.preset = q.value(Preset).toInt();
+            v.levelPercent = q.value(Level).toDouble();
+            v.fade = q.value(Fade).toDouble();
+            actions.append(busAction(q.value(AreaNameRows).toInt() > 0, q.value(AreaName).toString(),
+                                     q.value(PresetName), q.value(Channelname).toString(), v));
+        } else if (const auto v =
+                       MacroLinePacket::decode(MacroTables::packetText(q.value(CorvessaPacket)).toLatin1())) {
+            // A row that holds only its packet: the values are read from the packet's bytes.
+            actions.append(busAction(db, *v));
         } else {
-            const int area = q.value(Area).toInt();
-            const QString a = q.value(AreaNameRows).toInt() > 0 ? q.value(AreaName).toString()
-                                                                : QStringLiteral("Area %1").arg(area);
-            const double fade = q.value(Fade).toDouble();
-            const int channel = q.value(Channel).toInt();
-            if (channel != 0) {
-                const double level = q.value(Level).toDouble();
-                actions.append({a + QStringLiteral(", Channel %1").arg(channel) +
-                                    q.value(Channelname).toString() +
-                                    QStringLiteral(" to %1% over %2sec")
-                                        .arg(TaggedCommand::number(level), fadeText(fade)),
-                                TaggedCommand::channel(area, channel, TaggedCommand::number(level),
-                                                       TaggedCommand::number(fade))});
-            } else {
-                const int preset = q.value(Preset).toInt();
-                const QString p = has(q, PresetName) ? q.value(PresetName).toString()
-                                                     : QStringLiteral("Preset %1").arg(preset);
-                actions.append({a + QStringLiteral(" to ") + p + QStringLiteral(" over ") + fadeText(fade) +
-                                    QStringLiteral("sec"),
-                                TaggedCommand::preset(area, preset, TaggedCommand::number(fade))});
-            }
+            actions.append(
+                {QStringLiteral("Send ") +
+                     VelonPacket::trimmedText(MacroTables::packetText(q.value(CorvessaPacket)).toLatin1()),
+                 {}});
         }
     }
     if (has(q, Delay)) {
@@ -208,7 +250,7 @@ bool MacroLineReader::read(const QSqlDatabase &db, qint64 macroId, const PlanVie
         WorkingLine line;
         line.macroDetailsId = q.value(DetailsId).toLongLong();
         line.comment = q.value(Description).toString();
-        const QList<Action> actions = actionsOf(q, planViewPath);
+        const QList<Action> actions = actionsOf(db, q, planViewPath);
         if (actions.size() == 1 && !actions.first().command.isEmpty()) {
             line.display = actions.first().display;
             line.command = actions.first().command;

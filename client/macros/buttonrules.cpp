@@ -17,6 +17,8 @@ void ButtonRules::error(const QString &what, const QString &text)
 
 QColor ButtonRules::colourFromStored(qint64 value)
 {
+    if (value & 0x80000000)
+        return QColor();
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 

@@ -34,7 +34,8 @@ public:
     bool MultiStateAreaPreset(int area, int preset) const;
     bool MultiStateCustomCodes(const QString &packetText) const;
 
-    // A colour as the colour dialog stores it (0x00BBGGRR).
+    // A colour as the colour dialog stores it (0x00BBGGRR); a system colour (0x800000nn, the
+    // button face of a rule entered without a colour) is the standard button colour (invalid).
     static QColor colourFromStored(qint64 value);
 
 private:

@@ -37,9 +37,11 @@ void MacroEmailer::emailthis(const QSqlDatabase &db, const QString &name)
     }
     if (!query.next())
         return;
-    const MailMessage message{query.value(1).toString(), query.value(2).toString(),
-                              query.value(3).toString()};
+    send(name, MailMessage{query.value(1).toString(), query.value(2).toString(), query.value(3).toString(), {}});
+}
 
+void MacroEmailer::send(const QString &name, const MailMessage &message)
+{
     const MailSettings settings = MailSettings::load();
     QString why;
     QByteArray password;

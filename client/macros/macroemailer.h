@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macromonitorline.h"
+#include "smtpmailer.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -24,6 +25,8 @@ public:
     // Sends the e-mail of that name (the first row when several have it; the name compares
     // without regard to case). An unknown name sends nothing and writes nothing.
     void emailthis(const QSqlDatabase &db, const QString &name);
+    // Sends a message the client composed (a roll-call report); label names it in a warning.
+    void send(const QString &label, const MailMessage &message);
 
     int sendsInProgress() const { return m_inProgress; }
 

@@ -46,6 +46,14 @@ void MainButtons::setColour(int n, const QColor &colour)
     emit changed(n);
 }
 
+void MainButtons::setInvisible(int n, bool invisible)
+{
+    if (!inRange(n) || at(n).invisible == invisible)
+        return;
+    at(n).invisible = invisible;
+    emit changed(n);
+}
+
 void MainButtons::setMacro(int n, const QString &macro)
 {
     if (inRange(n))

@@ -50,6 +50,8 @@ public:
     void setLabel(int n, const QString &label);
     void setColour(int n, const QColor &colour);
     void setMacro(int n, const QString &macro);
+    // The button dialog's "Hide this button", before it is saved.
+    void setInvisible(int n, bool invisible);
 
 signals:
     void changed(int n);

@@ -97,10 +97,30 @@ QByteArray SmtpMailer::compose(const QString &sender, const MailMessage &message
     mail +=
         "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@vantorel>\r\n";
     mail += "MIME-Version: 1.0\r\n";
-    mail += "Content-Type: text/plain; charset=UTF-8\r\n";
-    mail += "Content-Transfer-Encoding: base64\r\n";
-    mail += "\r\n";
-    mail += base64Lines(body.toUtf8());
+    const QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\n"
+                                "Content-Transfer-Encoding: base64\r\n"
+                                "\r\n" +
+                                base64Lines(body.toUtf8());
+    if (message.attachments.isEmpty())
+        return mail + textPart;
+
+    const QByteArray boundary = "=_vantorel_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    mail += "--" + boundary + "\r\n" + textPart;
+    for (const MailAttachment &attachment : message.attachments) {
+        // The file name is quoted: only characters that need no escaping stay in it.
+        QByteArray name;
+        for (const char c : oneLine(attachment.fileName).toUtf8())
+            if (c != '"' && c != '\\')
+                name += c;
+        name = encodedWord(QString::fromUtf8(name));
+        mail += "--" + boundary + "\r\n";
+        mail += "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n";
+        mail += "Content-Transfer-Encoding: base64\r\n";
+        mail += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+        mail += base64Lines(attachment.data);
+    }
+    mail += "--" + boundary + "--\r\n";
     return mail;
 }
 

@@ -42,6 +42,25 @@ QList<ScheduleGroups::Group> ScheduleGroups::groups() const
     return result;
 }
 
+QStringList ScheduleGroups::groupsOfDate(const QDate &date) const
+{
+    QStringList names;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT ScheduleGroups.ScheduleGroup FROM ScheduleGroups"
+                                 " INNER JOIN ScheduleGroupDates ON ScheduleGroups.ScheduleGroup_ID ="
+                                 " ScheduleGroupDates.ScheduleGroup_ID"
+                                 " WHERE date(ScheduleGroupDates.ScheduleGroupDate) = ?"
+                                 " ORDER BY ScheduleGroups.ScheduleGroup_ID"));
+    query.addBindValue(date.toString(Qt::ISODate));
+    if (!query.exec()) {
+        m_lastError = query.lastError().text();
+        return names;
+    }
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
 std::optional<QString> ScheduleGroups::groupName(int group) const
 {
     const auto name =

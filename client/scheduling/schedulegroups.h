@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -37,6 +38,8 @@ public:
     // Every group, in group order (the order of creation); every list of groups uses this order.
     QList<Group> groups() const;
     std::optional<QString> groupName(int group) const;
+    // The names of the groups that list the date, in group order.
+    QStringList groupsOfDate(const QDate &date) const;
     // The dates of a group, earliest first.
     QList<GroupDate> dates(int group) const;
     std::optional<QDate> date(int groupDate) const;

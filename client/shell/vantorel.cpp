@@ -9,9 +9,11 @@
 #include "controlwindows.h"
 #include "datetext.h"
 #include "debugform.h"
+#include "devices.h"
 #include "drawnpictures.h"
 #include "gatewayswiring.h"
 #include "heartbeat.h"
+#include "windowclosedhook.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
 #include "helpcontentsform.h"
@@ -21,9 +23,13 @@
 #include "monitorlistviewform.h"
 #include "programversion.h"
 #include "macroeditor.h"
+#include "macroform.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
+#include "schedulingwindows.h"
 #include "serverlink.h"
+#include "smsgateway.h"
+#include "smsmodemports.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
 #include "threadsform.h"
@@ -91,16 +97,39 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     wireBusLink();
     wireServerLink();
     wireControlWindows();
+    m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
     connect(m_scheduleRunner, &ScheduleRunner::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
     m_scheduleRunner->setRunMacro([this](const QString &name) { RunMacro(name); });
+    m_schedulingWindows = new SchedulingWindows(&ConfigDatabase::db, *m_scheduleRunner, this);
+    m_schedulingWindows->connectMenus(*m_menus);
+    connect(m_schedulingWindows, &SchedulingWindows::monitorLine, m_monitor.get(),
+            &MonitorListViewForm::addEvent);
+    connect(m_schedulingWindows, &SchedulingWindows::triggersChanged, this, [this] {
+        m_macros->GetAreaPresetEvents();
+        m_macros->GetCustomCodeEvents();
+    });
+    m_sms = new SmsGateway(
+        {&ConfigDatabase::db, [this](int area) { return m_busLink->state().AreaPreset(area); },
+         [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); },
+         [this](const QString &name) { RunMacro(name); }},
+        [this] { return SmsModemPorts::candidates(m_settings.serialPortNames, m_busLink->serial().devicePath()); },
+        this);
+    connect(m_sms, &SmsGateway::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
 
     m_macroEditor = new MacroEditor(
         {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
          [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
          [this](const QByteArray &packet) { sendRS232(packet); }},
         this);
+    // The direct-control window and the button dialog list the macros the editor changes.
+    connect(m_macroEditor, &MacroEditor::macroListChanged, m_controlWindows, &ControlWindows::UpdateControls);
+    // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
+    // refills its lists when that window closes.
+    m_schedulingWindows->setNewMacroEditor([this](QWidget *, std::function<void()> closed) {
+        WindowClosedHook::install(m_macroEditor->openOnNewMacro(), std::move(closed));
+    });
 
     // The desktop session ending closes the client like SIGTERM: no question, no shutdown lock.
     if (qGuiApp)
@@ -247,7 +276,11 @@ void Vantorel::wireControlWindows()
     services.reloadNames = [this] { GetAreaPresetNames(); };
     services.wait = [this](int ms) { Waitfor(ms); };
     services.owner = this;
+    services.buttons = &m_macros->buttons();
+    services.GetButtonLabels = [this] { m_macros->GetButtonLabels(); };
+    services.GetButtonChanges = [this] { m_macros->GetButtonChanges(); };
     m_controlWindows = new ControlWindows(services, m_menus, this);
+    connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows, &ControlWindows::RightMouseonButton);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)
@@ -545,7 +578,11 @@ QList<Step> Vantorel::startupSteps()
              m_scheduleRunner->start();
              return true;
          }},
-        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait, {}},
+        {21, QStringLiteral("GetSensorstoLog"), QStringLiteral("Loading...Sensor Log"), wait,
+         [this] {
+             m_devices->GetSensorstoLog();
+             return true;
+         }},
         {22, QStringLiteral("GetAreaPresetEvents"), QStringLiteral("Loading...Area/Preset Events"), wait,
          [this] {
              m_macros->GetAreaPresetEvents();
@@ -572,7 +609,12 @@ QList<Step> Vantorel::startupSteps()
              m_gateways->start();
              return true;
          }},
-        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0, {}},
+        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0,
+         [this] {
+             if (m_settings.enableSms)
+                 m_sms->start();
+             return true;
+         }},
         {28, QStringLiteral("Record the version that ran"), {}, 0,
          [this] {
              appendVersionHistory();
@@ -753,6 +795,7 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
          [this] {
+             m_devices->stop();
              m_heartBeat->stop();
              return true;
          }},

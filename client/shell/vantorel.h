@@ -18,6 +18,7 @@ class BusLink;
 class ConfigForm;
 class GatewaysWiring;
 class ControlWindows;
+class Devices;
 class HeartBeat;
 class MacroEditor;
 class MacroRuntime;
@@ -28,6 +29,8 @@ class QAction;
 class QLabel;
 class ScheduleGroupsForm;
 class ScheduleRunner;
+class SchedulingWindows;
+class SmsGateway;
 class ThreadsForm;
 class ServerLink;
 
@@ -87,6 +90,12 @@ public:
 
     ScheduleRunner *scheduleRunner() const { return m_scheduleRunner; }
     GatewaysWiring *gateways() const { return m_gateways; }
+    // The day view, the schedule editor and the trigger editor.
+    SchedulingWindows *schedulingWindows() const { return m_schedulingWindows; }
+    // Sensors and roll calls.
+    Devices *devices() const { return m_devices; }
+    // SMS control through the GSM modem (started at start-up when enabled).
+    SmsGateway *smsGateway() const { return m_sms; }
 
     // The bus link's services, by the names the rest of the client calls them.
     BusLink *busLink() const { return m_busLink; }
@@ -160,6 +169,9 @@ private:
     ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
     MacroEditor *m_macroEditor = nullptr;
+    SchedulingWindows *m_schedulingWindows = nullptr;
+    Devices *m_devices = nullptr;
+    SmsGateway *m_sms = nullptr;
     QPointer<ScheduleGroupsForm> m_scheduleGroups;
     GatewaysWiring *m_gateways = nullptr;
     QLabel *versionlabel;

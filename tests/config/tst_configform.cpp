@@ -261,6 +261,22 @@ private slots:
             QCOMPARE(saved.toString(), after.toString());
     }
 
+    // The numbers allowed to command the building by SMS are stored as they are left, without OK.
+    void smsAllowedNumbers()
+    {
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+            .setValue(QStringLiteral("Client/SMSAllowedNumbers"), QStringLiteral("+447700900123"));
+        loadSettings();
+        ConfigForm form(m_settings, m_rights, nullptr);
+        open(form);
+        auto *box = control<QLineEdit>(form, QStringLiteral("SMSAllowedNumbersTextBox"));
+        QCOMPARE(box->text(), QStringLiteral("+447700900123"));
+        box->setText(QStringLiteral("+447700900123, +447700900456"));
+        emit box->editingFinished();
+        QCOMPARE(OpenConfigSite::userValue(QStringLiteral("SMSAllowedNumbers")).toString(),
+                 QStringLiteral("+447700900123, +447700900456"));
+    }
+
     // Without a Config row every control keeps its initial value, and OK adds the row.
     void initialValues()
     {

@@ -6,6 +6,7 @@
 #include "mainmenus.h"
 #include "messageboxrecorder.h"
 #include "presetform.h"
+#include "prismellightboxform.h"
 #include "vantorel.h"
 
 #include <QAction>
@@ -15,7 +16,7 @@
 #include <QTest>
 
 // The control windows in the client's main window: each menu item and toolbar key opens its
-// window; "Direct Control" always opens a fresh one.
+// window; "Direct Control" always opens a fresh one, the light-box window is one instance.
 class TestControlMenus : public QObject
 {
     Q_OBJECT
@@ -55,6 +56,13 @@ private slots:
             menus->toolbarKey(QStringLiteral("DirectControl"))->trigger();
             QTRY_VERIFY(!first);
             QCOMPARE(control->directControlForm()->AreaCombo->currentIndex(), -1);
+
+            window.action(QStringLiteral("Prismel"))->trigger();
+            PrismelLightBoxForm *lightBoxes = control->lightBoxForm();
+            QVERIFY(lightBoxes && lightBoxes->isVisible());
+            QCOMPARE(lightBoxes->windowTitle(), PrismelLightBoxForm::Caption);
+            window.action(QStringLiteral("Prismel"))->trigger();
+            QCOMPARE(control->lightBoxForm(), lightBoxes); // one instance
 
             window.closeFor(ShutdownSequence::CloseReason::ProgramCode);
             QVERIFY(window.hasEnded());

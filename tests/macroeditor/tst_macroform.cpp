@@ -9,6 +9,7 @@
 #include "sqltest.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -215,6 +216,13 @@ void TestMacroForm::linesEnterMoveAndDelete()
 void TestMacroForm::delayEntry()
 {
     openMacro(QStringLiteral("Waits"));
+    // Nothing lies over the delay entry's button.
+    const QPoint centre =
+        m_form->enterdelaybutton->mapTo(m_form.get(), m_form->enterdelaybutton->rect().center());
+    QWidget *top = m_form->childAt(centre);
+    QVERIFY2(top == m_form->enterdelaybutton,
+             top ? qPrintable(top->metaObject()->className() + QStringLiteral(" ") + top->objectName())
+                 : "none");
     m_form->DelayHoursTextBox->setText(QStringLiteral("0"));
     m_form->DelayMinutesTextBox->setText(QStringLiteral("90"));
     m_form->delaytextbox->setText(QStringLiteral("5"));

@@ -1,3 +1,4 @@
+#include "macrolinepacket.h"
 #include "macrolinereader.h"
 #include "macrosaver.h"
 #include "macrotables.h"
@@ -26,6 +27,7 @@ private slots:
     void failingLineRollsBack_data();
     void failingLineRollsBack();
     void rowsOfSeveralKindsSurvive();
+    void rowsHoldingOnlyTheirPacket();
 
 private:
     static qint64 insert(const QString &sql, const QVariantList &values = {})
@@ -274,6 +276,39 @@ void TestMacroSave::rowsOfSeveralKindsSurvive()
     QCOMPARE(rows.value(5).toString(), QStringLiteral("note"));
     QVERIFY(!rows.next());
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Corvessa")).toInt(), 1);
+}
+
+void TestMacroSave::rowsHoldingOnlyTheirPacket()
+{
+    // Rows written by other tools carry the packet alone; its bytes give the values shown.
+    insert(QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (4, 'Foyer')"));
+    const qint64 macro = insert(QStringLiteral("INSERT INTO Macros (Macro) VALUES ('Old')"));
+    const QByteArray preset = MacroLinePacket::presetPacket(4, 10, 6.0);
+    const QByteArray channel = MacroLinePacket::channelPacket(4, 2, 40, 3);
+    const QByteArray device = VelonPacket::physical(0xA5, 1, 0x09, 0, 0, 0);
+    for (const QByteArray &packet : {preset, channel, device}) {
+        const qint64 row = insert(QStringLiteral("INSERT INTO Corvessa (CorvessaRS232) VALUES (?)"),
+                                  {QString::fromLatin1(packet)});
+        insert(QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Corvessa_ID) VALUES (?, ?)"),
+               {macro, row});
+    }
+    MacroLineReader::Lines read;
+    QString error;
+    QVERIFY(MacroLineReader::read(ConfigDatabase::db(), macro, {}, &read, &error));
+    QCOMPARE(read.lines.size(), 3);
+    QCOMPARE(read.lines[0].display, QStringLiteral("Foyer to Preset 10 over 6.0sec"));
+    QCOMPARE(read.lines[1].display, QStringLiteral("Foyer, Channel 2 to 40% over 3.0sec"));
+    QCOMPARE(read.lines[2].display, QStringLiteral("Send ") + VelonPacket::trimmedText(device));
+    QVERIFY(read.lines[2].command.startsWith(QStringLiteral("(STOREDLINE:)")));
+
+    // Saved again, every line sends the very bytes it sent before.
+    QVERIFY(MacroSaver::SaveMacro(ConfigDatabase::db(), QStringLiteral("Old"), read.lines).ok);
+    QList<MacroTables::Line> runtime;
+    QVERIFY(MacroTables::readLines(ConfigDatabase::db(), QStringLiteral("Old"), &runtime));
+    QCOMPARE(runtime.size(), 3);
+    QCOMPARE(runtime[0].corvessaRS232.toLatin1(), preset);
+    QCOMPARE(runtime[1].corvessaRS232.toLatin1(), channel);
+    QCOMPARE(runtime[2].corvessaRS232.toLatin1(), device);
 }
 
 QTEST_GUILESS_MAIN(TestMacroSave)

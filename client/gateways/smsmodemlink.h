@@ -1,0 +1,129 @@
+#pragma once
+
+#include "smscommandlanguage.h"
+#include "smsmessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+// The line to the GSM modem (text-mode SMS commands of GSM 07.05). It finds the modem among the
+// candidate ports (the first that answers "AT" with "OK"), sets text mode and new-message
+// notification, frees the SIM positions of messages already read or sent, takes the unread
+// messages that came while it was away, reads every message the modem announces (+CMTI), deletes
+// each message once it has been read, and sends replies.
+//
+// All modem I/O is one queue: one command is on the line at a time, and a reply's send sequence
+// (AT+CMGS, wait for the ">" prompt, the text and Ctrl-Z, wait for +CMGS or ERROR) is never
+// interrupted; an announced message is read next, ahead of replies still waiting. Every wait has
+// a time-out. A modem that goes away is reported and looked for again at the probe interval.
+class SmsModemLink : public QObject
+{
+    Q_OBJECT
+public:
+    // Waits, in milliseconds; tests shorten them.
+    struct Timings
+    {
+        int probeAnswerMs = 2000; // for "OK" after "AT"
+        int setupGapMs = 2000;    // between text mode and the notification request
+        int commandMs = 5000;     // for the result of a command
+        int promptMs = 5000;      // for the ">" prompt of a send
+        int sendReportMs = 60000; // for +CMGS or ERROR after the text
+        int reprobeMs = 60000;    // between searches for a modem that went away
+        double pacingScale = 1.0; // the pacing of replies (SmsReply waits) is multiplied by this
+    };
+
+    explicit SmsModemLink(QObject *parent = nullptr);
+    ~SmsModemLink() override;
+
+    void setTimings(const Timings &timings) { m_timings = timings; }
+    // The ports to look for the modem on, in order (device paths); the bus link's port is never one.
+    void setCandidates(std::function<QStringList()> candidates) { m_candidates = std::move(candidates); }
+
+    // Looks for the modem; found() or notFound() follows. A found modem is set up at once.
+    void start();
+    void stop();
+    bool isConnected() const { return m_port.isOpen() && m_state != State::Probing; }
+    QString portName() const { return m_portPath; }
+
+    // Queues the replies, each after its own pause.
+    void send(const QList<SmsReply> &replies);
+    // Nothing queued or on the line.
+    bool isIdle() const;
+
+signals:
+    void found(const QString &portPath);
+    void notFound();
+    // A line of the dialogue with the modem ("->..." written, "<-..." read).
+    void dialogue(const QString &line);
+    // Modem output that held no unread message.
+    void systemTalk(const QString &text);
+    void messageReceived(const SmsMessage &message);
+    // For the monitor: origin and comment.
+    void monitorLine(const QString &origin, const QString &comment);
+
+private:
+    enum class State
+    {
+        Stopped,
+        Probing,
+        Idle,
+        Pausing,     // before or after a job
+        AwaitResult, // a command's OK or ERROR
+        AwaitPrompt, // the ">" of a send
+        AwaitReport, // +CMGS or ERROR after the text
+        Lost,        // waiting to look for the modem again
+    };
+    struct Job
+    {
+        QByteArray command;
+        QString log;
+        SmsReply reply;          // a send when reply.number is not empty
+        int simPosition = 0;     // a read (> 0)
+        bool listUnread = false; // the unread messages on the SIM
+        int waitBeforeMs = 0;
+        int waitAfterMs = 0;
+    };
+
+    void probeNext();
+    void probeAnswered();
+    void setUp();
+    void enqueue(const Job &job, bool first = false);
+    void next();
+    void writeJob();
+    void finishJob(bool ok);
+    // The unread messages of a +CMGL listing: each is handed on, then its position freed.
+    void takeListedMessages();
+    void onReadyRead();
+    void handleLine(const QString &line);
+    void onTimeout();
+    void onPortError(QSerialPort::SerialPortError error);
+    void lose(const QString &why);
+    bool write(const QByteArray &bytes);
+    void log(const QString &line) { emit dialogue(line); }
+    int paced(int ms) const { return int(ms * m_timings.pacingScale); }
+    bool openPort(const QString &path);
+
+    Timings m_timings;
+    std::function<QStringList()> m_candidates;
+    QSerialPort m_port;
+    QString m_portPath;
+    State m_state = State::Stopped;
+    QStringList m_probeList;
+    QByteArray m_buffer;
+    QStringList m_response; // lines of the job on the line
+    QString m_lastCommand;
+    std::deque<Job> m_queue;
+    Job m_current;
+    bool m_hasCurrent = false;
+    bool m_afterPause = false;
+    bool m_timedOut = false;
+    bool m_everFound = false;
+    QTimer m_timer; // the one wait in progress: probe, pause or time-out
+};

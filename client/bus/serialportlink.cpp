@@ -61,7 +61,8 @@ SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
     if (result.device.isEmpty()) {
         result.error = OpenError::NoSuchPort;
         result.errorNumber = QSerialPort::DeviceNotFoundError;
-        result.detail = QStringLiteral("no device for the port %1").arg(settings.comPort);
+        result.device = SerialPortPath::describe(settings.comPort, settings.portNames);
+        result.detail = QStringLiteral("the device does not exist");
         return result;
     }
     m_device = result.device;
@@ -180,9 +181,31 @@ void SerialPortLink::pump()
     // Write errors are passed over: the head stays and goes out again on the next tick. Only
     // writes count towards giving the head up: on a closed port packets wait for the overflow rule.
     if (m_port.isOpen()) {
+        if (echoMayBeOnItsWay())
+            return;
         m_port.write(m_outbox.head());
         m_outbox.countWrite();
+        m_sinceHeadWrite.start();
     }
+}
+
+bool SerialPortLink::echoMayBeOnItsWay() const
+{
+    if (m_outbox.headWrites() == 0 || !m_sinceHeadWrite.isValid())
+        return false;
+    // Bytes held (a begun packet, stray bytes that may be the echo of a notice) are read to
+    // their end first; the quiet and abandon timers bound that wait.
+    if (m_framer.pending() > 0)
+        return true;
+    // In USB mode the port is read only once the line has been quiet for the USB delay: an echo
+    // heard meanwhile has not been read yet. Never longer than a begun packet is waited for.
+    if (m_usbAdapterMode) {
+        const qint64 since = m_sinceHeadWrite.elapsed();
+        if (since < PacketFramer::AbandonAfterMs + USBDelayTimer.interval() &&
+            (USBDelayTimer.isActive() || since < USBDelayTimer.interval() + QuietMs))
+            return true;
+    }
+    return false;
 }
 
 void SerialPortLink::Comm1_OnComm()
@@ -207,6 +230,14 @@ void SerialPortLink::readPort(bool lineQuiet)
         const QByteArray bytes = m_port.readAll();
         for (const QByteArray &chunk : m_framer.feed(bytes))
             handOn(chunk);
+        // The echo of bytes that are no packet (this client's shutdown notice) is known as soon
+        // as it is all there, not only once the line falls quiet: the pump would write it again.
+        const QByteArray head = m_outbox.head();
+        if (!head.isEmpty() && !VelonPacket::isValid(head) && !m_framer.holdsBegunPacket() &&
+            m_framer.pending() == head.size()) {
+            for (const QByteArray &chunk : m_framer.flushStray())
+                handOn(chunk);
+        }
         // The silence that gives a begun packet up counts from the last byte heard.
         if (!bytes.isEmpty()) {
             if (m_framer.holdsBegunPacket())

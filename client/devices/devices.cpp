@@ -10,6 +10,8 @@
 #include "sensorform.h"
 #include "velonpacket.h"
 
+#include <QPushButton>
+
 Devices::Devices(const Services &services, QObject *parent)
     : QObject(parent), m_services(services), m_polling(services.bus->sensors())
 {
@@ -47,6 +49,18 @@ Devices::Devices(const Services &services, QObject *parent)
     if (MainMenus *menus = m_services.menus) {
         menus->connectItem(QStringLiteral("Sensor"), [this] { showSensors(); });
         menus->connectItem(QStringLiteral("RollCall"), [this] { showRollCall(); });
+        menus->connectItem(QStringLiteral("EneryUsage"), [this] { showEnergyUsage(); });
+    }
+    // The lamp buttons of the configuration dialog wait for these windows.
+    if (QWidget *window = m_services.window) {
+        const auto connectButton = [this, window](const QString &name, void (Devices::*show)()) {
+            if (auto *button = window->findChild<QPushButton *>(name)) {
+                connect(button, &QPushButton::clicked, this, show);
+                button->setEnabled(true);
+            }
+        };
+        connectButton(QStringLiteral("LampTypesButton"), &Devices::showLampTypes);
+        connectButton(QStringLiteral("LampsonChannelsButton"), &Devices::showLampsOnChannels);
     }
 }
 
@@ -56,6 +70,9 @@ Devices::~Devices()
     delete m_sensorForm;
     delete m_rollCallForm;
     delete m_progressForm;
+    delete m_energyForm;
+    delete m_lampTypes;
+    delete m_lampsOnChannels;
 }
 
 void Devices::error(const QString &comment)
@@ -115,4 +132,43 @@ void Devices::startRollCall(const QString &name)
     m_rollCall.RollCall(name);
     m_progressForm->show();
     m_progressForm->raise();
+}
+
+namespace {
+template <typename Form, typename Make> Form *showForm(QPointer<Form> &form, Make make)
+{
+    if (!form)
+        form = make();
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+} // namespace
+
+void Devices::showEnergyUsage()
+{
+    showForm(m_energyForm, [this] {
+        auto *form = new EnergyUsageForm(m_services.window);
+        connect(form, &EnergyUsageForm::failed, this, &Devices::error);
+        return form;
+    });
+}
+
+void Devices::showLampTypes()
+{
+    showForm(m_lampTypes, [this] {
+        auto *form = new LampTypeForm(ConfigDatabase::db(), m_services.window);
+        connect(form, &LampTypeForm::failed, this, &Devices::error);
+        return form;
+    });
+}
+
+void Devices::showLampsOnChannels()
+{
+    showForm(m_lampsOnChannels, [this] {
+        auto *form = new LampsOnChannelsForm(ConfigDatabase::db(), m_services.window);
+        connect(form, &LampsOnChannelsForm::failed, this, &Devices::error);
+        return form;
+    });
 }

@@ -1,19 +1,14 @@
 #include "rollcallstore.h"
 
+#include "boundsql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 bool RollCallStore::exec(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
-    m_error = query.lastError().text();
-    return false;
+    return BoundSql::exec(m_db, sql, values, &m_error);
 }
 
 QStringList RollCallStore::rollCallNames() const
@@ -126,16 +121,13 @@ bool RollCallStore::deleteDevice(int deviceId, int box) const
 
 bool RollCallStore::deleteRollCall(const QString &name) const
 {
-    QSqlDatabase db(m_db);
-    if (!db.transaction()) {
-        m_error = db.lastError().text();
-        return false;
-    }
-    if (exec(QStringLiteral("DELETE FROM RollcallActions WHERE RollCall = ?"), {name}) &&
-        exec(QStringLiteral("DELETE FROM RollCall WHERE RollCallName = ?"), {name}) && db.commit())
-        return true;
-    db.rollback();
-    return false;
+    return BoundSql::inTransaction(
+        m_db,
+        [&] {
+            return exec(QStringLiteral("DELETE FROM RollcallActions WHERE RollCall = ?"), {name}) &&
+                   exec(QStringLiteral("DELETE FROM RollCall WHERE RollCallName = ?"), {name});
+        },
+        &m_error);
 }
 
 std::optional<RollCallStore::Actions> RollCallStore::actions(const QString &name) const
@@ -153,17 +145,13 @@ std::optional<RollCallStore::Actions> RollCallStore::actions(const QString &name
 
 bool RollCallStore::saveActions(const QString &name, const Actions &actions) const
 {
-    QSqlDatabase db(m_db);
-    if (!db.transaction()) {
-        m_error = db.lastError().text();
-        return false;
-    }
-    if (exec(QStringLiteral("DELETE FROM RollcallActions WHERE RollCall = ?"), {name}) &&
-        exec(QStringLiteral(
-                 "INSERT INTO RollcallActions (RollCall, emailRecipients, MacrotoRun) VALUES (?, ?, ?)"),
-             {name, actions.recipients, actions.macro}) &&
-        db.commit())
-        return true;
-    db.rollback();
-    return false;
+    return BoundSql::inTransaction(
+        m_db,
+        [&] {
+            return exec(QStringLiteral("DELETE FROM RollcallActions WHERE RollCall = ?"), {name}) &&
+                   exec(QStringLiteral("INSERT INTO RollcallActions (RollCall, emailRecipients, MacrotoRun) "
+                                       "VALUES (?, ?, ?)"),
+                        {name, actions.recipients, actions.macro});
+        },
+        &m_error);
 }

@@ -1,9 +1,9 @@
 #include "taskloomprocess.h"
 
 #include "macroclass.h"
+#include "siblingprogram.h"
 #include "taskloomchannel.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 using Kind = TaskloomMessage::Kind;
@@ -30,10 +30,7 @@ TaskloomProcess::~TaskloomProcess()
 
 QString TaskloomProcess::programPath()
 {
-    QString dir = qEnvironmentVariable("VANTOREL_BIN_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    return dir + QStringLiteral("/taskloom");
+    return SiblingProgram::path(QStringLiteral("taskloom"));
 }
 
 void TaskloomProcess::setPingInterval(int milliseconds)

@@ -1,6 +1,7 @@
 #include "clientmain.h"
 
 #include "busywait.h"
+#include "configdatabase.h"
 #include "databasemaintenance.h"
 #include "debugform.h"
 #include "messagebox.h"
@@ -12,7 +13,13 @@
 
 ClientMain::ClientMain(TerminationSignals *watcher) : m_watcher(watcher) {}
 
-ClientMain::~ClientMain() = default;
+ClientMain::~ClientMain()
+{
+    // The windows and stores that hold the configuration connection go first: only then may its
+    // name be removed without Qt reporting it still in use.
+    m_window.reset();
+    ConfigDatabase::close();
+}
 
 bool ClientMain::terminationRequested() const
 {
@@ -21,13 +28,17 @@ bool ClientMain::terminationRequested() const
 
 int ClientMain::Main()
 {
+    // A termination request closes any box the start-up shows, so that it never waits for a click.
+    if (m_watcher)
+        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, qApp,
+                         [] { MessageBox::closeAll(); });
     auto splash = std::make_unique<TitleForm>();
     splash->show();
     splash->repaint();
     BusyWait::letEventsRun();
 
     if (!m_instance.tryAcquire()) {
-        MessageBox::critical(SingleInstance::Refusal);
+        MessageBox::critical(m_instance.refusal());
         return 1;
     }
 

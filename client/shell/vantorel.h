@@ -25,6 +25,7 @@ class MacroRuntime;
 class MainButtonPanel;
 class MainMenus;
 class MonitorListViewForm;
+class PcWatchDog;
 class QAction;
 class QLabel;
 class ScheduleGroupsForm;
@@ -112,6 +113,8 @@ public:
     QString ChannelString(int area, int channel) const;
     // The link through the network servers; networkMode() tells whether GetCommsMethod chose it.
     ServerLink *serverLink() const { return m_serverLink; }
+    // The PC watchdog (WatchDogObject and its pulses).
+    PcWatchDog *pcWatchDog() const { return m_pcWatchDog; }
     bool networkMode() const;
 
     // The macro runtime: the queue every part of the client starts macros through, the slots,
@@ -165,6 +168,7 @@ private:
     HeartBeat *m_heartBeat;
     BusLink *m_busLink;
     ServerLink *m_serverLink;
+    PcWatchDog *m_pcWatchDog;
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;

@@ -6,12 +6,14 @@
 #include "vantorel.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
 
 // The devices inside the client's main window: the start-up loads the sensors to log, the menu
-// items open the sensor list and the roll-call editor, the shutdown stops the polling.
+// items open the sensor list, the roll-call editor and the energy report, the configuration
+// dialog's buttons the lamp windows; the shutdown stops the polling.
 class TestVantorelDevices : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,21 @@ private slots:
         QVERIFY(rollCall->isEnabled());
         rollCall->trigger();
         QVERIFY(window.devices()->rollCallForm() && window.devices()->rollCallForm()->isVisible());
+
+        QAction *energy = window.action(QStringLiteral("EneryUsage"));
+        QVERIFY(energy->isEnabled());
+        energy->trigger();
+        QVERIFY(window.devices()->energyUsageForm() && window.devices()->energyUsageForm()->isVisible());
+        // The configuration dialog's lamp buttons open the lamp windows.
+        for (const char *name : {"LampTypesButton", "LampsonChannelsButton"}) {
+            auto *button = window.findChild<QPushButton *>(QString::fromLatin1(name));
+            // Enabled for itself; the dialog's pages stay disabled until the password is given.
+            QVERIFY(button && !button->testAttribute(Qt::WA_ForceDisabled));
+            emit button->clicked();
+        }
+        QVERIFY(window.devices()->lampTypeForm() && window.devices()->lampTypeForm()->isVisible());
+        QVERIFY(window.devices()->lampsOnChannelsForm() &&
+                window.devices()->lampsOnChannelsForm()->isVisible());
 
         window.closeFor(ShutdownSequence::CloseReason::ProgramCode);
         QVERIFY(window.hasEnded());

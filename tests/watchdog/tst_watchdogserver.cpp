@@ -1,0 +1,181 @@
+#include "watchdogmessage.h"
+#include "watchdogpeer.h"
+#include "watchdogprogram.h"
+#include "watchdogserver.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Kind = WatchDogMessage::Kind;
+
+// The watchdog's socket with hosts that connect to it: each gets an object, Release ends the
+// program, a host that vanishes leaves its object watching.
+class TestWatchDogServer : public QObject
+{
+    Q_OBJECT
+
+    // A host on the watchdog's socket that reads the answers.
+    struct Host
+    {
+        QLocalSocket socket;
+        QStringList answers;
+
+        explicit Host(const QString &name)
+        {
+            QObject::connect(&socket, &QLocalSocket::readyRead, [this] {
+                while (socket.canReadLine())
+                    answers << WatchDogPeer::text(socket.readLine());
+            });
+            socket.connectToServer(name);
+            socket.waitForConnected(2000);
+        }
+        void send(const WatchDogMessage &m)
+        {
+            socket.write(m.encode());
+            socket.flush();
+        }
+    };
+
+    QTemporaryDir m_dir;
+    QString name() const { return m_dir.filePath(QStringLiteral("wd")); }
+
+    struct Fixture
+    {
+        WatchDogProgram program;
+        WatchDogServer server{&program};
+        QSignalSpy warnings{&program, &WatchDogProgram::warningRequested};
+        QSignalSpy ended{&program, &WatchDogProgram::ended};
+        Fixture()
+        {
+            program.setRestart([](QString *) { return true; });
+        }
+    };
+
+private slots:
+    void answersEveryMethod()
+    {
+        Fixture f;
+        QVERIFY(f.server.listen(name(), nullptr));
+        Host host(name());
+        host.send({Kind::TimeOut, QStringLiteral("70000")});
+        host.send({Kind::SetHostName, QStringLiteral("Vantorel Client 2")});
+        host.send({Kind::SetUserWarningTimeout, QStringLiteral("90")});
+        host.send(Kind::WatchDogPulse);
+        host.send({Kind::TimeOut, QStringLiteral("86400001")});
+        host.send({Kind::SetUserWarningTimeout, QStringLiteral("ten")});
+        host.socket.write("Reboot\n");
+        QTRY_COMPARE(host.answers.size(), 7);
+        QCOMPARE(f.server.objectCount(), 1);
+        QCOMPARE(host.answers.mid(0, 4), QStringList({"OK TimeOut", "OK SetHostName",
+                                                      "OK SetUserWarningTimeout", "OK WatchDogPulse"}));
+        QVERIFY(host.answers[4].startsWith(QStringLiteral("ERR TimeOut ")));
+        QVERIFY(host.answers[5].startsWith(QStringLiteral("ERR SetUserWarningTimeout ")));
+        QVERIFY(host.answers[6].startsWith(QStringLiteral("ERR ? ")));
+        QCOMPARE(f.program.HostName, QStringLiteral("Vantorel Client 2"));
+        QCOMPARE(f.program.title(), QStringLiteral("WatchDog for Vantorel Client 2"));
+        QCOMPARE(f.program.countdown().TimeOut, 60);
+    }
+
+    // The orderly release ends the program, also during the countdown, without a restart.
+    void releaseEndsWithoutRestart()
+    {
+        Fixture f;
+        QVERIFY(f.server.listen(name(), nullptr));
+        Host host(name());
+        host.send({Kind::SetUserWarningTimeout, QStringLiteral("1")});
+        host.send({Kind::TimeOut, QStringLiteral("20")});
+        QTRY_COMPARE(f.warnings.count(), 1);
+        // As a closing client does: the release and at once the end of the connection.
+        host.send(Kind::Release);
+        host.socket.disconnectFromServer();
+        QTRY_COMPARE(f.ended.count(), 1);
+        QTRY_COMPARE(f.server.objectCount(), 0);
+        QTest::qWait(1200);
+        QCOMPARE(f.program.restartRequests(), 0);
+    }
+
+    // A host that dies says nothing: its object goes on counting, warns and restarts.
+    void aDroppedHostIsTreatedAsHung()
+    {
+        Fixture f;
+        f.program.countdown().CountdownTimer.setInterval(20);
+        QVERIFY(f.server.listen(name(), nullptr));
+        {
+            Host host(name());
+            host.send({Kind::TimeOut, QStringLiteral("300")});
+            QTRY_COMPARE(host.answers.size(), 1);
+        }
+        QTest::qWait(100);
+        QCOMPARE(f.server.objectCount(), 1);
+        QCOMPARE(f.warnings.count(), 0);
+        QTRY_COMPARE(f.warnings.count(), 1);
+        QTRY_COMPARE(f.program.restartRequests(), 1);
+        QCOMPARE(f.ended.count(), 0);
+    }
+
+    // Two hosts: the release of one leaves the other watched.
+    void theLastReleaseEnds()
+    {
+        Fixture f;
+        QVERIFY(f.server.listen(name(), nullptr));
+        Host first(name());
+        Host second(name());
+        first.send(Kind::WatchDogPulse);
+        second.send(Kind::WatchDogPulse);
+        QTRY_COMPARE(f.server.objectCount(), 2);
+        first.send(Kind::Release);
+        QTRY_COMPARE(f.server.objectCount(), 1);
+        QCOMPARE(f.ended.count(), 0);
+        second.send(Kind::CloseMe);
+        QTRY_COMPARE(f.ended.count(), 1);
+    }
+
+    // A second watchdog leaves the first alone; a socket file nobody answers on is taken over.
+    void oneWatchdogPerSocket()
+    {
+        {
+            Fixture f;
+            QVERIFY(f.server.listen(name(), nullptr));
+            Fixture other;
+            QString error;
+            QVERIFY(!other.server.listen(name(), &error));
+            QVERIFY(error.contains(QStringLiteral("Another watchdog")));
+            // Its look created no object.
+            QTest::qWait(50);
+            QCOMPARE(f.server.objectCount(), 0);
+            QCOMPARE(f.ended.count(), 0);
+        }
+        QFile stale(name());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        Fixture f;
+        QVERIFY(f.server.listen(name(), nullptr));
+        Host host(name());
+        QVERIFY(host.socket.state() == QLocalSocket::ConnectedState);
+    }
+
+    void nobodyComesTheProgramEnds()
+    {
+        Fixture f;
+        f.server.setIdleLimit(50);
+        QVERIFY(f.server.listen(name(), nullptr));
+        QTRY_COMPARE(f.ended.count(), 1);
+    }
+
+    void anOverlongLineIsRefused()
+    {
+        Fixture f;
+        QVERIFY(f.server.listen(name(), nullptr));
+        Host host(name());
+        host.socket.write(QByteArray(5000, 'x') + '\n');
+        host.send(Kind::WatchDogPulse);
+        QTRY_VERIFY(host.answers.contains(QStringLiteral("OK WatchDogPulse")));
+        QVERIFY(host.answers.first().startsWith(QStringLiteral("ERR ? message too long")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWatchDogServer)
+#include "tst_watchdogserver.moc"

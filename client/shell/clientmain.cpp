@@ -30,7 +30,7 @@ int ClientMain::Main()
 {
     // A termination request closes any box the start-up shows, so that it never waits for a click.
     if (m_watcher)
-        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, qApp,
+        QObject::connect(m_watcher, &TerminationSignals::received, qApp,
                          [] { MessageBox::closeAll(); });
     auto splash = std::make_unique<TitleForm>();
     splash->show();

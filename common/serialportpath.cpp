@@ -38,4 +38,20 @@ QString resolve(const QString &configured, const QStringList &operatorNames, con
     return QString();
 }
 
+QString describe(const QString &configured, const QStringList &operatorNames, const QString &deviceFolder)
+{
+    const QString value = configured.trimmed();
+    if (value.startsWith(QLatin1Char('/')))
+        return value;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < 1)
+        return QStringLiteral("no device (\"%1\" is no port)").arg(value);
+    const QString named = number <= operatorNames.size() ? operatorNames.at(number - 1).trimmed() : QString();
+    if (!named.isEmpty())
+        return named.startsWith(QLatin1Char('/')) ? named : deviceFolder + QLatin1Char('/') + named;
+    const QString n = QString::number(number - 1);
+    return QStringLiteral("%1/ttyS%2, %1/ttyUSB%2 or %1/ttyACM%2").arg(deviceFolder, n);
+}
+
 } // namespace SerialPortPath

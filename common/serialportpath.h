@@ -20,4 +20,9 @@ namespace SerialPortPath {
 QString resolve(const QString &configured, const QStringList &operatorNames = {},
                 const QString &deviceFolder = QStringLiteral("/dev"));
 
+// The device the setting names, for messages, also when it does not exist: the path itself, the
+// operator's name for the port, or the devices a number would be looked up as.
+QString describe(const QString &configured, const QStringList &operatorNames = {},
+                 const QString &deviceFolder = QStringLiteral("/dev"));
+
 } // namespace SerialPortPath

@@ -2,9 +2,12 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,6 +27,40 @@ bool exec(QSqlDatabase &db, const QString &sql, QSqlError *error)
         return true;
     *error = query.lastError();
     return false;
+}
+
+// Names compare without regard to letter case for every letter, not only A-Z: "Éclairage" is
+// "éclairage". Registered under SQLite's own name NOCASE, it replaces the ASCII-only built-in on
+// this connection for every column declared COLLATE NOCASE.
+int compareNoCase(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const auto *left = static_cast<const unsigned char *>(a);
+    const auto *right = static_cast<const unsigned char *>(b);
+    // Plain ASCII, the usual case, without converting: fold A-Z as the whole comparison would.
+    const int common = qMin(lengthA, lengthB);
+    int i = 0;
+    for (; i < common && left[i] < 0x80 && right[i] < 0x80; ++i) {
+        const int l = left[i] >= 'A' && left[i] <= 'Z' ? left[i] + 32 : left[i];
+        const int r = right[i] >= 'A' && right[i] <= 'Z' ? right[i] + 32 : right[i];
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    if (i == common) // one is the start of the other
+        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    const QString tailA = QString::fromUtf8(reinterpret_cast<const char *>(left + i), lengthA - i);
+    const QString tailB = QString::fromUtf8(reinterpret_cast<const char *>(right + i), lengthB - i);
+    const int order = tailA.compare(tailB, Qt::CaseInsensitive);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool registerNoCase(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection && sqlite3_create_collation_v2(connection, "NOCASE", SQLITE_UTF8, nullptr,
+                                                     &compareNoCase, nullptr) == SQLITE_OK;
 }
 
 } // namespace
@@ -88,6 +125,12 @@ bool SqliteDatabase::openOn(QSqlDatabase &db, const QString &path, Mode mode, in
     if (!db.open()) {
         *error = db.lastError().text();
         *code = resultCode(db.lastError());
+        return false;
+    }
+
+    if (!registerNoCase(db)) {
+        *error = QStringLiteral("%1: the name collation could not be registered").arg(path);
+        db.close();
         return false;
     }
 

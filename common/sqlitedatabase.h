@@ -51,6 +51,7 @@ public:
     // SQLite primary result codes the suite tells apart.
     static constexpr int ResultBusy = 5;
     static constexpr int ResultLocked = 6;
+    static constexpr int ResultReadOnly = 8;
     static constexpr int ResultCorrupt = 11;
     static constexpr int ResultCantOpen = 14;
     static constexpr int ResultNotADatabase = 26;

@@ -1,4 +1,4 @@
-#include "restartcommand.h"
+#include "systemcommand.h"
 #include "watchdogform.h"
 #include "watchdogmessage.h"
 #include "watchdogprogram.h"
@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -20,7 +21,9 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     WatchDogProgram program;
-    const RestartCommand restart = RestartCommand::fromSettings();
+    // RestartCommand of section [WatchDog] in $XDG_CONFIG_HOME/Vantorel/WatchDog.conf.
+    const SystemCommand restart(QSettings().value(QStringLiteral("WatchDog/RestartCommand")).toString(),
+                                QStringLiteral("systemctl reboot"));
     program.setRestart([restart](QString *error) { return restart.run(error); });
     QObject::connect(&program, &WatchDogProgram::logLine, [](const QString &text) {
         std::fprintf(stderr, "watchdog: %s\n", qPrintable(text));

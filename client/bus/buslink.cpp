@@ -164,9 +164,12 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
                           .arg(result.errorNumber);
             break;
         }
+        // The device and the system's reason: what the operator can act on.
         const QString device = result.device.isEmpty() ? QStringLiteral("no device") : result.device;
-        addEvent(QStringLiteral("ERROR ***"), QStringLiteral("The bus link is not open (port %1, %2): %3")
-                                                  .arg(settings.comPort, device, result.detail));
+        const QString cause = QStringLiteral("%1: %2").arg(device, result.detail);
+        message += QStringLiteral("\r\n\r\n") + cause;
+        addEvent(QStringLiteral("ERROR ***"),
+                 QStringLiteral("The bus link is not open (port %1, %2)").arg(settings.comPort, cause));
         critical(message);
         return;
     }

@@ -96,7 +96,8 @@ QString NameTables::display(const QString &name, int number)
 {
     if (name.isEmpty())
         return QString::number(number);
-    return QStringLiteral("   %1(%2)   ").arg(name).arg(number);
+    // One pass: a name holding "%1" is shown as stored, not filled in.
+    return QStringLiteral("   %1(%2)   ").arg(name, QString::number(number));
 }
 
 QString NameTables::areaName(int area) const

@@ -1,6 +1,6 @@
 #include "serialportlink.h"
 
-#include "numbertext.h"
+#include "seriallinesettings.h"
 #include "serialportpath.h"
 #include "velonpacket.h"
 
@@ -9,65 +9,6 @@
 namespace {
 constexpr int InitialPumpMs = 40;
 constexpr int InitialUsbDelayMs = 15;
-
-std::optional<QSerialPort::Parity> parityOf(const QString &text)
-{
-    const QString first = text.trimmed().left(1).toLower();
-    switch (first.isEmpty() ? '\0' : first.at(0).toLatin1()) {
-    case 'n':
-        return QSerialPort::NoParity;
-    case 'e':
-        return QSerialPort::EvenParity;
-    case 'o':
-        return QSerialPort::OddParity;
-    case 'm':
-        return QSerialPort::MarkParity;
-    case 's':
-        return QSerialPort::SpaceParity;
-    default:
-        return std::nullopt;
-    }
-}
-
-QChar parityLetter(QSerialPort::Parity parity)
-{
-    switch (parity) {
-    case QSerialPort::EvenParity:
-        return QLatin1Char('e');
-    case QSerialPort::OddParity:
-        return QLatin1Char('o');
-    case QSerialPort::MarkParity:
-        return QLatin1Char('m');
-    case QSerialPort::SpaceParity:
-        return QLatin1Char('s');
-    default:
-        return QLatin1Char('n');
-    }
-}
-
-std::optional<QSerialPort::StopBits> stopBitsOf(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t == QLatin1String("1"))
-        return QSerialPort::OneStop;
-    if (t == QLatin1String("1.5"))
-        return QSerialPort::OneAndHalfStop;
-    if (t == QLatin1String("2"))
-        return QSerialPort::TwoStop;
-    return std::nullopt;
-}
-
-QString stopBitsText(QSerialPort::StopBits bits)
-{
-    switch (bits) {
-    case QSerialPort::OneAndHalfStop:
-        return QStringLiteral("1.5");
-    case QSerialPort::TwoStop:
-        return QStringLiteral("2");
-    default:
-        return QStringLiteral("1");
-    }
-}
 
 // A device that exists and that this user may open: a refusal to open it means another
 // program holds it.
@@ -120,7 +61,8 @@ SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
     if (result.device.isEmpty()) {
         result.error = OpenError::NoSuchPort;
         result.errorNumber = QSerialPort::DeviceNotFoundError;
-        result.detail = QStringLiteral("no device for the port %1").arg(settings.comPort);
+        result.device = SerialPortPath::describe(settings.comPort, settings.portNames);
+        result.detail = QStringLiteral("the device does not exist");
         return result;
     }
     m_device = result.device;
@@ -150,17 +92,13 @@ SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
 
 bool SerialPortLink::applySettings(const SerialSettings &settings, QString *why)
 {
-    const int baud = NumberText::leadingInt(settings.baud);
-    const int dataBits = NumberText::leadingInt(settings.dataBits);
-    const auto parity = parityOf(settings.parity);
-    const auto stopBits = stopBitsOf(settings.stopBits);
-    if (baud <= 0 || dataBits < 5 || dataBits > 8 || !parity || !stopBits) {
+    const std::optional<SerialLineSettings> line =
+        SerialLineSettings::fromParts(settings.baud, settings.parity, settings.dataBits, settings.stopBits);
+    if (!line) {
         *why = QStringLiteral("the settings %1 are not a serial port's").arg(settings.settingsText());
         return false;
     }
-    const bool applied = m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::DataBits(dataBits)) &&
-                         m_port.setParity(*parity) && m_port.setStopBits(*stopBits) &&
-                         m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const bool applied = line->applyTo(m_port);
     if (!applied)
         *why = m_port.errorString();
     return applied;
@@ -181,11 +119,7 @@ void SerialPortLink::close()
 
 QString SerialPortLink::settingsText() const
 {
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(m_port.baudRate())
-        .arg(parityLetter(m_port.parity()))
-        .arg(int(m_port.dataBits()))
-        .arg(stopBitsText(m_port.stopBits()));
+    return SerialLineSettings::textOf(m_port);
 }
 
 void SerialPortLink::setUsbAdapterMode(bool on)
@@ -247,9 +181,31 @@ void SerialPortLink::pump()
     // Write errors are passed over: the head stays and goes out again on the next tick. Only
     // writes count towards giving the head up: on a closed port packets wait for the overflow rule.
     if (m_port.isOpen()) {
+        if (echoMayBeOnItsWay())
+            return;
         m_port.write(m_outbox.head());
         m_outbox.countWrite();
+        m_sinceHeadWrite.start();
     }
+}
+
+bool SerialPortLink::echoMayBeOnItsWay() const
+{
+    if (m_outbox.headWrites() == 0 || !m_sinceHeadWrite.isValid())
+        return false;
+    // Bytes held (a begun packet, stray bytes that may be the echo of a notice) are read to
+    // their end first; the quiet and abandon timers bound that wait.
+    if (m_framer.pending() > 0)
+        return true;
+    // In USB mode the port is read only once the line has been quiet for the USB delay: an echo
+    // heard meanwhile has not been read yet. Never longer than a begun packet is waited for.
+    if (m_usbAdapterMode) {
+        const qint64 since = m_sinceHeadWrite.elapsed();
+        if (since < PacketFramer::AbandonAfterMs + USBDelayTimer.interval() &&
+            (USBDelayTimer.isActive() || since < USBDelayTimer.interval() + QuietMs))
+            return true;
+    }
+    return false;
 }
 
 void SerialPortLink::Comm1_OnComm()
@@ -274,6 +230,14 @@ void SerialPortLink::readPort(bool lineQuiet)
         const QByteArray bytes = m_port.readAll();
         for (const QByteArray &chunk : m_framer.feed(bytes))
             handOn(chunk);
+        // The echo of bytes that are no packet (this client's shutdown notice) is known as soon
+        // as it is all there, not only once the line falls quiet: the pump would write it again.
+        const QByteArray head = m_outbox.head();
+        if (!head.isEmpty() && !VelonPacket::isValid(head) && !m_framer.holdsBegunPacket() &&
+            m_framer.pending() == head.size()) {
+            for (const QByteArray &chunk : m_framer.flushStray())
+                handOn(chunk);
+        }
         // The silence that gives a begun packet up counts from the last byte heard.
         if (!bytes.isEmpty()) {
             if (m_framer.holdsBegunPacket())

@@ -4,6 +4,7 @@
 #include "serialoutbox.h"
 #include "serialsettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QSettings>
@@ -89,6 +90,8 @@ private:
     void handOn(const QByteArray &chunk);
     void portError(QSerialPort::SerialPortError error);
     bool applySettings(const SerialSettings &settings, QString *why);
+    // The head has been written and its echo may still come: it is not written again yet.
+    bool echoMayBeOnItsWay() const;
 
     QSerialPort m_port;
     PacketFramer m_framer;
@@ -96,6 +99,7 @@ private:
     QTimer RS232outboxTimer;
     QTimer USBDelayTimer;
     QTimer m_quiet;
+    QElapsedTimer m_sinceHeadWrite;
     QTimer m_abandon; // silence that gives a begun packet up
     QSettings m_store;
     QString m_lastMessageIn;

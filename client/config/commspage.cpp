@@ -5,6 +5,7 @@
 #include "namedwidget.h"
 #include "settingranges.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -99,6 +100,12 @@ CommsPage::CommsPage(ClientSettings &settings, QWidget *parent)
     n->addWidget(new QLabel(QStringLiteral("Local IP Address (this machine)"), network), 3, 0);
     n->addWidget(LocalIPCombo, 3, 1);
     n->setColumnStretch(3, 1);
+
+    // The two choices sit in different frames: one group makes them one exclusive choice.
+    auto *link = new QButtonGroup(this);
+    link->setExclusive(true);
+    link->addButton(ComOption);
+    link->addButton(TCPOption);
 
     auto *page = new QVBoxLayout(this);
     page->addWidget(serial);

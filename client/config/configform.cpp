@@ -483,7 +483,9 @@ void ConfigForm::OkButton_Click()
         return;
     }
     m_saved = true;
-    MessageBox::information(ConfigSaver::RestartMessage, this);
+    // The operator has just pressed OK: the client closes once the box is read.
+    MessageBox::show(QMessageBox::Information, ConfigSaver::RestartMessage, QMessageBox::Ok, QMessageBox::Ok,
+                     this);
     emit restartRequested();
 }
 

@@ -4,6 +4,7 @@
 #include "daylightsavingsmodule.h"
 #include "ipquad.h"
 #include "messagebox.h"
+#include "numbertext.h"
 #include "settingswriter.h"
 
 #include <QSqlError>
@@ -15,6 +16,20 @@ const QString ConfigSaver::NoServerMessage =
 const QString ConfigSaver::NoPortMessage =
     QStringLiteral("You need to select a Serial Com Port on the Comms page");
 const QString ConfigSaver::RestartMessage = QStringLiteral("Vantorel needs to be restarted");
+
+QString ConfigSaver::echoRefusal(const CommsSettings &comms, const QString &releaseRate)
+{
+    // In USB mode the port is read only once the line has been quiet for the USB delay: with a
+    // delay as long as the release rate, the next write comes before any echo can be read.
+    const int delay = NumberText::leadingInt(comms.usbDelay);
+    const int rate = NumberText::leadingInt(releaseRate);
+    if (comms.useTcp || !comms.usb || rate <= 0 || delay < rate)
+        return {};
+    return QStringLiteral(
+               "The USB delay (%1 ms) must be shorter than the release rate (%2 ms): the bus's echo "
+               "of a packet could not be read before the packet is written again")
+        .arg(QString::number(delay), QString::number(rate));
+}
 
 QString ConfigSaver::refusal(const Request &request)
 {
@@ -61,7 +76,9 @@ void ConfigSaver::storeLocalIp(const Request &request, const Hooks &hooks)
 ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSettings &settings,
                                        Request request, const Hooks &hooks)
 {
-    const QString refused = refusal(request);
+    QString refused = refusal(request);
+    if (refused.isEmpty())
+        refused = echoRefusal(request.comms, settings.releaseRate);
     if (!refused.isEmpty()) {
         MessageBox::information(refused);
         return Outcome::Refused;

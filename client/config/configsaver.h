@@ -41,6 +41,8 @@ public:
 
     // The first check that fails, as its message; empty when every check passes.
     static QString refusal(const Request &request);
+    // Settings under which the bus's echoes could never be read; empty when they can.
+    static QString echoRefusal(const CommsSettings &comms, const QString &releaseRate);
 
     static Outcome save(const QSqlDatabase &db, const ClientSettings &settings, Request request,
                         const Hooks &hooks);

@@ -1,5 +1,6 @@
 #include "helpcontentsform.h"
 
+#include <QDialogButtonBox>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -10,8 +11,13 @@ HelpContentsForm::HelpContentsForm(QWidget *parent) : QDialog(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto *browser = new QTextBrowser(this);
     browser->setHtml(text());
+    // Closed from itself too: a window manager may give a dialog no close box.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setObjectName(QStringLiteral("HelpCloseButtons"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(browser);
+    layout->addWidget(buttons);
     resize(560, 460);
 }
 

@@ -232,9 +232,6 @@ void MainMenus::applyPermissions(const ClientSettings &settings)
     } else {
         m_layout = ButtonLayout::forVersion(settings.buttonVersion);
         m_buttonCount = m_layout.count;
-        const QSize outer = m_layout.sizeTwips / 15;
-        const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
-        m_window->resize(outer - frame);
         for (const QString &name : {QStringLiteral("Edit"), QStringLiteral("View"), QStringLiteral("Help")})
             menu(name)->menuAction()->setVisible(m_layout.allMenusVisible);
         action(QStringLiteral("Scheduler"))->setVisible(m_layout.allMenusVisible);
@@ -242,6 +239,14 @@ void MainMenus::applyPermissions(const ClientSettings &settings)
         action(QStringLiteral("Sensor"))->setVisible(m_layout.allMenusVisible);
         if (m_layout.toolbarVisible)
             Toolbar1->setVisible(*m_layout.toolbarVisible);
+        // The layout's size, grown where the buttons, the picture beside them or every toolbar
+        // key would not fit (fonts and styles here are wider than the layout's own).
+        const QSize outer = m_layout.sizeTwips / 15;
+        const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
+        QSize inner = (outer - frame).expandedTo(m_window->minimumSizeHint());
+        if (Toolbar1->isVisibleTo(m_window))
+            inner.setWidth(qMax(inner.width(), Toolbar1->sizeHint().width()));
+        m_window->resize(inner);
     }
     m_tray->applyLayout(m_layout);
     m_buttonEditAllowed = settings.editButtons;

@@ -7,10 +7,8 @@
 
 WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), m_window(window)
 {
+    // The picture keeps its room: the button layouts grow the window to it.
     window->installEventFilter(this);
-    // The picture must not hold the window above the small sizes of the button layouts.
-    if (auto *picture = window->findChild<QLabel *>(QStringLiteral("Image1")))
-        picture->setMinimumSize(1, 1);
 }
 
 void WindowPlacement::restore()

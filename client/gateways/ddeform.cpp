@@ -97,7 +97,8 @@ void DDEform::linkFailed(bool timeout, const QString &why)
         m_actions.monitor(QStringLiteral("Warning **"), QStringLiteral("Spreadsheet link not made: ") + why);
     if (timeout) {
         statuslabel->setText(TimeoutText);
-        MessageBox::show(QMessageBox::Critical, TimeoutText, QMessageBox::Ok, QMessageBox::NoButton, this);
+        // Informs only: the client goes on while nobody reads it.
+        MessageBox::notify(QMessageBox::Critical, TimeoutText, this);
     } else {
         statuslabel->setText(QStringLiteral("The spreadsheet link could not be made: ") + why);
     }

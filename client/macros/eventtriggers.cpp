@@ -38,9 +38,7 @@ void EventTriggers::GetAreaPresetEvents(const QSqlDatabase &db)
         } else if (area < 0 || area > 255 || preset < 0 || preset > 255) {
             write(MonitorOrigin::Warning, macro,
                   QStringLiteral("The trigger '%1' is for area %2 preset %3, outside 0..255, and is skipped")
-                      .arg(event)
-                      .arg(area)
-                      .arg(preset));
+                      .arg(event, QString::number(area), QString::number(preset)));
         } else {
             m_areaPreset.insert(area * 256 + preset, macro);
         }

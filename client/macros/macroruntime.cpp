@@ -106,9 +106,9 @@ void MacroRuntime::macroLost(int k, MacroClass *object, const QString &reason)
     }
     // No processcomplete will come: the slot is freed here, or it would be held for good.
     delete m_slots.take(k);
-    monitor(macroMonitorLine(
-        MonitorOrigin::Error, m_slots.name(k),
-        QStringLiteral("The macro stopped without completing (%1); its slot %2 is free").arg(reason).arg(k)));
+    monitor(macroMonitorLine(MonitorOrigin::Error, m_slots.name(k),
+                             QStringLiteral("The macro stopped without completing (%1); its slot %2 is free")
+                                 .arg(reason, QString::number(k))));
     m_slots.setName(k, QString());
 }
 
@@ -216,10 +216,21 @@ QString MacroRuntime::soundPath(const QString &storedPath)
     return driveLetter ? storedPath.mid(2) : storedPath;
 }
 
+void MacroRuntime::setSoundPlayer(std::unique_ptr<SoundPlayer> player)
+{
+    m_player = std::move(player);
+    if (m_player) {
+        m_player->setProblemReport([this](const QString &path, const QString &why) {
+            monitor(macroMonitorLine(MonitorOrigin::Warning, {},
+                                     QStringLiteral("The sound %1 could not be played: %2").arg(path, why)));
+        });
+    }
+}
+
 void MacroRuntime::PlayWavFile(const QString &WavFile)
 {
     if (!m_player)
-        m_player = std::make_unique<MediaSoundPlayer>();
+        setSoundPlayer(std::make_unique<MediaSoundPlayer>());
     m_player->play(soundPath(WavFile));
 }
 

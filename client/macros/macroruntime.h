@@ -41,7 +41,8 @@ public:
     void setDatabase(const QString &connectionName, const QString &configDbPath);
     void setMonitor(MonitorSink monitor) { m_monitor = std::move(monitor); }
     void setPacketSender(std::function<void(const QByteArray &packet)> send) { m_send = std::move(send); }
-    void setSoundPlayer(std::unique_ptr<SoundPlayer> player) { m_player = std::move(player); }
+    // The player of every sound line; a sound it cannot play is a "Warning **" line.
+    void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
     // The current preset of an area as last heard on the bus (0: none heard yet).
     void setAreaPresetSource(std::function<int(int area)> source) { m_areaPreset = std::move(source); }
     // Asks an area for its current preset (the shared request of direct control).

@@ -4,7 +4,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cstring>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -23,40 +22,68 @@ QString oneLine(QString text)
     return text;
 }
 
+bool plainAscii(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// RFC 2047: a text that is not plain ASCII as one encoded word.
 QByteArray encodedWord(const QString &text)
 {
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
-    if (ascii)
+    if (plainAscii(text))
         return text.toLatin1();
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
 }
 
-QByteArray base64Lines(const QByteArray &data)
+// The mailboxes of an address text and the separators between them, split at commas and
+// semicolons outside quotes and angle brackets.
+struct MailboxText
 {
-    const QByteArray encoded = data.toBase64();
-    QByteArray lines;
-    for (qsizetype i = 0; i < encoded.size(); i += 76)
-        lines += encoded.mid(i, 76) + "\r\n";
-    return lines;
-}
-
-struct Upload
-{
-    QByteArray data;
-    qsizetype offset = 0;
+    QString mailbox;
+    QString separator; // what followed it ("" for the last)
 };
 
-size_t readUpload(char *buffer, size_t size, size_t count, void *user)
+QList<MailboxText> splitMailboxes(const QString &text)
 {
-    auto *upload = static_cast<Upload *>(user);
-    const size_t room = size * count;
-    const size_t left = size_t(upload->data.size() - upload->offset);
-    const size_t n = qMin(room, left);
-    memcpy(buffer, upload->data.constData() + upload->offset, n);
-    upload->offset += qsizetype(n);
-    return n;
+    QList<MailboxText> out;
+    QString current;
+    bool quoted = false;
+    bool angled = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"') && !angled)
+            quoted = !quoted;
+        else if (c == QLatin1Char('<') && !quoted)
+            angled = true;
+        else if (c == QLatin1Char('>') && !quoted)
+            angled = false;
+        if (!quoted && !angled && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            out.append({current, QString(c)});
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out.append({current, {}});
+    return out;
+}
+
+// One mailbox for a header: "Name <address>" with only the name encoded when it is not plain
+// ASCII (an encoded word may never hold the address), a bare address as it is.
+QByteArray headerMailbox(const QString &mailbox)
+{
+    static const QRegularExpression named(QStringLiteral("^(\\s*)(.*?)\\s*<([^<>]*)>(\\s*)$"));
+    const QRegularExpressionMatch match = named.match(mailbox);
+    if (!match.hasMatch() || plainAscii(match.captured(2)))
+        return mailbox.toUtf8();
+    QString name = match.captured(2).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    return match.captured(1).toUtf8() + encodedWord(name) + " <" + match.captured(3).trimmed().toUtf8() +
+           '>' + match.captured(4).toUtf8();
 }
 
 int checkAbort(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -69,10 +96,9 @@ int checkAbort(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 QStringList SmtpMailer::envelopeRecipients(const QString &recipients)
 {
     QStringList addresses;
-    static const QRegularExpression separators(QStringLiteral("[,;]"));
     static const QRegularExpression angle(QStringLiteral("<([^<>]*)>"));
-    for (const QString &part : recipients.split(separators, Qt::SkipEmptyParts)) {
-        QString address = part.trimmed();
+    for (const MailboxText &part : splitMailboxes(recipients)) {
+        QString address = part.mailbox.trimmed();
         const QRegularExpressionMatch match = angle.match(address);
         if (match.hasMatch())
             address = match.captured(1).trimmed();
@@ -82,46 +108,33 @@ QStringList SmtpMailer::envelopeRecipients(const QString &recipients)
     return addresses;
 }
 
-QByteArray SmtpMailer::compose(const QString &sender, const MailMessage &message, const QDateTime &date)
+QByteArray SmtpMailer::addressHeader(const QString &text)
 {
-    QString body = message.body;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QByteArray header;
+    for (const MailboxText &part : splitMailboxes(oneLine(text)))
+        header += headerMailbox(part.mailbox) + part.separator.toLatin1();
+    return header;
+}
 
-    QByteArray mail;
-    mail += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    mail += "From: " + encodedWord(oneLine(sender)) + "\r\n";
-    mail += "To: " + encodedWord(oneLine(message.recipients)) + "\r\n";
-    mail += "Subject: " + encodedWord(oneLine(message.subject)) + "\r\n";
-    mail +=
-        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@vantorel>\r\n";
-    mail += "MIME-Version: 1.0\r\n";
-    const QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\n"
-                                "Content-Transfer-Encoding: base64\r\n"
-                                "\r\n" +
-                                base64Lines(body.toUtf8());
-    if (message.attachments.isEmpty())
-        return mail + textPart;
+QList<QByteArray> SmtpMailer::headers(const QString &sender, const MailMessage &message,
+                                      const QDateTime &date)
+{
+    return {
+        "Date: " + date.toString(Qt::RFC2822Date).toLatin1(),
+        "From: " + addressHeader(sender),
+        "To: " + addressHeader(message.recipients),
+        "Subject: " + encodedWord(oneLine(message.subject)),
+        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@vantorel>",
+    };
+}
 
-    const QByteArray boundary = "=_vantorel_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-    mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    mail += "--" + boundary + "\r\n" + textPart;
-    for (const MailAttachment &attachment : message.attachments) {
-        // The file name is quoted: only characters that need no escaping stay in it.
-        QByteArray name;
-        for (const char c : oneLine(attachment.fileName).toUtf8())
-            if (c != '"' && c != '\\')
-                name += c;
-        name = encodedWord(QString::fromUtf8(name));
-        mail += "--" + boundary + "\r\n";
-        mail += "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n";
-        mail += "Content-Transfer-Encoding: base64\r\n";
-        mail += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
-        mail += base64Lines(attachment.data);
-    }
-    mail += "--" + boundary + "--\r\n";
-    return mail;
+QByteArray SmtpMailer::bodyText(const QString &body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toUtf8();
 }
 
 bool SmtpMailer::send(const MailSettings &settings, const QByteArray &password, const MailMessage &message,
@@ -146,7 +159,31 @@ bool SmtpMailer::send(const MailSettings &settings, const QByteArray &password, 
     curl_slist *rcpt = nullptr;
     for (const QString &address : recipients)
         rcpt = curl_slist_append(rcpt, ('<' + address.toUtf8() + '>').constData());
-    Upload upload{compose(settings.sender, message, QDateTime::currentDateTime()), 0};
+    // The headers through libcurl's header list, the body as a MIME part that libcurl encodes in
+    // base64, so no line of it can end the message or pose as a header.
+    curl_slist *headerList = nullptr;
+    for (const QByteArray &line : headers(settings.sender, message, QDateTime::currentDateTime()))
+        headerList = curl_slist_append(headerList, line.constData());
+    const QByteArray body = bodyText(message.body);
+    curl_mime *mime = curl_mime_init(curl);
+    curl_mimepart *part = curl_mime_addpart(mime);
+    curl_mime_data(part, body.constData(), size_t(body.size()));
+    curl_mime_type(part, "text/plain; charset=UTF-8");
+    curl_mime_encoder(part, "base64");
+    // libcurl copies the data and the file name of each part.
+    for (const MailAttachment &attachment : message.attachments) {
+        // The file name is quoted: only characters that need no escaping stay in it.
+        QByteArray name;
+        for (const char c : oneLine(attachment.fileName).toUtf8())
+            if (c != '"' && c != '\\')
+                name += c;
+        const QByteArray fileName = encodedWord(QString::fromUtf8(name));
+        curl_mimepart *file = curl_mime_addpart(mime);
+        curl_mime_data(file, attachment.data.constData(), size_t(attachment.data.size()));
+        curl_mime_type(file, "application/octet-stream");
+        curl_mime_filename(file, fileName.constData());
+        curl_mime_encoder(file, "base64");
+    }
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -158,10 +195,8 @@ bool SmtpMailer::send(const MailSettings &settings, const QByteArray &password, 
     }
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
@@ -173,6 +208,8 @@ bool SmtpMailer::send(const MailSettings &settings, const QByteArray &password, 
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
+    curl_mime_free(mime);
+    curl_slist_free_all(headerList);
     if (result == CURLE_OK)
         return true;
 

@@ -35,11 +35,17 @@ public:
     static bool send(const MailSettings &settings, const QByteArray &password, const MailMessage &message,
                      const std::atomic<bool> &abort, QString *error);
 
-    // The message as it goes over the wire: headers (To holds the recipient text unchanged but
-    // for line breaks, the subject RFC 2047-encoded when it is not plain ASCII) and the body in
-    // base64, so no line of the body can end the message or break a header. With attachments the
-    // message is multipart/mixed: the body first, then each file in base64.
-    static QByteArray compose(const QString &sender, const MailMessage &message, const QDateTime &date);
+    // The headers of the message (without the MIME ones libcurl adds): From and To name their
+    // mailboxes as the text gives them, a display name that is not plain ASCII RFC 2047-encoded
+    // and the address left as it is; the subject encoded when it is not plain ASCII; every value
+    // on one line.
+    static QList<QByteArray> headers(const QString &sender, const MailMessage &message,
+                                     const QDateTime &date);
+    // An address text as a header value: separators kept, each display name encoded on its own.
+    static QByteArray addressHeader(const QString &text);
+    // The body with CRLF line ends, UTF-8 (libcurl sends it base64-encoded, and each attachment
+    // after it as a part of its own, base64 too).
+    static QByteArray bodyText(const QString &body);
 
     // The envelope recipients of a recipient text: the addresses between commas and semicolons,
     // the part inside <...> where a name comes with it.

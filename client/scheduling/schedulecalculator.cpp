@@ -91,11 +91,16 @@ QDateTime ScheduleCalculator::sunRelativeTime(const QDate &date, const QTime &su
 {
     const int offsetMinutes = offset.hour() * 60 + offset.minute();
     const int minutes = sunTime.hour() * 60 + sunTime.minute() + (before ? -offsetMinutes : offsetMinutes);
-    QDateTime t = WallClock::of(date).addSecs(60LL * minutes);
+    const QDateTime standard = WallClock::of(date).addSecs(60LL * minutes);
     // The sun computation answers in standard time; inside daylight saving the clock is ahead.
-    if (m_daylight.isDaylightSavingTime(t))
-        t = t.addSecs(60LL * std::abs(m_daylight.GetDaylightBias()));
-    return t;
+    // Daylight saving is decided for the moment on the standard-time scale: it starts at the
+    // standard reading of the jump and ends at the standard reading of the fall back (an hour
+    // before the daylight reading), so a time in the repeated hour after the fall back is not
+    // moved a second time.
+    const qint64 shift = 60LL * std::abs(m_daylight.GetDaylightBias());
+    if (m_daylight.isDaylightSavingTime(standard) && m_daylight.isDaylightSavingTime(standard.addSecs(shift)))
+        return standard.addSecs(shift);
+    return standard;
 }
 
 QDateTime ScheduleCalculator::occurrenceOf(const ScheduleRule &rule, const QDateTime &candidateDay) const
@@ -105,7 +110,10 @@ QDateTime ScheduleCalculator::occurrenceOf(const ScheduleRule &rule, const QDate
         return m_daylight.existingReading(
             WallClock::of(candidateDay.date(), WallClock::minutesOnly(rule.StartTime)));
     }
-    const QTime sunTime = rule.Sunset ? m_sun.GetSunset(candidateDay) : m_sun.GetSunrise(candidateDay);
+    // The sun time of a date, not of the moment the search began or the start date's time of day
+    // (the sun computation takes the hour into account): one occurrence, one minute.
+    const QDateTime date = WallClock::of(candidateDay.date());
+    const QTime sunTime = rule.Sunset ? m_sun.GetSunset(date) : m_sun.GetSunrise(date);
     if (!sunTime.isValid())
         return {};
     return sunRelativeTime(candidateDay.date(), sunTime, rule.Hours, rule.Before);

@@ -7,6 +7,8 @@
 #include "sqlitedatabase.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 QStringList lastNotices;
@@ -36,6 +38,22 @@ bool openAndUpgrade(QString *error)
         return false;
     }
     lastNotices = upgrade.notices();
+    // A database that still lacks tables or columns (another program held it) cannot serve:
+    // the client would run on its initial settings and ignore the stored ones.
+    QSqlDatabase database = db();
+    if (upgrade.leftUndone()) {
+        close();
+        *error = QStringLiteral("The configuration database %1 cannot be brought up to date: %2")
+                     .arg(file, lastNotices.isEmpty() ? QStringLiteral("tables or columns are missing")
+                                                      : lastNotices.join(QStringLiteral(" ")));
+        return false;
+    }
+    // Indexes of name columns are ordered by the Unicode-aware NOCASE of this suite (an index
+    // written by another SQLite program follows the ASCII-only built-in).
+    QSqlQuery reindex(database);
+    if (!reindex.exec(QStringLiteral("REINDEX NOCASE")))
+        lastNotices << QStringLiteral("The name indexes of %1 could not be rebuilt: %2")
+                           .arg(file, reindex.lastError().text());
     return true;
 }
 
@@ -52,6 +70,12 @@ QSqlDatabase db()
 void close()
 {
     SqliteDatabase::closeNamed(ConnectionName);
+}
+
+void closeConnection()
+{
+    if (QSqlDatabase::contains(ConnectionName))
+        QSqlDatabase::database(ConnectionName, false).close();
 }
 
 bool createBlank(const QString &path, QString *error)

@@ -24,6 +24,10 @@ QStringList upgradeNotices();
 QSqlDatabase db();
 
 void close();
+// Closes the connection but keeps its name until close(): the windows and stores that still hold
+// a handle to it (they go with the main window) find it closed, and removing the name then would
+// make Qt report the connection still in use.
+void closeConnection();
 
 // Writes a complete, up-to-date configuration database to a new file at path (the blank
 // template brought up to date), for a new site or a test; the file is left closed.

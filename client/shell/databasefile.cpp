@@ -36,13 +36,25 @@ DatabaseFile::Health healthOf(const QSqlError &error)
 
 } // namespace
 
+bool DatabaseFile::isReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.exists() && (!(info.permissions() & anyWrite) || !info.isWritable());
+}
+
 DatabaseFile::Compaction DatabaseFile::compact(const QString &path, const QString &target)
 {
     Compaction result;
+    // A healthy file that only may not be written is no damage: it is never replaced.
+    if (isReadOnly(path))
+        return {Health::ReadOnly, PermissionDenied};
     {
         SqliteDatabase file(path, SqliteDatabase::Mode::Exclusive, LockWaitMs);
         if (!file.isOpen()) {
             const int code = file.resultCode();
+            if (code == SqliteDatabase::ResultReadOnly)
+                return {Health::ReadOnly, PermissionDenied};
             const bool locked = code == SqliteDatabase::ResultBusy || code == SqliteDatabase::ResultLocked;
             return {locked ? Health::Locked : Health::Damaged, locked ? InUse : NotADatabase};
         }

@@ -20,9 +20,10 @@ public:
 
     enum class Health
     {
-        Sound,   // opens with exclusive access and passes its check
-        Locked,  // another connection holds it: it must be left alone
-        Damaged, // cannot be opened, or fails its check
+        Sound,    // opens with exclusive access and passes its check
+        Locked,   // another connection holds it: it must be left alone
+        Damaged,  // cannot be opened, or fails its check
+        ReadOnly, // the file may not be written: it must be left alone (it is no damage)
     };
 
     struct Compaction
@@ -45,6 +46,8 @@ public:
     // Renames source over target in one step.
     static int renameOver(const QString &source, const QString &target);
     static int remove(const QString &path);
+    // Whether the file's permissions forbid writing it (no write bit, or not writable by this user).
+    static bool isReadOnly(const QString &path);
     // Whether the folder of path lets files be created and removed.
     static bool folderWritable(const QString &path);
 

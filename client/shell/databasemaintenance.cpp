@@ -219,6 +219,14 @@ void DatabaseMaintenance::compactPresent(const Pass &pass, Result *result)
                                           "backed up at this start.")
                                .arg(pass.title);
         return;
+    case DatabaseFile::Health::ReadOnly:
+        // Read-only is no damage: the file stays exactly as it is, and the operator hears why.
+        line(QStringLiteral("#### %1 is read-only. It was left as it is: not compacted, not backed up ")
+                 .arg(pass.exists.trimmed().section(QLatin1Char(' '), 0, 0)));
+        result->notices << QStringLiteral("%1 (%2) is read-only: it was neither compacted nor backed up at "
+                                          "this start. Make it writable for the user who runs Vantorel.")
+                               .arg(pass.title, live);
+        return;
     case DatabaseFile::Health::Damaged:
         replaceDamaged(pass, result);
         return;

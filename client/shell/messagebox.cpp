@@ -1,10 +1,32 @@
 #include "messagebox.h"
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 
 namespace {
 QString lastText;
 MessageBox::Answerer answerer;
+QList<QPointer<QMessageBox>> openBoxes;
+int waitingBoxes = 0;
+bool ending = false;
+
+QWidget *ownerOf(QWidget *parent)
+{
+    if (parent)
+        return parent->window();
+    return QApplication::activeWindow();
+}
+
+QMessageBox *makeBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+                     QWidget *owner)
+{
+    // Over its window, not at the corner of the screen: a dialog with a parent is centred on it.
+    auto *box = new QMessageBox(icon, QApplication::applicationDisplayName(), text, buttons, owner);
+    openBoxes.removeAll(QPointer<QMessageBox>());
+    openBoxes.append(box);
+    return box;
+}
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QMessageBox::Icon icon, const QString &text,
@@ -14,13 +36,43 @@ QMessageBox::StandardButton MessageBox::show(QMessageBox::Icon icon, const QStri
     lastText = text;
     if (icon == QMessageBox::Critical)
         qWarning("%s", qPrintable(text)); // also in the journal when the client ends after the box
+    QWidget *owner = ownerOf(parent);
     if (answerer)
-        return answerer(Shown{icon, text, buttons, defaultButton});
+        return answerer(Shown{icon, text, buttons, defaultButton, true, owner});
+    if (ending)
+        return QMessageBox::NoButton;
 
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+    QPointer<QMessageBox> box = makeBox(icon, text, buttons, owner);
     if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+        box->setDefaultButton(defaultButton);
+    box->setWindowModality(Qt::ApplicationModal);
+    ++waitingBoxes;
+    box->exec();
+    --waitingBoxes;
+    // Closed by closeAll (or with its owner): no button was clicked.
+    const auto result =
+        box && box->clickedButton() ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
+    delete box.data();
+    return result;
+}
+
+void MessageBox::notify(QMessageBox::Icon icon, const QString &text, QWidget *parent)
+{
+    lastText = text;
+    if (icon == QMessageBox::Critical)
+        qWarning("%s", qPrintable(text));
+    QWidget *owner = ownerOf(parent);
+    if (answerer) {
+        answerer(Shown{icon, text, QMessageBox::Ok, QMessageBox::Ok, false, owner});
+        return;
+    }
+    if (ending)
+        return;
+    QMessageBox *box = makeBox(icon, text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    box->raise();
 }
 
 void MessageBox::critical(const QString &text, QWidget *parent)
@@ -30,12 +82,45 @@ void MessageBox::critical(const QString &text, QWidget *parent)
 
 void MessageBox::information(const QString &text, QWidget *parent)
 {
-    show(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, parent);
+    notify(QMessageBox::Information, text, parent);
 }
 
 QString MessageBox::MessageText()
 {
     return lastText;
+}
+
+void MessageBox::closeAll(bool clientEnding)
+{
+    if (clientEnding)
+        ending = true;
+    const QList<QPointer<QMessageBox>> boxes = openBoxes;
+    for (const QPointer<QMessageBox> &box : boxes) {
+        if (!box)
+            continue;
+        if (box->testAttribute(Qt::WA_DeleteOnClose))
+            box->close();
+        else
+            box->done(QMessageBox::NoButton); // the waiting caller gets no answer
+    }
+}
+
+int MessageBox::waiting()
+{
+    return waitingBoxes;
+}
+
+int MessageBox::open()
+{
+    int count = 0;
+    for (const QPointer<QMessageBox> &box : std::as_const(openBoxes))
+        count += box && box->isVisible() ? 1 : 0;
+    return count;
+}
+
+void MessageBox::resetEnding()
+{
+    ending = false;
 }
 
 void MessageBox::setAnswerer(Answerer a)

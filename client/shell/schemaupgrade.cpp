@@ -67,6 +67,7 @@ bool SchemaUpgrade::run(QSqlDatabase db, QString *error)
 {
     m_notices.clear();
     m_changes.clear();
+    m_undone = false;
     if (isUpToDate(db))
         return true;
 
@@ -74,6 +75,7 @@ bool SchemaUpgrade::run(QSqlDatabase db, QString *error)
     const QSqlError begin = execError(db, QStringLiteral("BEGIN IMMEDIATE"));
     if (SqliteDatabase::isLockError(begin)) {
         noteLocked();
+        m_undone = true;
         return true;
     }
     if (begin.isValid()) {

@@ -26,6 +26,10 @@ public:
     // What the last run changed, one line each.
     QStringList changes() const { return m_changes; }
 
+    // The last run found tables or columns missing and could not add them, as another program
+    // held the database: the database is not fit for use yet.
+    bool leftUndone() const { return m_undone; }
+
 private:
     bool isUpToDate(QSqlDatabase &db) const;
     bool addTablesAndColumns(QSqlDatabase &db, QString *error);
@@ -41,5 +45,6 @@ private:
     const SchemaDefinition &m_schema;
     QString m_lockMessage;
     QStringList m_notices;
+    bool m_undone = false;
     QStringList m_changes;
 };

@@ -12,8 +12,12 @@ public:
 
     SingleInstance();
 
-    // Takes the lock; false when another client of this site folder holds it.
+    // Takes the lock; false when another client of this site folder holds it, or when the lock
+    // file cannot be made at all (refusal() says which).
     bool tryAcquire();
+    // After a failed tryAcquire: Refusal when a live client holds the lock, else what is wrong
+    // with the site folder.
+    QString refusal() const;
     void release();
     bool isHeld() const { return m_lock.isLocked(); }
 

@@ -48,6 +48,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTimer>
 
 using ShutdownSequence::CloseReason;
 using Step = StepSequence::Step;
@@ -76,7 +77,9 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(DrawnPictures::splash(QSize(480, 210)));
+    // Room for the picture beside the buttons in every layout: the window grows to it.
+    picture->setPixmap(DrawnPictures::splash(QSize(240, 105)));
+    picture->setMinimumSize(240, 105);
     picture->setAlignment(Qt::AlignCenter);
     auto *central = new QWidget(this);
     auto *centralLayout = new QHBoxLayout(central);
@@ -148,8 +151,9 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
 
 Vantorel::~Vantorel()
 {
+    // The name goes with ConfigDatabase::close once the windows holding the connection are gone.
     if (!m_ended)
-        ConfigDatabase::close();
+        ConfigDatabase::closeConnection();
 }
 
 void Vantorel::buildMenus()
@@ -234,7 +238,9 @@ MonitorSink Vantorel::monitorSink()
 void Vantorel::wireBusLink()
 {
     m_busLink->setMonitorSink(monitorSink());
-    m_busLink->setCriticalMessage([this](const QString &text) { MessageBox::critical(text, this); });
+    // The bus goes on while its messages are up: they inform, they never wait for a click.
+    m_busLink->setCriticalMessage(
+        [this](const QString &text) { MessageBox::notify(QMessageBox::Critical, text, this); });
     m_busLink->setWait([this](int ms) { Waitfor(ms); });
     m_busLink->setLetEventsRun(&BusyWait::letEventsRun);
     m_busLink->setBeep(&QApplication::beep);
@@ -255,7 +261,8 @@ void Vantorel::wireServerLink()
 {
     m_busLink->setNetworkSender([this](const QByteArray &packet) { m_serverLink->sendRS232(packet); });
     m_serverLink->setInbox([this](const QString &line) { m_busLink->appendInboxLine(line); });
-    m_serverLink->setCriticalBox([this](const QString &text) { MessageBox::critical(text, this); });
+    m_serverLink->setCriticalBox(
+        [this](const QString &text) { MessageBox::notify(QMessageBox::Critical, text, this); });
     connect(m_serverLink, &ServerLink::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
     connect(m_serverLink, &ServerLink::areaStatusHeard, this,
             [this](int area, int preset) {
@@ -414,8 +421,8 @@ void Vantorel::CancelAllMacros()
 void Vantorel::Command1_Click(int index)
 {
     if (!m_macros->Command1_Click(index))
-        MessageBox::show(QMessageBox::Warning, QStringLiteral("you have not assigned a starting macro to this button"),
-                         QMessageBox::Ok, QMessageBox::NoButton, this);
+        MessageBox::notify(QMessageBox::Warning,
+                           QStringLiteral("you have not assigned a starting macro to this button"), this);
 }
 
 void Vantorel::showMacrosRunning()
@@ -481,7 +488,7 @@ QList<Step> Vantorel::startupSteps()
          [this] {
              m_upgradeNotices = ConfigDatabase::upgradeNotices();
              for (const QString &notice : std::as_const(m_upgradeNotices))
-                 MessageBox::critical(notice);
+                 MessageBox::notify(QMessageBox::Critical, notice, this);
              return true;
          }},
         {6, QStringLiteral("Read the area-rights file"), {}, 0,
@@ -724,6 +731,13 @@ void Vantorel::closeFor(CloseReason reason)
 
 void Vantorel::requestTermination()
 {
+    // No box may hold the client up: every one closes, and none waits from now on.
+    MessageBox::closeAll();
+    if (MessageBox::waiting() > 0) {
+        // A box's own event loop is still to return to its caller: close once it has.
+        QTimer::singleShot(0, this, &Vantorel::requestTermination);
+        return;
+    }
     if (m_loading) {
         m_stopRequested = true;
         return;
@@ -850,7 +864,8 @@ QList<Step> Vantorel::shutdownSteps()
          }},
         {15, QStringLiteral("Close the configuration database"), {}, 0,
          [] {
-             ConfigDatabase::close();
+             // Its name goes once the main window and everything holding the connection are gone.
+             ConfigDatabase::closeConnection();
              return true;
          }},
         {16, QStringLiteral("Unload every window"), {}, 0,

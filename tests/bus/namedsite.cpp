@@ -36,6 +36,8 @@ NamedSite::NamedSite()
               insert(area, {0, QStringLiteral("Everywhere")}, &m_error) &&
               insert(area, {5, QStringLiteral(" Hall ")}, &m_error) &&
               insert(area, {300, QStringLiteral("Nowhere")}, &m_error) &&
+              insert(area, {21, QStringLiteral("Stage %1 left")}, &m_error) &&
+              insert(preset, {21, 2, QStringLiteral("Cue %2 of %1")}, &m_error) &&
               insert(preset, {3, 2, QStringLiteral("Bright")}, &m_error) &&
               insert(preset, {3, 13, QStringLiteral("Dim")}, &m_error) &&
               insert(preset, {3, 96, QStringLiteral("Last")}, &m_error) &&

@@ -271,6 +271,42 @@ private slots:
         QVERIFY(m_boxes->shown().isEmpty());
     }
 
+    // The head is written again only once its echo can no longer be on its way.
+    void echoIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<int>("usbDelay");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("packet");
+        const QByteArray p = VantorelModule::PresetPacket(2, 3);
+        QTest::newRow("USB delay longer than the release rate") << true << 150 << "none" << p;
+        QTest::newRow("direct port: echo halves 120 ms apart") << false << 0 << "split 120" << p;
+        QTest::newRow("own shutdown notice") << false << 0 << "none" << QByteArray("C090530");
+    }
+
+    void echoIsWaitedFor()
+    {
+        QFETCH(bool, usb);
+        QFETCH(int, usbDelay);
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, packet);
+        SerialSettings s = settings(80);
+        s.usbAdapter = usb;
+        s.usbDelayMs = usbDelay;
+        QVERIFY(open(s));
+        QVERIFY(m_bus->command(QStringLiteral("fault ") + fault).startsWith(QLatin1String("OK")));
+        for (int k = 1; k <= 5; ++k) {
+            m_h->link.sendRS232(packet);
+            QTRY_VERIFY_WITH_TIMEOUT(m_h->link.serial().outbox().isEmpty(), 5000);
+            QTRY_COMPARE(m_h->heard().count(textOf(packet)), k);
+            QCOMPARE(writes(packet), k);
+        }
+        QVERIFY(!m_h->find(QStringLiteral("ERROR ***"),
+                           QStringLiteral("The bus did not echo %1 after 3 writes: the "
+                                          "packet is dropped")
+                               .arg(textOf(packet))));
+    }
+
     void usbAdapterReadsOnceTheLineIsQuiet_data()
     {
         QTest::addColumn<bool>("usb");
@@ -315,7 +351,12 @@ private slots:
         QVERIFY(!open(settings()));
         QCOMPARE(m_h->attempts(), BusLink::OpenAttempts);
         QCOMPARE(m_h->beeps, BusLink::OpenAttempts - 1);
-        QCOMPARE(m_boxes->texts(), QStringList{BusLink::InUseMessage});
+        QCOMPARE(m_boxes->texts().size(), 1);
+        // The device and the system's reason follow the message.
+        QVERIFY2(m_boxes->texts().first().startsWith(BusLink::InUseMessage + "\r\n\r\n" +
+                                                     m_bus->devicePath() + ": "),
+                 qPrintable(m_boxes->texts().first()));
+        QVERIFY(m_boxes->texts().first().size() > (BusLink::InUseMessage + m_bus->devicePath()).size() + 8);
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
         QCOMPARE(m_h->lines.last().origin, QStringLiteral("ERROR ***"));
         QVERIFY2(m_h->lines.last().comments.contains(m_bus->devicePath()),
@@ -332,12 +373,16 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("parity");
-        QTest::addColumn<QString>("message"); // "" = the error-number message
-        QTest::newRow("missing device") << "/nonexistent/ttyX" << QStringList{} << "none"
-                                        << "There is some problem with that port number /nonexistent/ttyX";
+        QTest::addColumn<QString>("message"); // "" = the error-number message, then the device and why
+        const QString missing = QStringLiteral(": the device does not exist");
+        QTest::newRow("missing device")
+            << "/nonexistent/ttyX" << QStringList{} << "none"
+            << "There is some problem with that port number /nonexistent/ttyX\r\n\r\n"
+               "/nonexistent/ttyX" +
+                   missing;
         QTest::newRow("number whose named device is missing")
             << "2" << QStringList{"ttyS0", "/nonexistent/ttyY"} << "none"
-            << "There is some problem with that port number 2";
+            << "There is some problem with that port number 2\r\n\r\n/nonexistent/ttyY" + missing;
         QTest::newRow("settings the port cannot take") << "sim" << QStringList{} << "x"
                                                        << "";
     }
@@ -359,7 +404,8 @@ private slots:
         const QString shown = m_boxes->texts().first();
         if (message.isEmpty()) {
             QVERIFY2(shown.startsWith(QLatin1String("There has been an error ")) &&
-                         shown.endsWith(QLatin1String(" during getting comms method")),
+                         shown.contains(QLatin1String(" during getting comms method\r\n\r\n") + s.comPort +
+                                        QLatin1String(": the settings 9600,x,8,1 are not a serial port's")),
                      qPrintable(shown));
         } else {
             QCOMPARE(shown, message);

@@ -12,7 +12,8 @@ class TestNameTables : public QObject
 
     static QString framed(const QString &name, int number)
     {
-        return QStringLiteral("   %1(%2)   ").arg(name).arg(number);
+        return QStringLiteral("   ") + name + QStringLiteral("(") + QString::number(number) +
+               QStringLiteral(")   ");
     }
 
     std::unique_ptr<NamedSite> m_site;
@@ -37,6 +38,8 @@ private slots:
         QTest::newRow("named area") << "area" << 3 << 3 << framed("Foyer", 3);
         QTest::newRow("area 0 has a name too") << "area" << 0 << 0 << framed("Everywhere", 0);
         QTest::newRow("blanks kept inside the frame") << "area" << 5 << 5 << framed(" Hall ", 5);
+        QTest::newRow("area name holding %1") << "area" << 21 << 21 << "   Stage %1 left(21)   ";
+        QTest::newRow("preset name holding %2 and %1") << "preset" << 21 << 2 << "   Cue %2 of %1(2)   ";
         QTest::newRow("unnamed area") << "area" << 7 << 7 << "7";
         QTest::newRow("named preset") << "preset" << 3 << 2 << framed("Bright", 2);
         QTest::newRow("last preset") << "preset" << 3 << 96 << framed("Last", 96);

@@ -35,7 +35,8 @@ QByteArray badChecksum(QByteArray packet)
 
 QString framed(const QString &name, int number)
 {
-    return QStringLiteral("   %1(%2)   ").arg(name).arg(number);
+    return QStringLiteral("   ") + name + QStringLiteral("(") + QString::number(number) +
+           QStringLiteral(")   ");
 }
 
 QString lineOf(const QByteArray &bytes)
@@ -98,6 +99,9 @@ private slots:
         QTest::newRow("recall preset 13 unnamed")
             << logical(5, 50, 0x0A, 0, 1) << "Set area " + framed(" Hall ", 5) + " to preset 13"
             << QList<int>{5, 13, 0, 100} << QList<int>{5, 13} << noLevel;
+        QTest::newRow("names holding %1 and %2 are shown as stored")
+            << logical(21, 50, 0x01) << "Set area    Stage %1 left(21)    to preset    Cue %2 of %1(2)   "
+            << QList<int>{21, 2, 0, 100} << QList<int>{21, 2} << noLevel;
         QTest::newRow("recall preset 96") << logical(7, 50, 0x0D, 0, 11) << "Set area 7 to preset 96"
                                           << QList<int>{7, 96, 0, 100} << QList<int>{7, 96} << noLevel;
         QTest::newRow("recall in all areas")

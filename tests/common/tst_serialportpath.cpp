@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void resolve_data();
     void resolve();
+    void describe_data();
+    void describe();
 
 private:
     QString device(const QString &name) const;
@@ -72,6 +74,28 @@ void TestSerialPortPath::resolve()
     configured.replace(QLatin1Char('@'), m_dev.path());
     operatorNames.replaceInStrings(QStringLiteral("@"), m_dev.path());
     QCOMPARE(SerialPortPath::resolve(configured, operatorNames, m_dev.path()), device(expected));
+}
+
+void TestSerialPortPath::describe_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QStringList>("operatorNames");
+    QTest::addColumn<QString>("named"); // "@" stands for the device folder
+
+    QTest::newRow("missing path") << "@/ttyUSB7" << QStringList() << "@/ttyUSB7";
+    QTest::newRow("missing operator device") << "1" << QStringList{"ttyUSB9"} << "@/ttyUSB9";
+    QTest::newRow("number without a name") << "4" << QStringList() << "@/ttyS3, @/ttyUSB3 or @/ttyACM3";
+    QTest::newRow("no number") << "COM1" << QStringList() << "no device (\"COM1\" is no port)";
+}
+
+void TestSerialPortPath::describe()
+{
+    QFETCH(QString, configured);
+    QFETCH(QStringList, operatorNames);
+    QFETCH(QString, named);
+    configured.replace(QLatin1Char('@'), m_dev.path());
+    named.replace(QLatin1Char('@'), m_dev.path());
+    QCOMPARE(SerialPortPath::describe(configured, operatorNames, m_dev.path()), named);
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortPath)

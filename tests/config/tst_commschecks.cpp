@@ -218,6 +218,44 @@ private slots:
         QCOMPARE(commsColumn(QStringLiteral("hostname")).toString(), QString());
     }
 
+    void usbDelayMustLeaveTimeForTheEcho_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("delay shorter than the rate") << true << "25"
+                                                     << "80" << false;
+        QTest::newRow("delay as long as the rate") << true << "80"
+                                                   << "80" << true;
+        QTest::newRow("delay longer than the rate") << true << "150"
+                                                    << "80" << true;
+        QTest::newRow("USB off: the delay is not used") << false << "150"
+                                                        << "80" << false;
+    }
+
+    void usbDelayMustLeaveTimeForTheEcho()
+    {
+        QFETCH(bool, usb);
+        QFETCH(QString, delay);
+        QFETCH(QString, rate);
+        QFETCH(bool, refused);
+        ConfigSaver::Request request = serialRequest(QStringLiteral("1"));
+        request.comms.usb = usb;
+        request.comms.usbDelay = delay;
+        ClientSettings settings;
+        settings.releaseRate = rate;
+        MessageBoxRecorder boxes;
+        ConfigSaver::Hooks hooks;
+        hooks.isLocalAddress = [](const QString &) { return true; };
+        const auto outcome = ConfigSaver::save(db(), settings, request, hooks);
+        QCOMPARE(outcome == ConfigSaver::Outcome::Refused, refused);
+        if (refused) {
+            QCOMPARE(boxes.texts(), QStringList{ConfigSaver::echoRefusal(request.comms, rate)});
+            QVERIFY(boxes.texts().first().contains(delay + " ms"));
+        }
+    }
+
     void networkSave()
     {
         ConfigSaver::Request request = networkRequest(QStringLiteral("010.0.0.5"));

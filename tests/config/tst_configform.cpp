@@ -416,6 +416,25 @@ private slots:
         QCOMPARE(dde.size(), 2);
     }
 
+    // Serial and network sit in two frames and are still one choice: exactly one is on.
+    void linkChoiceIsExclusive()
+    {
+        loadSettings();
+        ConfigForm form(m_settings, m_rights, nullptr);
+        open(form);
+        auto *serial = control<QRadioButton>(form, QStringLiteral("ComOption"));
+        auto *network = control<QRadioButton>(form, QStringLiteral("TCPOption"));
+        QVERIFY(serial->isChecked() != network->isChecked());
+        network->click();
+        QVERIFY(network->isChecked());
+        QVERIFY(!serial->isChecked());
+        network->click(); // clicking the chosen one keeps it
+        QVERIFY(network->isChecked());
+        serial->click();
+        QVERIFY(serial->isChecked());
+        QVERIFY(!network->isChecked());
+    }
+
     void invalidServerAddressIsNamedWhenLeft()
     {
         loadSettings();

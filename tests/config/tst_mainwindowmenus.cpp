@@ -2,12 +2,15 @@
 #include "buslink.h"
 #include "configform.h"
 #include "configsaver.h"
+#include "macroruntime.h"
+#include "mainbuttons.h"
 #include "mainmenus.h"
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "openconfigsite.h"
 #include "schedulegroupsform.h"
 #include "sitefolder.h"
+#include "sqlitedatabase.h"
 #include "traypanel.h"
 #include "vantorel.h"
 #include "windowplacement.h"
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
 
@@ -245,6 +249,51 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{ConfigSaver::RestartMessage});
         QCOMPARE(ended.size(), 1);
         QVERIFY(window.hasEnded());
+    }
+
+    // Every button layout shows the picture (not a strip) and every toolbar key (none in the
+    // overflow). VANTOREL_SCREENSHOT_DIR keeps a picture of each layout to look at.
+    void layoutsShowThePictureAndEveryKey_data()
+    {
+        QTest::addColumn<int>("buttons");
+        for (int n : {4, 8, 12, 18, 24})
+            QTest::addRow("%d buttons", n) << n;
+    }
+
+    void layoutsShowThePictureAndEveryKey()
+    {
+        QFETCH(int, buttons);
+        {
+            SqliteDatabase db(ConfigDatabase::path(), SqliteDatabase::Mode::ReadWrite);
+            QSqlQuery update(db.db());
+            update.prepare(QStringLiteral("UPDATE Config SET buttonversion = ?"));
+            update.addBindValue(buttons);
+            QVERIFY(update.exec());
+        }
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.macroRuntime()->buttons().ButtonCount(), buttons);
+        const QString folder = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            window.grab().save(QStringLiteral("%1/mainwindow-%2.png").arg(folder).arg(buttons));
+
+        auto *picture = window.findChild<QLabel *>(QStringLiteral("Image1"));
+        QVERIFY(picture && picture->isVisible());
+        QVERIFY2(picture->width() >= 160 && picture->height() >= 100,
+                 qPrintable(QStringLiteral("picture %1x%2").arg(picture->width()).arg(picture->height())));
+        // The 8- and 12-button layouts hide the toolbar; where it shows, it shows every key.
+        auto *toolbar = window.findChild<QToolBar *>();
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->isVisible(), buttons != 8 && buttons != 12);
+        for (QAction *key : toolbar->isVisible() ? toolbar->actions() : QList<QAction *>{}) {
+            if (!key->isVisible())
+                continue;
+            QWidget *shown = toolbar->widgetForAction(key);
+            QVERIFY2(shown && shown->isVisible() && toolbar->rect().contains(shown->geometry()),
+                     qPrintable(key->objectName()));
+        }
     }
 
     void captionFollowsTheProjectName()

@@ -113,7 +113,12 @@ private slots:
         QCOMPARE(applied.size(), 1);
         QCOMPARE(w.menus->ButtonCount(), count);
         QCOMPARE(w.menus->ButtonEditAllowed(), version == 24);
-        QCOMPARE(w.window.size(), twips / 15);
+        // The layout's size, grown only where the toolbar's keys would not fit.
+        const QSize least = twips / 15;
+        QVERIFY2(w.window.width() >= least.width() && w.window.height() == least.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(w.window.width()).arg(w.window.height())));
+        if (toolbar != 1)
+            QCOMPARE(w.window.size(), least);
         for (const char *menu : {"Edit", "View", "Help"})
             QCOMPARE(w.menus->menu(QString::fromLatin1(menu))->menuAction()->isVisible(), allMenus);
         QVERIFY(w.menus->menu(QStringLiteral("File"))->menuAction()->isVisible());

@@ -3,6 +3,7 @@
 #include "smtpsink.h"
 
 #include <QFile>
+#include <thread>
 #include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,7 +45,10 @@ private slots:
     void failuresAreWarnings();
     void unknownNameSendsNothing();
     void emailLineOfARunningMacro();
+    void attachmentsAndAnEncodedNameReachTheServer();
     void headersStayOnOneLine();
+    void displayNamesAreEncodedAlone_data();
+    void displayNamesAreEncodedAlone();
     void envelopeRecipients_data();
     void envelopeRecipients();
 
@@ -145,8 +149,14 @@ void TestMacroEmail::sendsTheStoredEmail()
     QVERIFY(headers.contains("To: ops@site.example; Night Guard <guard@site.example>\r"));
     QVERIFY(headers.contains("Subject: Fire alarm in Hall\r"));
     QVERIFY(headers.contains("From: vantorel@site.example\r"));
-    QCOMPARE(QByteArray::fromBase64(mail.data.mid(split + 4)),
+    // The body is libcurl's MIME part, base64: no line of it can end the message.
+    const QByteArray partStart = "Content-Transfer-Encoding: base64\r\n\r\n";
+    const qsizetype body = mail.data.indexOf(partStart);
+    QVERIFY2(body > split, mail.data.constData());
+    const QByteArray encoded = mail.data.mid(body + partStart.size());
+    QCOMPARE(QByteArray::fromBase64(encoded.left(encoded.indexOf("\r\n--"))),
              QByteArray("Line one\r\nLine two\r\n.\r\n..end"));
+    QVERIFY(mail.data.contains("Content-Type: text/plain; charset=UTF-8"));
 }
 
 void TestMacroEmail::failuresAreWarnings_data()
@@ -229,22 +239,71 @@ void TestMacroEmail::emailLineOfARunningMacro()
     QVERIFY(sink->mails.first().data.contains("Subject: Fire alarm in Hall"));
 }
 
+// A report's files go as MIME parts of their own; a recipient's accented name is encoded alone.
+void TestMacroEmail::attachmentsAndAnEncodedNameReachTheServer()
+{
+    MailSettings settings = MailSettings::load();
+    MailMessage message{QString::fromUtf8("Jürgen Müller <jm@example.org>"), QStringLiteral("Roll call"),
+                        QStringLiteral("Attached."),
+                        {{QStringLiteral("rollcall.txt"), QByteArray("area 1 ok\r\n")}}};
+    std::atomic<bool> abort = false;
+    QString error;
+    bool sent = false;
+    std::thread worker([&] { sent = SmtpMailer::send(settings, Password, message, abort, &error); });
+    QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
+    worker.join();
+    QVERIFY2(sent, qPrintable(error));
+    const SmtpSink::Mail &mail = sink->mails.first();
+    QCOMPARE(mail.recipients, QList<QByteArray>{"<jm@example.org>"});
+    QVERIFY2(mail.data.contains("To: =?UTF-8?B?" + QStringLiteral("Jürgen Müller").toUtf8().toBase64() +
+                                "?= <jm@example.org>\r\n"),
+             mail.data.constData());
+    QVERIFY(mail.data.contains("filename=\"rollcall.txt\""));
+    QVERIFY(mail.data.contains(QByteArray("area 1 ok\r\n").toBase64()));
+}
+
 void TestMacroEmail::headersStayOnOneLine()
 {
-    const QByteArray mail =
-        SmtpMailer::compose(QStringLiteral("a@b.example"),
+    const QList<QByteArray> headers =
+        SmtpMailer::headers(QStringLiteral("a@b.example"),
                             {QStringLiteral("x@y.example\r\nBcc: all@y.example"),
                              QStringLiteral("Hi\r\nBcc: all@y.example"), QStringLiteral("body")},
                             QDateTime(QDate(2026, 3, 1), QTime(9, 7, 3)));
-    const QByteArray headers = mail.left(mail.indexOf("\r\n\r\n") + 2);
-    QVERIFY(!headers.contains("\r\nBcc:"));
-    QVERIFY(headers.contains("Subject: Hi Bcc: all@y.example\r\n"));
+    for (const QByteArray &header : headers)
+        QVERIFY2(!header.contains('\r') && !header.contains('\n'), header.constData());
+    QVERIFY(headers.contains("Subject: Hi Bcc: all@y.example"));
 
-    const QByteArray encoded = SmtpMailer::compose(
+    const QList<QByteArray> encoded = SmtpMailer::headers(
         QStringLiteral("a@b.example"), {QStringLiteral("x@y.example"), QStringLiteral("Störung"), {}},
         QDateTime::currentDateTime());
-    QVERIFY(
-        encoded.contains("Subject: =?UTF-8?B?" + QStringLiteral("Störung").toUtf8().toBase64() + "?=\r\n"));
+    QVERIFY(encoded.contains("Subject: =?UTF-8?B?" + QStringLiteral("Störung").toUtf8().toBase64() + "?="));
+}
+
+// Only a display name is encoded; the address stays outside the encoded word, as mail servers
+// and programs must read it.
+void TestMacroEmail::displayNamesAreEncodedAlone_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("header");
+    const auto word = [](const char *name) {
+        return QByteArray("=?UTF-8?B?") + QByteArray(name).toBase64() + "?=";
+    };
+    QTest::newRow("plain ASCII as it is")
+        << "Ops <ops@x.example>; guard@x.example" << QByteArray("Ops <ops@x.example>; guard@x.example");
+    QTest::newRow("accented name") << QString::fromUtf8("Jürgen Müller <jm@example.org>")
+                                   << word("Jürgen Müller") + " <jm@example.org>";
+    QTest::newRow("quoted name with a comma")
+        << QString::fromUtf8("\"Müller, Jürgen\" <jm@example.org>, ops@x.example")
+        << word("Müller, Jürgen") + " <jm@example.org>, ops@x.example";
+    QTest::newRow("two names") << QString::fromUtf8("Zoë <z@x.example>;Ana <a@x.example>")
+                               << word("Zoë") + " <z@x.example>;Ana <a@x.example>";
+}
+
+void TestMacroEmail::displayNamesAreEncodedAlone()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, header);
+    QCOMPARE(SmtpMailer::addressHeader(text), header);
 }
 
 void TestMacroEmail::envelopeRecipients_data()
@@ -257,6 +316,8 @@ void TestMacroEmail::envelopeRecipients_data()
                                            << QStringList{"a@x.example", "b@x.example", "c@x.example"};
     QTest::newRow("names") << "Ops <ops@x.example>; Guard <guard@x.example>"
                            << QStringList{"ops@x.example", "guard@x.example"};
+    QTest::newRow("quoted name with a comma") << "\"Guard, Night\" <guard@x.example>, ops@x.example"
+                                              << QStringList{"guard@x.example", "ops@x.example"};
     QTest::newRow("empty") << "" << QStringList{};
 }
 

@@ -4,6 +4,7 @@
 #include "sunrisesunset.h"
 #include "tempsite.h"
 
+#include <QSet>
 #include <QTest>
 
 // Occurrences with their time of day: fixed times, sun times with offsets, daylight saving in
@@ -20,6 +21,7 @@ private slots:
     void fixedTimeIgnoresSunAndOffset();
     void occurrenceAtSite_data();
     void occurrenceAtSite();
+    void sunTimeIndependentOfTheSearchStart();
     void polarDayOrNight();
     void rebuildKeepsKindOrderAndGoesOnPastBadRules();
     void aboutboxInHeadlessProgram();
@@ -105,6 +107,17 @@ void TestScheduleCalculator::sunRelativeTime_data()
     QTest::newRow("half-hour daylight saving")
         << QByteArray("Australia/Lord_Howe") << QDate(2024, 12, 21) << QTime(19, 0) << QTime(0, 0) << false
         << at(2024, 12, 21, 19, 30);
+    // London falls back at 02:00 daylight time on 27 October 2024, 01:00 standard time: a sun
+    // time moved into the repeated hour is placed by standard time.
+    const QDate fallBack(2024, 10, 27);
+    QTest::newRow("moved into the repeated hour, after the fall back")
+        << london << fallBack << QTime(6, 30) << QTime(5, 0) << true << at(2024, 10, 27, 1, 30);
+    QTest::newRow("moved to before the fall back")
+        << london << fallBack << QTime(6, 30) << QTime(5, 45) << true << at(2024, 10, 27, 1, 45);
+    QTest::newRow("moved past the spring jump")
+        << london << QDate(2024, 3, 31) << QTime(6, 30) << QTime(5, 0) << true << at(2024, 3, 31, 2, 30);
+    QTest::newRow("moved to before the spring jump")
+        << london << QDate(2024, 3, 31) << QTime(6, 30) << QTime(6, 0) << true << at(2024, 3, 31, 0, 30);
     QTest::newRow("no daylight saving") << QByteArray("Australia/Perth") << QDate(2024, 12, 21)
                                         << QTime(19, 21) << QTime(1, 15) << false << at(2024, 12, 21, 20, 36);
 }
@@ -209,6 +222,27 @@ void TestScheduleCalculator::occurrenceAtSite()
     const auto outcome = calculator.nextOccurrence(rule, R::kindOf(rule), day);
     QCOMPARE(outcome.occurrence, expected);
     QVERIFY2(outcome.warning.isEmpty(), qPrintable(outcome.warning));
+}
+
+// The sun time of a date is the same wherever the search began and whatever time of day the
+// rule's start date carries.
+void TestScheduleCalculator::sunTimeIndependentOfTheSearchStart()
+{
+    const Site place(london.zone, london.latitude, london.longitude);
+    const ScheduleCalculator calculator(place.sun, place.daylight);
+    for (const bool daily : {false, true}) {
+        ScheduleRule rule = R::sun(QDate(2024, 10, 10), true);
+        if (daily)
+            rule = R::sun(QDate(2024, 10, 10), true).everyXDays(1);
+        rule.StartDate = at(2024, 10, 10, 23, 30);
+        QSet<QDateTime> found;
+        for (const QDateTime &from : {at(2024, 10, 10), at(2024, 10, 9), at(2024, 10, 3, 12, 0)}) {
+            const auto outcome = calculator.nextOccurrence(rule, R::kindOf(rule), from);
+            QCOMPARE(outcome.occurrence.date(), QDate(2024, 10, 10));
+            found.insert(outcome.occurrence);
+        }
+        QCOMPARE(found.size(), 1);
+    }
 }
 
 void TestScheduleCalculator::polarDayOrNight()

@@ -90,6 +90,7 @@ private slots:
     void damagedDatabaseWithoutBackupGetsTheTemplate();
     void lockedDatabaseIsLeftAlone_data();
     void lockedDatabaseIsLeftAlone();
+    void readOnlyDatabaseIsNeverReplaced();
     void missingMonitorLogIsRestoredNotCompacted();
     void freshInstallationGetsBothTemplates();
     void noDatabaseBackupOrTemplateIsFatal_data();
@@ -339,6 +340,34 @@ void TestDatabaseMaintenance::lockedDatabaseIsLeftAlone()
             QVERIFY(exec(other.db(), QStringLiteral("COMMIT")));
     }
     QCOMPARE(markerOf(config()), writing ? QStringLiteral("Written") : QStringLiteral("Live"));
+}
+
+void TestDatabaseMaintenance::readOnlyDatabaseIsNeverReplaced()
+{
+    writeConfig(config(), QStringLiteral("Live"));
+    writeConfig(configBackup(QStringLiteral("Tue")), QStringLiteral("Tue"));
+    writeMonitorLog(monitorLog(), QStringLiteral("System"));
+    QVERIFY(QFile::setPermissions(config(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = [this] {
+        QFile f(config());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    const DatabaseMaintenance::Result result = run();
+    QVERIFY(!result.fatal);
+    QVERIFY2(result.replacements.isEmpty(), qPrintable(result.replacements.join('\n')));
+    QVERIFY2(result.notices.size() == 1, qPrintable(m_lines.join('\n')));
+    QVERIFY2(result.notices.first().contains(QLatin1String("is read-only")) &&
+                 result.notices.first().contains(config()),
+             qPrintable(result.notices.first()));
+    QVERIFY(m_lines.contains(QStringLiteral(
+        "#### Vantorel.db is read-only. It was left as it is: not compacted, not backed up ")));
+    QFile after(config());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(markerOf(config()), QStringLiteral("Live"));
+    QVERIFY(!QFile::exists(configBackup(QStringLiteral("Wed"))));
+    QFile::setPermissions(config(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestDatabaseMaintenance::missingMonitorLogIsRestoredNotCompacted()

@@ -4,6 +4,7 @@
 #include "sqltest.h"
 #include "tempsite.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -18,6 +19,7 @@ private slots:
     void cleanup();
     void linesComeInLineOrderWithTheirReferences();
     void unknownOrEmptyMacroGivesNoLines();
+    void findMacroIgnoresCase_data();
     void findMacroIgnoresCase();
     void readFailureIsReported();
 
@@ -102,18 +104,44 @@ void TestMacroTables::unknownOrEmptyMacroGivesNoLines()
     QVERIFY(MacroTables::readLines(m_db->db(), QStringLiteral("Bob's macro"), &lines));
 }
 
+void TestMacroTables::findMacroIgnoresCase_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("found"); // "" = none
+    QTest::newRow("A-Z") << "NIGHT MODE"
+                         << "Night Mode";
+    QTest::newRow("lower case") << "day"
+                                << "Day";
+    QTest::newRow("accented capital") << QString::fromUtf8("éclairage") << QString::fromUtf8("Éclairage");
+    QTest::newRow("accented, all capitals")
+        << QString::fromUtf8("ÉCLAIRAGE") << QString::fromUtf8("Éclairage");
+    QTest::newRow("Nordic") << QString::fromUtf8("ØRESUND HALL") << QString::fromUtf8("Øresund Hall");
+    QTest::newRow("Greek") << QString::fromUtf8("σκηνή") << QString::fromUtf8("ΣΚΗΝΉ");
+    QTest::newRow("a different letter") << QString::fromUtf8("eclairage") << "";
+    QTest::newRow("unknown") << "Dusk"
+                             << "";
+}
+
 void TestMacroTables::findMacroIgnoresCase()
 {
-    insert(m_db->db(),
-           QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES ('Night Mode', 0), ('Day', -1)"));
-    const auto night = MacroTables::findMacro(m_db->db(), QStringLiteral("NIGHT MODE"));
-    QVERIFY(night.has_value());
-    QCOMPARE(night->name, QStringLiteral("Night Mode"));
-    QVERIFY(!night->enabled);
-    const auto day = MacroTables::findMacro(m_db->db(), QStringLiteral("day"));
-    QVERIFY(day.has_value());
-    QVERIFY(day->enabled);
-    QVERIFY(!MacroTables::findMacro(m_db->db(), QStringLiteral("Dusk")).has_value());
+    QFETCH(QString, asked);
+    QFETCH(QString, found);
+    QSqlQuery insert(m_db->db());
+    insert.prepare(
+        QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES (?, 0), (?, -1), (?, 1), (?, 1), (?, 1)"));
+    for (const char *name : {"Night Mode", "Day", "Éclairage", "Øresund Hall", "ΣΚΗΝΉ"})
+        insert.addBindValue(QString::fromUtf8(name));
+    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    const auto macro = MacroTables::findMacro(m_db->db(), asked);
+    QCOMPARE(macro.has_value() ? macro->name : QString(), found);
+    // Another connection (taskloom's) finds it the same way.
+    SqliteDatabase reader(m_db->db().databaseName(), SqliteDatabase::Mode::ReadOnly);
+    const auto again = MacroTables::findMacro(reader.db(), asked);
+    QCOMPARE(again.has_value() ? again->name : QString(), found);
+    // One name, one macro: the unique name refuses the same name in other letter case.
+    QSqlQuery twin(m_db->db());
+    QVERIFY(!twin.exec(
+        QStringLiteral("INSERT INTO Macros (Macro) VALUES ('%1')").arg(QString::fromUtf8("éCLAIRAGE"))));
 }
 
 void TestMacroTables::readFailureIsReported()

@@ -50,6 +50,7 @@ private slots:
     void nullSortOrderIsNumberedAtNextStart();
     void relationRefusedByRowsInPlace();
     void lockedDatabaseIsLeftAsItIs();
+    void lockedUpgradeEndsTheStart();
     void readOnlyUpToDateDatabasePasses();
 
 private:
@@ -250,6 +251,19 @@ void TestSchemaUpgrade::lockedDatabaseIsLeftAsItIs()
     QVERIFY2(upgrade.run(client.db(), &error), qPrintable(error));
     QVERIFY(upgrade.notices().isEmpty());
     QVERIFY(upgrade.changes().contains(QStringLiteral("Added relation ExceptionsRelation")));
+}
+
+void TestSchemaUpgrade::lockedUpgradeEndsTheStart()
+{
+    const QString file = makeTemplate();
+    SqliteDatabase holder(file, SqliteDatabase::Mode::ReadWrite);
+    QVERIFY(exec(holder.db(), QStringLiteral("BEGIN EXCLUSIVE")));
+    QString error;
+    QVERIFY(!ConfigDatabase::openAndUpgrade(&error));
+    QVERIFY2(error.contains(file) && error.contains(ConfigSchema::LockMessage), qPrintable(error));
+    QVERIFY(!ConfigDatabase::db().isOpen());
+    QVERIFY(exec(holder.db(), QStringLiteral("COMMIT")));
+    QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
 }
 
 void TestSchemaUpgrade::readOnlyUpToDateDatabasePasses()

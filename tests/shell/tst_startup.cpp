@@ -138,11 +138,13 @@ private slots:
     {
         prepareSite(0, {});
         for (int start = 1; start <= 2; ++start) {
-            Vantorel window;
-            QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
-            QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel"));
-            QCOMPARE(versionRows().size(), start);
-            ConfigDatabase::close();
+            {
+                Vantorel window;
+                QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+                QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel"));
+                QCOMPARE(versionRows().size(), start);
+            }
+            ConfigDatabase::close(); // once the window and what holds the connection are gone
         }
     }
 
@@ -212,7 +214,52 @@ private slots:
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Stopped);
         window.closeFor(ShutdownSequence::CloseReason::SystemEnding);
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(origins(*window.monitor()).last(), QStringLiteral("Shutdown"));
+        // The shutdown is logged; only the bus's echo of the notice may follow it (when the stop
+        // came after the port had opened).
+        const QStringList lines = origins(*window.monitor());
+        const qsizetype shutdown = lines.lastIndexOf(QStringLiteral("Shutdown"));
+        QVERIFY(shutdown >= 0);
+        for (qsizetype i = shutdown + 1; i < lines.size(); ++i)
+            QCOMPARE(lines.at(i), QStringLiteral("Comms"));
+    }
+
+    // Any lock-file failure other than a live client's lock says what is wrong with the folder.
+    void unusableSiteFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("home"); // "@" stands for the test's own site folder
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a file where the folder should be") << "@/afile"
+                                                           << "it is a file, not a folder";
+        QTest::newRow("a file in the folder's path") << "@/afile/site"
+                                                     << "it does not exist and could not be made";
+        QTest::newRow("read-only folder") << "@/readonly"
+                                          << "it is read-only for this user";
+    }
+
+    void unusableSiteFolderIsNamed()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, why);
+        QFile file(m_site->path(QStringLiteral("afile")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QDir(m_site->path(QString())).mkdir(QStringLiteral("readonly"));
+        QFile::setPermissions(m_site->path(QStringLiteral("readonly")), QFile::ReadOwner | QFile::ExeOwner);
+        if (home.endsWith(QLatin1String("readonly")) &&
+            QFileInfo(m_site->path(QStringLiteral("readonly"))).isWritable())
+            QSKIP("this user may write a read-only folder (root)");
+        home.replace(QLatin1Char('@'), QDir::cleanPath(m_site->path(QString())));
+        const QByteArray saved = qgetenv("VANTOREL_HOME");
+        qputenv("VANTOREL_HOME", home.toUtf8());
+        ClientMain client;
+        const int code = client.Main();
+        qputenv("VANTOREL_HOME", saved);
+        QCOMPARE(code, 1);
+        QCOMPARE(m_boxes->texts().size(), 1);
+        const QString shown = m_boxes->texts().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("Vantorel cannot start on the site folder ") + home + ": "),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(why), qPrintable(shown));
     }
 
     void secondInstanceIsRefused()

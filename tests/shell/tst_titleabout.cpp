@@ -2,9 +2,14 @@
 #include "programversion.h"
 #include "titleform.h"
 
+#include "helpcontentsform.h"
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 // The splash and About windows.
@@ -13,6 +18,17 @@ class TestTitleAbout : public QObject
     Q_OBJECT
 
 private slots:
+    void helpClosesFromItself()
+    {
+        QPointer<HelpContentsForm> help = new HelpContentsForm;
+        help->show();
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        auto *buttons = help->findChild<QDialogButtonBox *>(QStringLiteral("HelpCloseButtons"));
+        QVERIFY(buttons);
+        buttons->button(QDialogButtonBox::Close)->click();
+        QTRY_VERIFY(help.isNull()); // closed, and gone with it
+    }
+
     void versionText()
     {
         const QString text = ProgramVersion::text();

@@ -42,6 +42,13 @@ bool RunningClient::terminate(int timeoutMs)
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+bool RunningClient::terminateAny(int timeoutMs)
+{
+    if (!isRunning() || ::kill(pid_t(m_process.processId()), SIGTERM) != 0)
+        return false;
+    return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit;
+}
+
 QByteArray RunningClient::output()
 {
     m_output += m_process.readAll();

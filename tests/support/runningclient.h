@@ -21,6 +21,9 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // SIGTERM, then waits for the end. True when the client ended by itself with exit code 0.
     bool terminate(int timeoutMs = 20000);
+    // SIGTERM, then waits for the end, whatever the exit code. True when the client ended in time.
+    bool terminateAny(int timeoutMs = 20000);
+    int exitCode() const { return m_process.exitCode(); }
     // Everything the client wrote to standard output and error.
     QByteArray output();
 

@@ -53,6 +53,8 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::readPipe()
 {
     char byte;
-    while (::read(pipeFds[0], &byte, 1) == 1)
+    while (::read(pipeFds[0], &byte, 1) == 1) {
+        m_requested = true;
         emit received(static_cast<unsigned char>(byte));
+    }
 }

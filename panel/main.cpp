@@ -1,0 +1,112 @@
+#include "lightpanel.h"
+#include "lightsform.h"
+#include "panelsettings.h"
+#include "screensaverwatch.h"
+#include "systemcommand.h"
+#include "terminationsignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+// A start-up failure: on standard error always, and in a box where a desktop can show one.
+int fail(QMessageBox::Icon icon, const QString &text)
+{
+    std::fprintf(stderr, "beamtile: %s\n", qPrintable(text));
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox(icon, QStringLiteral("Beamtile"), text, QMessageBox::Ok).exec();
+    return 1;
+}
+
+QString lockPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(QStringLiteral("beamtile.lock"));
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("beamtile-%1.lock").arg(qEnvironmentVariable("USER")));
+}
+
+} // namespace
+
+// The light panel: reads Beamtile.ini, binds port 1001, shows its window and tray icon.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Beamtile"));
+    // The panel lives in the tray: a hidden window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QLockFile instance(lockPath());
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(0)) {
+        return fail(QMessageBox::Information,
+                    QStringLiteral(
+                        "Beamtile is already running. If you can not see it, try looking for a LightBulb "
+                        "Icon in the System Tray next to the clock. Right Mouse button on this icon to see "
+                        "options."));
+    }
+
+    PanelSettings settings;
+    QString error;
+    if (!settings.GetParameters(PanelSettings::defaultPath(), &error))
+        return fail(QMessageBox::Critical, error);
+
+    // Per-user settings beside the window position: the address to bind (empty: any of this PC's)
+    // and the daily shutdown's command.
+    QSettings store;
+    const QString localIp = store.value(QStringLiteral("Comms/LocalIP")).toString().trimmed();
+    const SystemCommand shutdown(store.value(QStringLiteral("Shutdown/Command")).toString(),
+                                 QStringLiteral("systemctl poweroff"));
+
+    LightPanel panel(settings);
+    QObject::connect(&panel, &LightPanel::logLine,
+                     [](const QString &text) { std::fprintf(stderr, "beamtile: %s\n", qPrintable(text)); });
+    if (!panel.bind(localIp.isEmpty() ? QHostAddress() : QHostAddress(localIp), &error))
+        return fail(QMessageBox::Critical, error);
+
+    ScreenSaverWatch screenSaver;
+    panel.setScreenSaverQuery([&screenSaver] { return screenSaver.IsScreenSaverRunning(); });
+
+    LightsForm form(&panel);
+    form.setShutdown([shutdown, &panel](QString *why) {
+        emit panel.logLine(QStringLiteral("Shutdown: ") + shutdown.command());
+        return shutdown.run(why);
+    });
+    QObject::connect(&screenSaver, &ScreenSaverWatch::unavailable, &form,
+                     [&panel, &form](const QString &text) {
+                         emit panel.logLine(text);
+                         form.trayNotice(text);
+                     });
+    QObject::connect(&form, &LightsForm::closeProgramRequested, &app, [&panel] {
+        panel.closeProgram();
+        QCoreApplication::quit();
+    });
+    // The session ending and SIGTERM: the other panels are asked, then the closing preset.
+    bool ending = false;
+    const auto endSession = [&panel, &ending] {
+        if (ending)
+            return;
+        ending = true;
+        panel.sessionEnding();
+        QCoreApplication::quit();
+    };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [endSession](QSessionManager &) { endSession(); });
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [endSession](int) { endSession(); });
+
+    form.Form_Load();
+    panel.start();
+    form.show();
+    return app.exec();
+}

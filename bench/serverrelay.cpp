@@ -1,15 +1,14 @@
 // Relay throughput and latency of the network server: 100 clients on loopback, each on its own
-// address, and a bus on a pseudo-terminal that sends packets into the server's serial side, first
-// at the rate of a saturated 9600-baud bus, then in rounds as fast as the pseudo-terminal takes
-// them. Prints relayed datagrams per second (median and spread over the rounds, and as a multiple
-// of what the bus brings), the added latency from the server's serial read to the last client's
-// receive (median and 99th percentile), and lost relays.
+// address, and a bus on a pseudo-terminal that sends packets into the server's serial side, at the
+// rate of a saturated 9600-baud bus, at ten times that rate, and as fast as the pseudo-terminal
+// takes them (in rounds: median and spread, and a ratio to the bus rate). Prints relayed datagrams per
+// second, the latency from the server's serial read to the last client's receive (median, 99th percentile and
+// maximum), and lost relays.
 //
-// The server takes 127.A.B.1 and the clients 127.A.(B+1).1-100, with A and B derived from the
-// process id so that two runs on one machine never meet; `bench_serverrelay 127.A.B` names them.
-//
-// Run: build/bin/bench_serverrelay   (needs the right to bind UDP port 1000: root or
-// CAP_NET_BIND_SERVICE; its settings live in a temporary folder).
+// Run: build/bin/bench_serverrelay [--net 127.A.B]   (needs the right to bind UDP port 1000: root
+// or CAP_NET_BIND_SERVICE; its settings live in a temporary folder). The server takes 127.A.B.1
+// and the clients 127.A.B.11-110; without --net, A and B come from the process id, so that two
+// runs on one machine do not meet.
 
 #include "benchrounds.h"
 #include "clientlist.h"
@@ -20,6 +19,7 @@
 #include "velonpacket.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,36 +44,42 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ClientCount = 100;
-constexpr int PacedPackets = 600; // 5 s of a saturated 9600-baud bus
-constexpr int PacedRate = 120;    // packets per second: 960 bytes/s of 8-byte packets
+constexpr int FirstClientHost = 11;
+constexpr int PacedPackets = 600;    // 5 s of a saturated 9600-baud bus
+constexpr int PacedRate = 120;       // packets per second: 960 bytes/s of 8-byte packets
+constexpr int TenfoldPackets = 6000; // 5 s at ten times that rate
 constexpr int FullSpeedPackets = 20000;
 constexpr int FullSpeedRounds = 3;
 
-// The network of this run: 127.A.B.0 for the server, 127.A.(B+1).0 for the clients.
-quint32 network = 0;
+// 127.A.B: the network of this run. The server is host 1, the clients hosts 11-110.
+quint32 benchNet = 0;
 
-QString serverIp()
+quint32 hostAddress(int host)
 {
-    return QStringLiteral("127.%1.%2.1").arg((network >> 16) & 0xFF).arg((network >> 8) & 0xFF);
+    return benchNet << 8 | quint32(host);
 }
 
-// From "127.A.B" on the command line, else from the process id; B is even and below 254.
-bool chooseNetwork(int argc, char *argv[])
+QString hostText(int host)
 {
-    int a = 8 + int(getpid() % 240);
-    int b = 2 * int((getpid() / 240) % 126);
-    if (argc > 1) {
-        const QStringList parts = QString::fromLocal8Bit(argv[1]).split(QLatin1Char('.'));
-        bool okA = false;
-        bool okB = false;
-        if (parts.size() != 3 || parts[0] != QLatin1String("127"))
-            return false;
-        a = parts[1].toInt(&okA);
-        b = parts[2].toInt(&okB);
-        if (!okA || !okB || a < 0 || a > 255 || b < 0 || b > 253)
-            return false;
+    return QHostAddress(hostAddress(host)).toString();
+}
+
+// "--net 127.A.B", else A and B from the process id.
+bool chooseNet(const QStringList &args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--net"));
+    if (at < 0) {
+        const qint64 pid = QCoreApplication::applicationPid() % 50000;
+        benchNet = 127u << 16 | quint32(pid / 250 % 200 + 20) << 8 | quint32(pid % 250 + 1);
+        return true;
     }
-    network = 0x7F000000u | quint32(a) << 16 | quint32(b) << 8;
+    const QStringList parts = args.value(at + 1).split(QLatin1Char('.'));
+    bool ok = parts.size() == 3 && parts.at(0) == QLatin1String("127");
+    for (const QString &part : parts)
+        ok = ok && part.toUInt(&ok) <= 255;
+    if (!ok)
+        return false;
+    benchNet = 127u << 16 | parts.at(1).toUInt() << 8 | parts.at(2).toUInt();
     return true;
 }
 
@@ -137,7 +143,7 @@ public:
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(1001);
-            a.sin_addr.s_addr = htonl(network + 0x100u + 1 + quint32(i)); // 127.A.(B+1).(i+1)
+            a.sin_addr.s_addr = htonl(hostAddress(FirstClientHost + i));
             if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
                 std::perror("bind client");
                 std::exit(2);
@@ -163,7 +169,7 @@ public:
         sockaddr_in server{};
         server.sin_family = AF_INET;
         server.sin_port = htons(1000);
-        server.sin_addr.s_addr = htonl(network + 1);
+        server.sin_addr.s_addr = htonl(hostAddress(1));
         for (size_t i = 0; i < m_fds.size(); ++i) {
             const std::string poll = "POLL: HOSTNAME:bench" + std::to_string(i) + "ENDHOSTNAME";
             sendto(m_fds[i], poll.data(), poll.size(), 0, reinterpret_cast<sockaddr *>(&server),
@@ -255,6 +261,7 @@ struct Result
     double seconds = 0;
     double medianMs = 0;
     double p99Ms = 0;
+    double maxMs = 0;
 };
 
 // Writes packets [first, first + count) into the bus: paced at rate per second, or unpaced when 0.
@@ -316,6 +323,7 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
     if (!latencies.empty()) {
         r.medianMs = latencies[latencies.size() / 2];
         r.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+        r.maxMs = latencies.back();
     }
     r.seconds = lastReceive > firstRead ? (lastReceive - firstRead) / 1e9 : 0;
     return r;
@@ -324,22 +332,25 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
 void print(const char *title, int packets, const Result &r)
 {
     std::printf("%s\n  packets %d, relayed datagrams %ld in %.2f s: %.0f relayed datagrams/s\n"
-                "  latency serial read -> last client: median %.2f ms, p99 %.2f ms\n  lost relays: %ld\n",
+                "  latency serial read -> last client: median %.2f ms, p99 %.2f ms, max %.2f ms\n"
+                "  lost relays: %ld\n",
                 title, packets, r.relays, r.seconds, r.seconds > 0 ? r.relays / r.seconds : 0.0, r.medianMs,
-                r.p99Ms, r.lost);
+                r.p99Ms, r.maxMs, r.lost);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (!chooseNetwork(argc, argv)) {
-        std::fprintf(stderr, "usage: bench_serverrelay [127.A.B]  (B even, below 254)\n");
-        return 2;
-    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QCoreApplication app(argc, argv);
+    if (!chooseNet(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "usage: bench_serverrelay [--net 127.A.B]\n");
+        return 1;
+    }
+    std::printf("server %s, clients %s-%s\n", qPrintable(hostText(1)), qPrintable(hostText(FirstClientHost)),
+                qPrintable(hostText(FirstClientHost + ClientCount - 1)));
 
     Pty bus;
     {
@@ -350,8 +361,8 @@ int main(int argc, char *argv[])
         store.setValue("Comms/Databits", "8");
         store.setValue("Comms/StopBits", "1");
         store.setValue("Comms/ComPort", bus.slave);
-        store.setValue("Comms/LocalIP", serverIp());
-        store.setValue("Comms/BroadcastAddress", serverIp().chopped(1) + QStringLiteral("255"));
+        store.setValue("Comms/LocalIP", hostText(1));
+        store.setValue("Comms/BroadcastAddress", hostText(255));
     }
     SerialBusPort port;
     NoLines lines;
@@ -364,7 +375,7 @@ int main(int argc, char *argv[])
     }
     engine.RemoveClientsTimer.start();
 
-    const int total = PacedPackets + FullSpeedRounds * FullSpeedPackets;
+    const int total = PacedPackets + TenfoldPackets + FullSpeedRounds * FullSpeedPackets;
     Tracker tracker(total);
     QObject::connect(engine.link(), &SerialLink::packetReceived, &app, [&](const QByteArray &packet) {
         if (packet.size() != VelonPacket::Size)
@@ -388,15 +399,18 @@ int main(int argc, char *argv[])
     wait.start(10);
     app.exec();
     wait.stop();
-    std::printf("server %s, clients logged on: %d\n", qPrintable(serverIp()), engine.clients()->size());
+    std::printf("clients logged on: %d\n", engine.clients()->size());
     receivers.start(&tracker);
 
     print("saturated 9600-baud bus (120 packets/s for 5 s)", PacedPackets,
           runPhase(app, tracker, bus.master, 0, PacedPackets, PacedRate));
+    print("ten times a saturated bus (1200 packets/s for 5 s)", TenfoldPackets,
+          runPhase(app, tracker, bus.master, PacedPackets, TenfoldPackets, 10 * PacedRate));
     BenchRounds packetsPerSecond;
     for (int round = 0; round < FullSpeedRounds; ++round) {
         const Result r =
-            runPhase(app, tracker, bus.master, PacedPackets + round * FullSpeedPackets, FullSpeedPackets, 0);
+            runPhase(app, tracker, bus.master, PacedPackets + TenfoldPackets + round * FullSpeedPackets,
+                     FullSpeedPackets, 0);
         print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets, r);
         if (r.seconds > 0)
             packetsPerSecond.add(double(r.relays) / ClientCount / r.seconds);

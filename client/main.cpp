@@ -1,5 +1,5 @@
 #include "clientmain.h"
-#include "terminationwatcher.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 
@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     // The client ends through its shutdown sequence only, never because a window was hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TerminationWatcher watcher;
+    TerminationSignals watcher;
     ClientMain client(&watcher);
     return client.Main();
 }

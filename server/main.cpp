@@ -1,7 +1,8 @@
+#include "monitorlog.h"
 #include "serialbusport.h"
 #include "serialportmodemlines.h"
 #include "serverengine.h"
-#include "shutdownsignal.h"
+#include "terminationsignals.h"
 #include "vantorelserver.h"
 
 #include <QApplication>
@@ -17,9 +18,10 @@ int main(int argc, char *argv[])
     SerialBusPort port;
     SerialPortModemLines lines(&port);
     ServerEngine engine(&port, &lines);
+    engine.monitor()->setErrorStream(stderr);
     VantorelServer console(&engine);
-    ShutdownSignal shutdown;
-    QObject::connect(&shutdown, &ShutdownSignal::requested, &console, &VantorelServer::closeFromProgram);
+    TerminationSignals shutdown;
+    QObject::connect(&shutdown, &TerminationSignals::received, &console, &VantorelServer::closeFromProgram);
     bool unloaded = false;
     QObject::connect(&console, &VantorelServer::unloaded, &app, [&] {
         unloaded = true;

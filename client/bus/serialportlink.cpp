@@ -1,6 +1,6 @@
 #include "serialportlink.h"
 
-#include "numbertext.h"
+#include "seriallinesettings.h"
 #include "serialportpath.h"
 #include "velonpacket.h"
 
@@ -9,65 +9,6 @@
 namespace {
 constexpr int InitialPumpMs = 40;
 constexpr int InitialUsbDelayMs = 15;
-
-std::optional<QSerialPort::Parity> parityOf(const QString &text)
-{
-    const QString first = text.trimmed().left(1).toLower();
-    switch (first.isEmpty() ? '\0' : first.at(0).toLatin1()) {
-    case 'n':
-        return QSerialPort::NoParity;
-    case 'e':
-        return QSerialPort::EvenParity;
-    case 'o':
-        return QSerialPort::OddParity;
-    case 'm':
-        return QSerialPort::MarkParity;
-    case 's':
-        return QSerialPort::SpaceParity;
-    default:
-        return std::nullopt;
-    }
-}
-
-QChar parityLetter(QSerialPort::Parity parity)
-{
-    switch (parity) {
-    case QSerialPort::EvenParity:
-        return QLatin1Char('e');
-    case QSerialPort::OddParity:
-        return QLatin1Char('o');
-    case QSerialPort::MarkParity:
-        return QLatin1Char('m');
-    case QSerialPort::SpaceParity:
-        return QLatin1Char('s');
-    default:
-        return QLatin1Char('n');
-    }
-}
-
-std::optional<QSerialPort::StopBits> stopBitsOf(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t == QLatin1String("1"))
-        return QSerialPort::OneStop;
-    if (t == QLatin1String("1.5"))
-        return QSerialPort::OneAndHalfStop;
-    if (t == QLatin1String("2"))
-        return QSerialPort::TwoStop;
-    return std::nullopt;
-}
-
-QString stopBitsText(QSerialPort::StopBits bits)
-{
-    switch (bits) {
-    case QSerialPort::OneAndHalfStop:
-        return QStringLiteral("1.5");
-    case QSerialPort::TwoStop:
-        return QStringLiteral("2");
-    default:
-        return QStringLiteral("1");
-    }
-}
 
 // A device that exists and that this user may open: a refusal to open it means another
 // program holds it.
@@ -160,17 +101,13 @@ SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
 
 bool SerialPortLink::applySettings(const SerialSettings &settings, QString *why)
 {
-    const int baud = NumberText::leadingInt(settings.baud);
-    const int dataBits = NumberText::leadingInt(settings.dataBits);
-    const auto parity = parityOf(settings.parity);
-    const auto stopBits = stopBitsOf(settings.stopBits);
-    if (baud <= 0 || dataBits < 5 || dataBits > 8 || !parity || !stopBits) {
+    const std::optional<SerialLineSettings> line =
+        SerialLineSettings::fromParts(settings.baud, settings.parity, settings.dataBits, settings.stopBits);
+    if (!line) {
         *why = QStringLiteral("the settings %1 are not a serial port's").arg(settings.settingsText());
         return false;
     }
-    const bool applied = m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::DataBits(dataBits)) &&
-                         m_port.setParity(*parity) && m_port.setStopBits(*stopBits) &&
-                         m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const bool applied = line->applyTo(m_port);
     if (!applied)
         *why = m_port.errorString();
     return applied;
@@ -191,11 +128,7 @@ void SerialPortLink::close()
 
 QString SerialPortLink::settingsText() const
 {
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(m_port.baudRate())
-        .arg(parityLetter(m_port.parity()))
-        .arg(int(m_port.dataBits()))
-        .arg(stopBitsText(m_port.stopBits()));
+    return SerialLineSettings::textOf(m_port);
 }
 
 void SerialPortLink::setUsbAdapterMode(bool on)

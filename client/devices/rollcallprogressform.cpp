@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QStyle>
 #include <QTableWidget>
 
 RollCallProgressForm::RollCallProgressForm(RollCallRun &run, QWidget *parent)
@@ -23,8 +24,13 @@ RollCallProgressForm::RollCallProgressForm(RollCallRun &run, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     const int widths[] = {133, 133, 75, 63, 75, 63}; // twips / 15, a little wider for the headers
-    for (int c = 0; c < 6; ++c)
+    int gridWidth = 2 * m_grid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < 6; ++c) {
         m_grid->setColumnWidth(c, widths[c]);
+        gridWidth += widths[c];
+    }
+    // Every column in sight, the answered version last among them, also once rows need the scroll bar.
+    m_grid->setMinimumWidth(gridWidth);
     m_list->setMaximumWidth(160);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_grid, 1);

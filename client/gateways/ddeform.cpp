@@ -73,6 +73,7 @@ void DDEform::showEvent(QShowEvent *event)
     }
     // Each opening after a failure or a close links again.
     m_setUp = true;
+    ExitButton->setEnabled(false);
     statuslabel->setText(LinkingText);
     m_bridge->start();
 }
@@ -90,6 +91,8 @@ void DDEform::linked()
 void DDEform::linkFailed(bool timeout, const QString &why)
 {
     m_setUp = false;
+    // Exit was held back only while the link was being made; with it given up, it closes the window.
+    ExitButton->setEnabled(true);
     if (m_actions.monitor)
         m_actions.monitor(QStringLiteral("Warning **"), QStringLiteral("Spreadsheet link not made: ") + why);
     if (timeout) {

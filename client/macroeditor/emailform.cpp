@@ -27,7 +27,9 @@ EmailForm::EmailForm(Services services, QWidget *owner)
     emailcombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     RecipientTextbox = new QLineEdit(this);
     subjecttextbox = new QLineEdit(this);
-    Messagetextbox = new QPlainTextEdit(QStringLiteral("Message"), this);
+    // "Message" only labels the empty box: as text it would end up in front of what is typed.
+    Messagetextbox = new QPlainTextEdit(this);
+    Messagetextbox->setPlaceholderText(QStringLiteral("Message"));
     NewButton = new QPushButton(QStringLiteral("New"), this);
     Deletebutton = new QPushButton(QStringLiteral("Delete"), this);
     OkButton = new QPushButton(QStringLiteral("Ok"), this);

@@ -5,13 +5,13 @@
 #include "databasemaintenance.h"
 #include "debugform.h"
 #include "messagebox.h"
-#include "terminationwatcher.h"
+#include "terminationsignals.h"
 #include "titleform.h"
 #include "vantorel.h"
 
 #include <QApplication>
 
-ClientMain::ClientMain(TerminationWatcher *watcher) : m_watcher(watcher) {}
+ClientMain::ClientMain(TerminationSignals *watcher) : m_watcher(watcher) {}
 
 ClientMain::~ClientMain()
 {
@@ -30,7 +30,7 @@ int ClientMain::Main()
 {
     // A termination request closes any box the start-up shows, so that it never waits for a click.
     if (m_watcher)
-        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, qApp,
+        QObject::connect(m_watcher, &TerminationSignals::received, qApp,
                          [] { MessageBox::closeAll(); });
     auto splash = std::make_unique<TitleForm>();
     splash->show();
@@ -60,7 +60,7 @@ int ClientMain::Main()
     m_window = std::make_unique<Vantorel>(std::move(splash), kept.replacements + kept.notices);
     QObject::connect(m_window.get(), &Vantorel::ended, qApp, [] { QCoreApplication::exit(0); });
     if (m_watcher) {
-        QObject::connect(m_watcher, &TerminationWatcher::terminateRequested, m_window.get(),
+        QObject::connect(m_watcher, &TerminationSignals::received, m_window.get(),
                          &Vantorel::requestTermination);
         if (m_watcher->requested())
             m_window->requestTermination();

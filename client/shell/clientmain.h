@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class TerminationWatcher;
+class TerminationSignals;
 class Vantorel;
 
 // The client's entry: the splash, the single-instance rule, the database maintenance, then the
@@ -12,7 +12,7 @@ class Vantorel;
 class ClientMain
 {
 public:
-    explicit ClientMain(TerminationWatcher *watcher = nullptr);
+    explicit ClientMain(TerminationSignals *watcher = nullptr);
     ~ClientMain();
 
     int Main();
@@ -22,7 +22,7 @@ public:
 private:
     bool terminationRequested() const;
 
-    TerminationWatcher *m_watcher;
+    TerminationSignals *m_watcher;
     SingleInstance m_instance;
     std::unique_ptr<Vantorel> m_window;
 };

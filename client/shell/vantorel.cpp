@@ -22,6 +22,7 @@
 #include "monitorhistory.h"
 #include "monitorlistviewform.h"
 #include "pcwatchdog.h"
+#include "planviewwindows.h"
 #include "programversion.h"
 #include "macroeditor.h"
 #include "macroform.h"
@@ -103,6 +104,7 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     wireServerLink();
     connect(m_pcWatchDog, &PcWatchDog::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
     wireControlWindows();
+    wirePlanView();
     m_devices = new Devices({this, m_menus, m_busLink, m_macros.get(), monitorSink()}, this);
 
     m_scheduleRunner = new ScheduleRunner(QTimeZone::systemTimeZone(), this);
@@ -291,6 +293,29 @@ void Vantorel::wireControlWindows()
     services.GetButtonChanges = [this] { m_macros->GetButtonChanges(); };
     m_controlWindows = new ControlWindows(services, m_menus, this);
     connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows, &ControlWindows::RightMouseonButton);
+}
+
+void Vantorel::wirePlanView()
+{
+    PlanViewServices s;
+    s.areaPreset = [this](int area) { return m_busLink->state().AreaPreset(area); };
+    s.askCurrentPreset = [this](int area) { m_directControl.AskforCurrentPreset(area); };
+    s.isIndicatorArea = [this](int area) { return m_macros->indicatorAreas().contains(area); };
+    s.getIndicatorChanges = [this] { m_macros->GetIndicatorChanges(); };
+    s.locked = [this] { return m_settings.lockPlanview; };
+    s.showFloatingPresets = [this](int area, qint64 id, const QPoint &at) {
+        m_controlWindows->showFloatingPresets(area, id, at);
+    };
+    s.showLightLevels = [this](int area) { m_controlWindows->showLightLevels(area); };
+    s.monitor = [this](const QString &origin, const QString &comment) {
+        m_monitor->addEvent(origin, comment);
+    };
+    m_planViewWindows = new PlanViewWindows(std::move(s), m_menus, this);
+    connect(&m_busLink->decoder(), &ReceiveDecoder::presetHeard, m_planViewWindows,
+            &PlanViewWindows::presetHeard);
+    connect(m_serverLink, &ServerLink::areaStatusHeard, m_planViewWindows, &PlanViewWindows::presetHeard);
+    connect(m_macros.get(), &MacroRuntime::planViewRequested, m_planViewWindows,
+            &PlanViewWindows::NavigatePlanView);
 }
 
 void Vantorel::sendRS232(const QByteArray &packet)

@@ -26,6 +26,7 @@ class MainButtonPanel;
 class MainMenus;
 class MonitorListViewForm;
 class PcWatchDog;
+class PlanViewWindows;
 class QAction;
 class QLabel;
 class ScheduleGroupsForm;
@@ -103,6 +104,8 @@ public:
     const DirectControl &directControl() const { return m_directControl; }
     // The area, preset and channel windows (naming, light levels, direct control, floating presets).
     ControlWindows *controlWindows() const { return m_controlWindows; }
+    // The plan view and its view tree.
+    PlanViewWindows *planViewWindows() const { return m_planViewWindows; }
     void sendRS232(const QByteArray &packet);
     void SendCustomCode(const QString &code);
     void SendChannelAtLevel(int area, int channelByte, int level, int fade);
@@ -158,6 +161,7 @@ private:
     void wireServerLink();
     void wireGateways();
     void wireControlWindows();
+    void wirePlanView();
 
     std::unique_ptr<TitleForm> m_splash;
     std::unique_ptr<MonitorListViewForm> m_monitor;
@@ -171,6 +175,7 @@ private:
     PcWatchDog *m_pcWatchDog;
     DirectControl m_directControl;
     ControlWindows *m_controlWindows = nullptr;
+    PlanViewWindows *m_planViewWindows = nullptr;
     ScheduleRunner *m_scheduleRunner = nullptr;
     MacroEditor *m_macroEditor = nullptr;
     SchedulingWindows *m_schedulingWindows = nullptr;

@@ -6,9 +6,7 @@
 #include "udpendpoint.h"
 
 ClientSender::ClientSender(UdpEndpoint *endpoint, ClientList *clients, QObject *parent)
-    : QObject(parent)
-    , m_endpoint(endpoint)
-    , m_clients(clients)
+    : QObject(parent), m_endpoint(endpoint), m_clients(clients)
 {
 }
 
@@ -16,6 +14,11 @@ void ClientSender::sendToAll(const QByteArray &datagram)
 {
     for (const ClientList::Client &c : m_clients->clients())
         m_endpoint->send(datagram, c.host);
+}
+
+void ClientSender::sendTo(const QByteArray &datagram, const QHostAddress &client)
+{
+    m_endpoint->send(datagram, client);
 }
 
 void ClientSender::relayToAll(const QByteArray &datagram)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,8 @@ public:
     ClientSender(UdpEndpoint *endpoint, ClientList *clients, QObject *parent = nullptr);
 
     void sendToAll(const QByteArray &datagram);
+    // One client only, errors ignored.
+    void sendTo(const QByteArray &datagram, const QHostAddress &client);
     void relayToAll(const QByteArray &datagram);
 
     // "WINSOCK ERROR at <date time> <error> at <address>", empty after a good relay.

@@ -4,9 +4,7 @@
 #include "modemlines.h"
 
 LineSupervision::LineSupervision(ModemLines *lines, ClientSender *sender, QObject *parent)
-    : QObject(parent)
-    , m_lines(lines)
-    , m_sender(sender)
+    : QObject(parent), m_lines(lines), m_sender(sender)
 {
     CDCTSTimer.setInterval(1000);
     connect(&CDCTSTimer, &QTimer::timeout, this, &LineSupervision::CDCTSTimer_Timer);
@@ -80,6 +78,16 @@ void LineSupervision::SendVelonCableStatus()
 void LineSupervision::SendVelonVoltageStatus()
 {
     m_sender->sendToAll(m_cts ? VoltageLow : VoltageOK);
+}
+
+void LineSupervision::SendVelonCableStatus(const QHostAddress &client)
+{
+    m_sender->sendTo(m_cd ? CableUnplugged : CableOK, client);
+}
+
+void LineSupervision::SendVelonVoltageStatus(const QHostAddress &client)
+{
+    m_sender->sendTo(m_cts ? VoltageLow : VoltageOK, client);
 }
 
 void LineSupervision::CDCTSTimer_Timer()

@@ -2,6 +2,7 @@
 
 #include "linepulsetrain.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -39,6 +40,9 @@ public:
 
     void SendVelonCableStatus();
     void SendVelonVoltageStatus();
+    // The same to one client (a newcomer: the others heard the status when it last changed).
+    void SendVelonCableStatus(const QHostAddress &client);
+    void SendVelonVoltageStatus(const QHostAddress &client);
 
     // Once a second: the boxes follow the port's inputs.
     void CDCTSTimer_Timer();

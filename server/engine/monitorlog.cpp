@@ -1,5 +1,6 @@
 #include "monitorlog.h"
 
+#include "clock.h"
 #include "datetext.h"
 
 #include <QCollator>
@@ -27,10 +28,7 @@ QString cell(const MonitorLog::Row &r, int column)
 }
 } // namespace
 
-MonitorLog::MonitorLog(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+MonitorLog::MonitorLog(QObject *parent) : QAbstractTableModel(parent) {}
 
 void MonitorLog::MonitorAdditem(const QString &type, const QString &data, const QString &dateTime,
                                 const QString &origin)
@@ -46,6 +44,15 @@ void MonitorLog::add(const QString &type, const QString &data, const QDateTime &
 
 void MonitorLog::append(Row row)
 {
+    if (m_errorStream && row.type == TypeError) {
+        const QByteArray line = (Clock::now().toString(Qt::ISODate) + QLatin1Char(' ') + row.type +
+                                 QLatin1Char(' ') + row.data + QLatin1Char(' ') + row.origin)
+                                    .simplified()
+                                    .toLocal8Bit() +
+                                '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), m_errorStream);
+        std::fflush(m_errorStream);
+    }
     row.number = ++m_number;
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
@@ -91,7 +98,8 @@ void MonitorLog::sortRows(int column, Qt::SortOrder order)
     if (order == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), less);
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) { return less(b, a); });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const Row &a, const Row &b) { return less(b, a); });
     emit layoutChanged();
 }
 
@@ -123,9 +131,9 @@ QColor MonitorLog::foreground(const QString &type)
     static const QStringList white = {QStringLiteral("System"), QStringLiteral("ERROR ***"),
                                       QStringLiteral("Direct Control"), QStringLiteral("Start"),
                                       QStringLiteral("Shutdown")};
-    static const QStringList gridDefault = {QStringLiteral("232/485"),      QStringLiteral("TCP/IP"),
-                                            QStringLiteral("Scheduler"),    QStringLiteral("10min Marker"),
-                                            QStringLiteral("HeartBeat"),    QStringLiteral("Outlook"),
+    static const QStringList gridDefault = {QStringLiteral("232/485"),   QStringLiteral("TCP/IP"),
+                                            QStringLiteral("Scheduler"), QStringLiteral("10min Marker"),
+                                            QStringLiteral("HeartBeat"), QStringLiteral("Outlook"),
                                             QStringLiteral("Planview")};
     if (white.contains(type))
         return QColor(255, 255, 255);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstdio>
+
 // The server's traffic grid ("COM Port activity"): one row per packet and event, numbered from
 // the server's start (the number is never reset), the newest 9999 kept, coloured by type.
 // Column 0 is empty and hidden; columns 1-5 are "#", "Type", "RS232/485 Data", "Date/Time", "Origin".
@@ -36,7 +38,8 @@ public:
 
     // Appends a row. dateTime is read as a date and time in the regional format and written as
     // "dd/mm/yyyy HH:mm:ss"; a text that is no date is written unchanged.
-    void MonitorAdditem(const QString &type, const QString &data, const QString &dateTime, const QString &origin);
+    void MonitorAdditem(const QString &type, const QString &data, const QString &dateTime,
+                        const QString &origin);
     // The same for a moment already known (the receive path logs many rows a second).
     void add(const QString &type, const QString &data, const QDateTime &moment, const QString &origin);
 
@@ -44,6 +47,10 @@ public:
     void restart(const QDateTime &moment);
     // Sorts the entry rows by one column: numbers as numbers, other text as text.
     void sortRows(int column, Qt::SortOrder order);
+
+    // Headless nobody sees the grid: every "ERROR ***" row is also written to this stream (standard
+    // error in the program, so the journal of a service keeps it), one line each with its time.
+    void setErrorStream(FILE *stream) { m_errorStream = stream; }
 
     const QList<Row> &rows() const { return m_rows; }
     qint64 lastNumber() const { return m_number; }
@@ -66,4 +73,5 @@ private:
 
     QList<Row> m_rows;
     qint64 m_number = 0;
+    FILE *m_errorStream = nullptr;
 };

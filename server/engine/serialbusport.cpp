@@ -1,57 +1,11 @@
 #include "serialbusport.h"
 
-SerialBusPort::SerialBusPort(QObject *parent)
-    : BusPort(parent)
+#include "seriallinesettings.h"
+
+SerialBusPort::SerialBusPort(QObject *parent) : BusPort(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &BusPort::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialBusPort::onError);
-}
-
-bool SerialBusPort::parseLineSettings(const QString &text, LineSettings &out)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return false;
-    bool ok = false;
-    out.baud = parts.at(0).trimmed().toInt(&ok);
-    if (!ok || out.baud <= 0)
-        return false;
-    const QString parity = parts.at(1).trimmed().toLower();
-    if (parity.isEmpty())
-        return false;
-    switch (parity.front().toLatin1()) {
-    case 'n':
-        out.parity = QSerialPort::NoParity;
-        break;
-    case 'e':
-        out.parity = QSerialPort::EvenParity;
-        break;
-    case 'o':
-        out.parity = QSerialPort::OddParity;
-        break;
-    case 'm':
-        out.parity = QSerialPort::MarkParity;
-        break;
-    case 's':
-        out.parity = QSerialPort::SpaceParity;
-        break;
-    default:
-        return false;
-    }
-    const int bits = parts.at(2).trimmed().toInt(&ok);
-    if (!ok || bits < 5 || bits > 8)
-        return false;
-    out.dataBits = QSerialPort::DataBits(bits);
-    const QString stop = parts.at(3).trimmed();
-    if (stop == QLatin1String("1"))
-        out.stopBits = QSerialPort::OneStop;
-    else if (stop == QLatin1String("1.5"))
-        out.stopBits = QSerialPort::OneAndHalfStop;
-    else if (stop == QLatin1String("2"))
-        out.stopBits = QSerialPort::TwoStop;
-    else
-        return false;
-    return true;
 }
 
 BusPort::OpenError SerialBusPort::open(const QString &devicePath, const QString &lineSettings)
@@ -60,8 +14,8 @@ BusPort::OpenError SerialBusPort::open(const QString &devicePath, const QString 
     m_error.clear();
     m_path = devicePath;
     m_port.setPortName(devicePath);
-    LineSettings line;
-    if (!parseLineSettings(lineSettings, line)) {
+    const std::optional<SerialLineSettings> line = SerialLineSettings::fromText(lineSettings);
+    if (!line) {
         m_error = QStringLiteral("The line settings \"%1\" are incomplete or not valid").arg(lineSettings);
         return OpenError::Settings;
     }
@@ -80,10 +34,7 @@ BusPort::OpenError SerialBusPort::open(const QString &devicePath, const QString 
             return OpenError::Other;
         }
     }
-    const bool applied = m_port.setBaudRate(line.baud) && m_port.setParity(line.parity) &&
-                         m_port.setDataBits(line.dataBits) && m_port.setStopBits(line.stopBits) &&
-                         m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!applied) {
+    if (!line->applyTo(m_port)) {
         m_error = m_port.errorString();
         m_port.close();
         return OpenError::Settings;

@@ -23,16 +23,6 @@ public:
 
     QSerialPort *serialPort() { return &m_port; }
 
-    struct LineSettings
-    {
-        qint32 baud = 0;
-        QSerialPort::Parity parity = QSerialPort::NoParity;
-        QSerialPort::DataBits dataBits = QSerialPort::Data8;
-        QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-    };
-    // Reads "9600,n,8,1"; false when a part is missing or not one the port knows.
-    static bool parseLineSettings(const QString &text, LineSettings &out);
-
 private:
     void onError(QSerialPort::SerialPortError error);
 

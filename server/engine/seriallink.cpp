@@ -1,5 +1,6 @@
 #include "seriallink.h"
 
+#include "busnotice.h"
 #include "busport.h"
 #include "clock.h"
 #include "datetext.h"
@@ -11,11 +12,7 @@
 #include <algorithm>
 
 SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent)
-    : QObject(parent)
-    , m_port(port)
-    , m_queue(queue)
-    , m_monitor(monitor)
-    , m_history(new ReleaseHistory(this))
+    : QObject(parent), m_port(port), m_queue(queue), m_monitor(monitor), m_history(new ReleaseHistory(this))
 {
     ReleaseRateTimer.setInterval(IdleInterval);
     connect(&ReleaseRateTimer, &QTimer::timeout, this, &SerialLink::ReleaseRateTimer_Timer);
@@ -24,7 +21,10 @@ SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor,
     connect(&USBDelayTimer, &QTimer::timeout, this, &SerialLink::USBDelayTimer_Timer);
     m_quietTimer.setSingleShot(true);
     m_quietTimer.setInterval(QuietInterval);
-    connect(&m_quietTimer, &QTimer::timeout, this, &SerialLink::flushHeld);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] { handOn(m_framer.flushStray()); });
+    m_abandonTimer.setSingleShot(true);
+    m_abandonTimer.setInterval(PacketFramer::AbandonAfterMs);
+    connect(&m_abandonTimer, &QTimer::timeout, this, &SerialLink::flushHeld);
     connect(port, &BusPort::readyRead, this, &SerialLink::Comm1_OnComm);
 }
 
@@ -38,14 +38,9 @@ void SerialLink::setReleaseRate(int milliseconds)
     m_releaseRate = milliseconds;
 }
 
-bool SerialLink::queuePacket(const QByteArray &packet, const QString &sender)
+TransmitQueue::Refusal SerialLink::queuePacket(const QByteArray &packet, const QString &sender)
 {
-    const QDateTime now = Clock::now();
-    if (m_queue->enqueue(packet, sender, now))
-        return true;
-    m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(packet), now,
-                   QStringLiteral("Transmit queue full (%1), refused from %2").arg(m_queue->limit()).arg(sender));
-    return false;
+    return m_queue->enqueue(packet, sender, Clock::now());
 }
 
 void SerialLink::startRelease()
@@ -58,6 +53,7 @@ void SerialLink::resetReadState()
 {
     m_framer.clear();
     m_quietTimer.stop();
+    m_abandonTimer.stop();
 }
 
 void SerialLink::ReleaseRateTimer_Timer()
@@ -73,7 +69,9 @@ void SerialLink::ReleaseRateTimer_Timer()
     while (!m_queue->isEmpty() && m_queue->head().writes >= m_maxWrites) {
         const TransmitQueue::Entry dropped = m_queue->takeHead();
         m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(dropped.packet), Clock::now(),
-                       QStringLiteral("No echo after %1 writes, dropped (from %2)").arg(m_maxWrites).arg(dropped.sender));
+                       QStringLiteral("No echo after %1 writes, dropped (from %2)")
+                           .arg(m_maxWrites)
+                           .arg(dropped.sender));
     }
     if (m_queue->isEmpty()) {
         ReleaseRateTimer.stop();
@@ -104,8 +102,8 @@ void SerialLink::readSerial()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
-    for (const QByteArray &chunk : m_framer.feed(bytes))
-        serialChunk(chunk);
+    handOn(m_framer.feed(bytes));
+    watchSilence();
     if (m_framer.pending() > 0)
         m_quietTimer.start();
     else
@@ -114,13 +112,50 @@ void SerialLink::readSerial()
 
 void SerialLink::flushHeld()
 {
-    const QList<QByteArray> chunks = m_framer.flush();
+    handOn(m_framer.flush());
+}
+
+void SerialLink::watchSilence()
+{
+    if (m_framer.holdsBegunPacket())
+        m_abandonTimer.start();
+    else
+        m_abandonTimer.stop();
+}
+
+void SerialLink::handOn(const QList<QByteArray> &chunks)
+{
     for (const QByteArray &chunk : chunks) {
+        if (!keep(chunk))
+            continue;
         if (m_usbMode)
             usbChunk(chunk);
         else
             serialChunk(chunk);
     }
+}
+
+bool SerialLink::keep(const QByteArray &chunk)
+{
+    if (chunk.size() == VelonPacket::Size) {
+        const auto start = quint8(chunk.front());
+        if (start == VelonPacket::LogicalStart || start == VelonPacket::PhysicalStart)
+            return true;
+    }
+    if (BusNotice::isNotice(chunk))
+        return true;
+    m_noiseBytes += chunk.size();
+    m_noiseUnreported += chunk.size();
+    if (!m_noiseReported.isValid() || m_noiseReported.elapsed() >= NoiseReportInterval) {
+        m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(chunk.left(VelonPacket::Size)),
+                       Clock::now(),
+                       QStringLiteral("Line noise dropped: %1 bytes (%2 since start)")
+                           .arg(m_noiseUnreported)
+                           .arg(m_noiseBytes));
+        m_noiseUnreported = 0;
+        m_noiseReported.start();
+    }
+    return false;
 }
 
 void SerialLink::serialChunk(const QByteArray &chunk)
@@ -147,7 +182,8 @@ void SerialLink::usbChunk(const QByteArray &chunk)
 {
     if (!m_queue->isEmpty() && m_queue->head().packet == chunk)
         m_queue->takeHead();
-    emit packetReceived(chunk, InboxLine{VelonPacket::text(chunk), DateText::dateTime(Clock::now()), OriginUsb});
+    emit packetReceived(chunk,
+                        InboxLine{VelonPacket::text(chunk), DateText::dateTime(Clock::now()), OriginUsb});
 }
 
 void SerialLink::USBDelayTimer_Timer()
@@ -167,9 +203,9 @@ void SerialLink::USBDelayTimer_Timer()
 void SerialLink::readUsb(bool lineQuiet)
 {
     QList<QByteArray> chunks = m_framer.feed(m_port->readAll());
-    // After a quiet spell whatever is held is complete; in a burst it waits for the rest.
+    // After a quiet spell stray bytes are complete; a begun packet waits for its rest.
     if (lineQuiet)
-        chunks += m_framer.flush();
-    for (const QByteArray &chunk : chunks)
-        usbChunk(chunk);
+        chunks += m_framer.flushStray();
+    handOn(chunks);
+    watchSilence();
 }

@@ -2,15 +2,16 @@
 
 #include "inboxline.h"
 #include "packetframer.h"
+#include "transmitqueue.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 class BusPort;
 class MonitorLog;
 class ReleaseHistory;
-class TransmitQueue;
 
 // The traffic on the bus port: the release timer writes the queue's head at the release rate
 // until the bus echoes exactly its bytes back (a head that never echoes is dropped after a bounded
@@ -19,17 +20,22 @@ class TransmitQueue;
 //
 // Serial mode reads as the bytes arrive; USB mode (an adapter that delivers in bursts) reads once
 // the port has been quiet for the USB delay.
+//
+// Only what the protocol carries goes on to the clients: 8-byte frames, the shutdown notice and
+// the start message. Any other bytes are line noise: dropped, counted, and reported in an
+// "ERROR ***" row at most once a second.
 class SerialLink : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int IdleInterval = 10;      // ms: the first write after the timer is switched on
-    static constexpr int DefaultUsbDelay = 25;   // ms: used when the stored delay is missing or 0
-    // ms: how long the line stays quiet before held bytes are let out as one chunk. Longer than the
-    // gaps a USB adapter leaves inside one packet, so that a split echo still retires its head.
+    static constexpr int IdleInterval = 10;    // ms: the first write after the timer is switched on
+    static constexpr int DefaultUsbDelay = 25; // ms: used when the stored delay is missing or 0
+    // ms: how long the line stays quiet before stray bytes are let out as one chunk. A begun
+    // packet waits for its rest until the framer's much longer silence gives it up.
     static constexpr int QuietInterval = 100;
-    static constexpr int UsbBurstLimit = 1024;   // bytes: read at once in USB mode, quiet or not
+    static constexpr int UsbBurstLimit = 1024;          // bytes: read at once in USB mode, quiet or not
+    static constexpr qint64 NoiseReportInterval = 1000; // ms
 
     static inline const QString OriginEcho = QStringLiteral("Network");
     static inline const QString OriginSerial = QStringLiteral("Comms:");
@@ -38,6 +44,7 @@ public:
     SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent = nullptr);
 
     ReleaseHistory *history() const { return m_history; }
+    TransmitQueue *queue() const { return m_queue; }
 
     void setUsbMode(bool on) { m_usbMode = on; }
     bool usbMode() const { return m_usbMode; }
@@ -50,12 +57,16 @@ public:
     void setMaxWrites(int writes) { m_maxWrites = writes; }
     int maxWrites() const { return m_maxWrites; }
 
-    // Appends a packet to the transmit queue. Refused with an "ERROR ***" row when the queue is full.
-    bool queuePacket(const QByteArray &packet, const QString &sender);
+    // Appends a packet to the transmit queue in its sender's turn; the caller reports a refusal.
+    TransmitQueue::Refusal queuePacket(const QByteArray &packet, const QString &sender);
     // Switches ReleaseRateTimer on; a timer already running keeps its rhythm.
     void startRelease();
     // The port was (re)opened: bytes held from the old link are forgotten.
     void resetReadState();
+    // Bytes of line noise dropped since the server started.
+    qint64 noiseBytes() const { return m_noiseBytes; }
+    // Bytes read but not yet handed on: the start of a frame, or noise still to be judged.
+    qint64 heldBytes() const { return m_framer.pending(); }
 
     // One release tick.
     void ReleaseRateTimer_Timer();
@@ -79,6 +90,11 @@ private:
     void readUsb(bool lineQuiet);
     void usbChunk(const QByteArray &chunk);
     void flushHeld();
+    void handOn(const QList<QByteArray> &chunks);
+    // True when the chunk is something the protocol carries; otherwise it is counted as noise.
+    bool keep(const QByteArray &chunk);
+    // After bytes arrived: a begun packet is given up only after a long silence from now on.
+    void watchSilence();
 
     BusPort *m_port;
     TransmitQueue *m_queue;
@@ -86,6 +102,10 @@ private:
     ReleaseHistory *m_history;
     PacketFramer m_framer;
     QTimer m_quietTimer;
+    QTimer m_abandonTimer;
+    QElapsedTimer m_noiseReported;
+    qint64 m_noiseBytes = 0;
+    qint64 m_noiseUnreported = 0;
     bool m_usbMode = false;
     int m_releaseRate = 80;
     int m_maxWrites = 10;

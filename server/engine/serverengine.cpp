@@ -13,33 +13,28 @@
 #include "seriallink.h"
 #include "serialportpath.h"
 #include "transmitqueue.h"
+#include "velonpacket.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
 
 ServerEngine::ServerEngine(BusPort *port, ModemLines *lines, QObject *parent)
-    : QObject(parent)
-    , m_port(port)
-    , m_monitor(new MonitorLog(this))
-    , m_queue(new TransmitQueue(this))
-    , m_link(new SerialLink(port, m_queue, m_monitor, this))
-    , m_clients(new ClientList(this))
-    , m_endpoint(new UdpEndpoint(this))
-    , m_sender(new ClientSender(m_endpoint, m_clients, this))
-    , m_relay(new BusRelay(m_sender, this))
-    , m_areas(new AreaPresetTable(this))
-    , m_lines(new LineSupervision(lines, m_sender, this))
-    , m_addressChanger(new AddressChanger(m_monitor, this))
-    , m_handler(new DatagramHandler(DatagramHandler::Services{m_endpoint, m_clients, m_sender, m_link, m_areas,
-                                                              m_lines, m_addressChanger, m_monitor},
+    : QObject(parent), m_port(port), m_monitor(new MonitorLog(this)), m_queue(new TransmitQueue(this)),
+      m_link(new SerialLink(port, m_queue, m_monitor, this)), m_clients(new ClientList(this)),
+      m_endpoint(new UdpEndpoint(this)), m_sender(new ClientSender(m_endpoint, m_clients, this)),
+      m_relay(new BusRelay(m_sender, this)), m_areas(new AreaPresetTable(this)),
+      m_lines(new LineSupervision(lines, m_sender, this)),
+      m_addressChanger(new AddressChanger(m_monitor, this)),
+      m_handler(new DatagramHandler(DatagramHandler::Services{m_endpoint, m_clients, m_sender, m_link,
+                                                              m_areas, m_lines, m_addressChanger, m_monitor},
                                     this))
 {
     connect(m_link, &SerialLink::packetReceived, m_relay, &BusRelay::append);
     connect(m_relay, &BusRelay::areaPresetHeard, this, &ServerEngine::AreaPresetMessage);
     connect(m_endpoint, &UdpEndpoint::datagramArrived, m_handler, &DatagramHandler::Winsock1_DataArrival);
-    connect(m_port, &BusPort::lost, this, [this](const QString &error) {
-        m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), QStringLiteral("Serial port lost: ") + error);
-    });
+    connect(m_port, &BusPort::lost, this, &ServerEngine::portLost);
+    ReopenPortTimer.setInterval(ReopenInterval);
+    connect(&ReopenPortTimer, &QTimer::timeout, this, &ServerEngine::ReopenPortTimer_Timer);
 
     RemoveClientsTimer.setInterval(3000);
     connect(&RemoveClientsTimer, &QTimer::timeout, m_clients, &ClientList::age);
@@ -90,6 +85,8 @@ ServerEngine::OpenOutcome ServerEngine::OpenComms()
     m_link->setUsbDelay(s.usbDelay);
     m_link->setMaxWrites(s.maxWrites);
     m_queue->setLimit(s.queueLimit);
+    m_queue->setSenderLimit(s.senderQueueLimit);
+    m_handler->limiter().setRate(s.senderRate);
     m_clients->setLimit(s.clientLimit);
     m_handler->setAdminHosts(s.adminHosts);
     m_addressChanger->configure(s.networkConnection, s.networkCommand, s.restartCommand);
@@ -102,13 +99,18 @@ ServerEngine::OpenOutcome ServerEngine::OpenComms()
     m_endpoint->setBroadcastAddress(broadcast);
     m_primary = s.primary;
 
+    ReopenPortTimer.stop();
     m_port->close();
     m_link->resetReadState();
-    outcome.portError = m_port->open(SerialPortPath::resolve(s.comPort), s.lineSettingsText());
+    m_lineSettings = s.lineSettingsText();
+    outcome.portError = m_port->open(SerialPortPath::resolve(s.comPort), m_lineSettings);
     if (outcome.portError != BusPort::OpenError::None) {
         outcome.portErrorText = m_port->errorString();
         m_monitor->add(MonitorLog::TypeError, QString(), now,
                        QStringLiteral("Serial port %1 not opened: %2").arg(s.comPort, outcome.portErrorText));
+        // A device that is missing or held may come (back): keep trying. Wrong settings stay wrong.
+        if (outcome.portError != BusPort::OpenError::Settings && !s.comPort.isEmpty())
+            ReopenPortTimer.start();
     }
 
     if (!s.localIp.isEmpty() && QHostAddress(s.localIp).isNull())
@@ -125,6 +127,33 @@ ServerEngine::OpenOutcome ServerEngine::OpenComms()
     }
     emit detailsChanged();
     return outcome;
+}
+
+void ServerEngine::portLost(const QString &error)
+{
+    m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(),
+                   QStringLiteral("Serial port %1 lost: %2").arg(m_configuredPort, error));
+    m_link->resetReadState();
+    ReopenPortTimer.start();
+    emit detailsChanged();
+}
+
+void ServerEngine::ReopenPortTimer_Timer()
+{
+    if (m_port->isOpen()) {
+        ReopenPortTimer.stop();
+        return;
+    }
+    // The path is resolved again: an adapter plugged back in may come back under another name.
+    const QString device = SerialPortPath::resolve(m_configuredPort);
+    if (device.isEmpty() || m_port->open(device, m_lineSettings) != BusPort::OpenError::None)
+        return;
+    ReopenPortTimer.stop();
+    m_link->resetReadState();
+    m_monitor->add(MonitorLog::TypeSystem, QString(), Clock::now(),
+                   QStringLiteral("Serial port %1 open again (%2)").arg(m_configuredPort, device));
+    m_link->startRelease();
+    emit detailsChanged();
 }
 
 void ServerEngine::setPrimaryServer(bool primary)
@@ -145,7 +174,8 @@ QString ServerEngine::ipAddress() const
 
 QString ServerEngine::portsUsed() const
 {
-    return QString::number(m_endpoint->serverPort()) + QStringLiteral(", ") + QString::number(m_endpoint->clientPort());
+    return QString::number(m_endpoint->serverPort()) + QStringLiteral(", ") +
+           QString::number(m_endpoint->clientPort());
 }
 
 QString ServerEngine::serverType() const
@@ -167,8 +197,12 @@ void ServerEngine::AreaPresetMessage(int area, int preset)
 
 void ServerEngine::queueOwnPacket(const QByteArray &packet)
 {
-    if (m_link->queuePacket(packet, OwnSender))
+    if (m_link->queuePacket(packet, OwnSender) == TransmitQueue::Refusal::None) {
         m_link->startRelease();
+        return;
+    }
+    m_monitor->add(MonitorLog::TypeError, VelonPacket::trimmedText(packet), Clock::now(),
+                   QStringLiteral("Transmit queue full, refused from %1").arg(OwnSender));
 }
 
 void ServerEngine::clearDisplay()

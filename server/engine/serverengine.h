@@ -99,8 +99,12 @@ public:
     DatagramHandler *handler() const { return m_handler; }
     AddressChanger *addressChanger() const { return m_addressChanger; }
 
+    // While the configured port is lost or missing, how often it is tried again.
+    static constexpr int ReopenInterval = 3000; // ms
+
     QTimer RemoveClientsTimer;
     QTimer TenMinuteIntevalTimer;
+    QTimer ReopenPortTimer;
 
 signals:
     void areaFlashed(int area);
@@ -108,6 +112,8 @@ signals:
 
 private:
     QHostAddress localAddress(const QString &configured) const;
+    void portLost(const QString &error);
+    void ReopenPortTimer_Timer();
 
     ServerSettings m_settings;
     BusPort *m_port;
@@ -125,6 +131,7 @@ private:
     DatagramHandler *m_handler;
     bool m_primary = true;
     QString m_configuredPort;
+    QString m_lineSettings;
     QDateTime m_startTime;
     int m_heartBeatCount = 0;
 };

@@ -7,7 +7,8 @@
 
 QString CommsSettings::lineSettingsText() const
 {
-    return baud + QLatin1Char(',') + parity.left(1) + QLatin1Char(',') + dataBits + QLatin1Char(',') + stopBits;
+    return baud + QLatin1Char(',') + parity.left(1) + QLatin1Char(',') + dataBits + QLatin1Char(',') +
+           stopBits;
 }
 
 ServerSettings::ServerSettings()
@@ -126,6 +127,8 @@ CommsSettings ServerSettings::comms() const
     s.maxWrites = boundOrDefault(value(l, QStringLiteral("MaxWrites")), 10);
     s.queueLimit = boundOrDefault(value(l, QStringLiteral("QueueLimit")), 2000);
     s.clientLimit = boundOrDefault(value(l, QStringLiteral("ClientLimit")), 1000);
+    s.senderQueueLimit = boundOrDefault(value(l, QStringLiteral("SenderQueueLimit")), 200);
+    s.senderRate = boundOrDefault(value(l, QStringLiteral("SenderRate")), 100);
     return s;
 }
 

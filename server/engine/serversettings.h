@@ -9,10 +9,10 @@ class QSettings;
 struct CommsSettings
 {
     QString baud;
-    QString parity;   // the whole word ("none"); only its first letter counts
+    QString parity; // the whole word ("none"); only its first letter counts
     QString dataBits;
     QString stopBits;
-    QString comPort;  // a port number, or a device path starting with '/'
+    QString comPort; // a port number, or a device path starting with '/'
     bool useUsb = false;
     int usbDelay = 0; // milliseconds as stored; 0 when missing
     QString localIp;
@@ -28,6 +28,8 @@ struct CommsSettings
     int maxWrites = 10;
     int queueLimit = 2000;
     int clientLimit = 1000;
+    int senderQueueLimit = 200; // packets one sender may have waiting
+    int senderRate = 100;       // datagrams a second one sender may send, on average
 
     // "Baud,p,Databits,StopBits" (for example 9600,n,8,1); ",,," when nothing is stored.
     QString lineSettingsText() const;

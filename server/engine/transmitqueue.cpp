@@ -3,10 +3,9 @@
 #include "datetext.h"
 #include "velonpacket.h"
 
-TransmitQueue::TransmitQueue(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+#include <algorithm>
+
+TransmitQueue::TransmitQueue(QObject *parent) : QAbstractListModel(parent) {}
 
 QString TransmitQueue::displayLine(const QByteArray &packet, const QString &sender, const QDateTime &moment)
 {
@@ -14,16 +13,32 @@ QString TransmitQueue::displayLine(const QByteArray &packet, const QString &send
            DateText::dateTime(moment);
 }
 
-bool TransmitQueue::enqueue(const QByteArray &packet, const QString &sender, const QDateTime &moment)
+TransmitQueue::Refusal TransmitQueue::enqueue(const QByteArray &packet, const QString &sender,
+                                              const QDateTime &moment)
 {
     if (m_entries.size() >= m_limit)
-        return false;
-    const int row = int(m_entries.size());
-    beginInsertRows({}, row, row);
-    m_entries.append(Entry{packet, sender, displayLine(packet, sender, moment), 0});
+        return Refusal::QueueFull;
+    int &waiting = m_waiting[sender];
+    if (waiting >= m_senderLimit) {
+        if (waiting == 0)
+            m_waiting.remove(sender);
+        return Refusal::SenderFull;
+    }
+    ++waiting;
+    // A sender that has had nothing waiting for a while starts in the current round, not in the
+    // rounds it missed.
+    quint64 &next = m_nextTurn[sender];
+    const quint64 turn = std::max(next, m_currentTurn);
+    next = turn + 1;
+    // Behind every packet of this turn or an earlier one; the head never moves.
+    qsizetype row = m_entries.size();
+    while (row > 1 && m_entries.at(row - 1).turn > turn)
+        --row;
+    beginInsertRows({}, int(row), int(row));
+    m_entries.insert(row, Entry{packet, sender, displayLine(packet, sender, moment), 0, turn});
     endInsertRows();
     emit countChanged(size());
-    return true;
+    return Refusal::None;
 }
 
 int TransmitQueue::noteHeadWritten()
@@ -36,8 +51,28 @@ TransmitQueue::Entry TransmitQueue::takeHead()
     beginRemoveRows({}, 0, 0);
     Entry e = m_entries.takeFirst();
     endRemoveRows();
+    m_currentTurn = std::max(m_currentTurn, e.turn);
+    forget(e.sender);
+    if (m_entries.isEmpty()) {
+        // Nobody waits: every sender starts afresh, and the table holds no address for long.
+        m_nextTurn.clear();
+        m_currentTurn = 0;
+    }
     emit countChanged(size());
     return e;
+}
+
+void TransmitQueue::forget(const QString &sender)
+{
+    auto it = m_waiting.find(sender);
+    if (it == m_waiting.end())
+        return;
+    if (--it.value() <= 0) {
+        // Nothing of it waits: it joins the current round when it sends again, and the tables
+        // keep only senders with packets waiting.
+        m_waiting.erase(it);
+        m_nextTurn.remove(sender);
+    }
 }
 
 void TransmitQueue::clearAllButHead()
@@ -45,6 +80,8 @@ void TransmitQueue::clearAllButHead()
     if (m_entries.size() <= 1)
         return;
     beginRemoveRows({}, 1, int(m_entries.size()) - 1);
+    for (qsizetype i = 1; i < m_entries.size(); ++i)
+        forget(m_entries.at(i).sender);
     m_entries.resize(1);
     endRemoveRows();
     emit countChanged(size());

@@ -3,9 +3,9 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-UdpEndpoint::UdpEndpoint(QObject *parent)
-    : QObject(parent)
-    , m_socket(new QUdpSocket(this))
+#include <sys/socket.h>
+
+UdpEndpoint::UdpEndpoint(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
     connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
 }
@@ -20,6 +20,8 @@ UdpEndpoint::BindOutcome UdpEndpoint::bind(const QHostAddress &localAddress, qui
     BindOutcome outcome;
     // Not shared: a second server on the same address and port must fail, not steal datagrams.
     outcome.bound = m_socket->bind(localAddress, serverPort, QAbstractSocket::DontShareAddress);
+    if (outcome.bound)
+        enlargeReceiveBuffer();
     if (!outcome.bound) {
         outcome.error = m_socket->errorString();
         outcome.privileged = serverPort < 1024 && m_socket->error() == QAbstractSocket::SocketAccessError;
@@ -47,8 +49,33 @@ QString UdpEndpoint::errorString() const
     return m_socket->errorString();
 }
 
+void UdpEndpoint::enlargeReceiveBuffer()
+{
+    // Room for a quarter of a second of a host sending 20,000 datagrams a second, so that the
+    // kernel keeps the other senders' datagrams while the flood is read and dropped. Root may go
+    // past the system's limit for sockets (net.core.rmem_max); anyone else gets what it allows.
+    const int bytes = ReceiveBufferSize;
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd < 0)
+        return;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+int UdpEndpoint::receiveBufferSize() const
+{
+    int bytes = 0;
+    socklen_t size = sizeof bytes;
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, &size) != 0)
+        return 0;
+    return bytes;
+}
+
 void UdpEndpoint::readPending()
 {
+    // Everything waiting is read at each wake-up: the socket is told of new datagrams again only
+    // once none is left.
     while (m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
         // A failed read is dropped like an empty datagram.

@@ -23,6 +23,8 @@ public:
         QString error;
     };
 
+    static constexpr int ReceiveBufferSize = 4 * 1024 * 1024; // bytes asked of the kernel
+
     explicit UdpEndpoint(QObject *parent = nullptr);
 
     BindOutcome bind(const QHostAddress &localAddress, quint16 serverPort, quint16 clientPort);
@@ -42,12 +44,15 @@ public:
     bool send(const QByteArray &datagram, const QHostAddress &address);
     bool sendBroadcast(const QByteArray &datagram) { return send(datagram, m_broadcast); }
     QString errorString() const;
+    // The socket's receive buffer as the kernel granted it (0 when not bound).
+    int receiveBufferSize() const;
 
 signals:
     void datagramArrived(const QByteArray &datagram, const QHostAddress &sender);
 
 private:
     void readPending();
+    void enlargeReceiveBuffer();
 
     QUdpSocket *m_socket;
     QHostAddress m_localAddress;

@@ -17,6 +17,13 @@ QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const 
 {
     if (answerer())
         return answerer()(icon, text);
+    if (buttons == QMessageBox::Ok) {
+        auto *box = new QMessageBox(icon, QCoreApplication::applicationName(), text, buttons, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        return QMessageBox::Ok;
+    }
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -12,6 +12,8 @@ namespace ServerMessageBox {
 
 using Answerer = std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &text)>;
 
+// A notice with OK alone does not wait: it opens and the work goes on (nobody may be at a server
+// PC, and an invisible box would otherwise hold the server). With other buttons it waits.
 QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // A question with Yes and No.

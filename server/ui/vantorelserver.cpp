@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,9 +63,7 @@ QColor settledColour(int preset)
 } // namespace
 
 VantorelServer::VantorelServer(ServerEngine *engine, QWidget *parent)
-    : QMainWindow(parent)
-    , m_engine(engine)
-    , m_probe(std::make_unique<PortProbe>())
+    : QMainWindow(parent), m_engine(engine), m_probe(std::make_unique<PortProbe>())
 {
     setObjectName(QStringLiteral("VantorelServer"));
     setWindowTitle(Caption);
@@ -73,7 +72,8 @@ VantorelServer::VantorelServer(ServerEngine *engine, QWidget *parent)
     connect(&AreaDiagIconTimer, &QTimer::timeout, this, &VantorelServer::AreaDiagIconTimer_Timer);
     MinimiseMeTimer.setInterval(2000);
     MinimiseMeTimer.setSingleShot(true);
-    connect(&MinimiseMeTimer, &QTimer::timeout, this, [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+    connect(&MinimiseMeTimer, &QTimer::timeout, this,
+            [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     buildWindow();
     buildMenus();
     buildTray();
@@ -158,9 +158,14 @@ void VantorelServer::buildWindow()
     FlexGrid->setObjectName(QStringLiteral("FlexGrid"));
     FlexGrid->setModel(m_engine->monitor());
     FlexGrid->setColumnHidden(0, true);
-    const int widths[] = {0, 700, 2000, 2000, 2000, 3000};
-    for (int c = 1; c < MonitorLog::ColumnCount; ++c)
-        FlexGrid->setColumnWidth(c, widths[c] / Twips);
+    // Wide enough for what each column holds at its longest: a whole packet text, a whole stamp.
+    const QFontMetrics metrics(FlexGrid->font());
+    const int padding = 16;
+    const QString widest[] = {QString(), QStringLiteral("99999"), MonitorLog::TypeHeartBeat,
+                              QStringLiteral("DD DD DD DD DD DD DD DD"),
+                              QStringLiteral("28/12/2026 23:58:58")};
+    for (int c = 1; c < MonitorLog::ColumnCount - 1; ++c)
+        FlexGrid->setColumnWidth(c, metrics.horizontalAdvance(widest[c]) + padding);
     FlexGrid->verticalHeader()->hide();
     FlexGrid->verticalHeader()->setDefaultSectionSize(18);
     FlexGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -200,7 +205,7 @@ void VantorelServer::buildWindow()
     layout->addWidget(CommsErrorLabel);
 
     setMinimumHeight(9000 / Twips);
-    resize(11500 / Twips, 9675 / Twips);
+    resize(StartWidth / Twips, StartHeight / Twips);
 }
 
 QWidget *VantorelServer::buildDetailsFrame()
@@ -219,7 +224,8 @@ QWidget *VantorelServer::buildDetailsFrame()
     IPAddressLabel = value(QStringLiteral("IPAddressLabel"), QStringLiteral("IP Address"), 1);
     IPPortsUsedLabel = value(QStringLiteral("IPPortsUsedLabel"), QStringLiteral("IP Ports used"), 2);
     ServerTypeLabel = value(QStringLiteral("ServerTypeLabel"), QStringLiteral("Server Type"), 3);
-    SerialPortinUseLabel = value(QStringLiteral("SerialPortinUseLabel"), QStringLiteral("Serial Port in Use"), 4);
+    SerialPortinUseLabel =
+        value(QStringLiteral("SerialPortinUseLabel"), QStringLiteral("Serial Port in Use"), 4);
     SerialPortinUseLabel->installEventFilter(this);
     return frame;
 }
@@ -233,6 +239,9 @@ QWidget *VantorelServer::buildUsersFrame()
     WhoAreTheyListbox->setObjectName(QStringLiteral("WhoAreTheyListbox"));
     WhoAreTheyNamesListbox = new QListWidget(frame);
     WhoAreTheyNamesListbox->setObjectName(QStringLiteral("WhoAreTheyNamesListbox"));
+    // The lists take the height the row has; the traffic grid above gets the rest.
+    for (QListWidget *list : {WhoAreTheyListbox, WhoAreTheyNamesListbox})
+        list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     // A name stays beside its address while the names are scrolled.
     connect(WhoAreTheyNamesListbox->verticalScrollBar(), &QScrollBar::valueChanged,
             WhoAreTheyListbox->verticalScrollBar(), &QScrollBar::setValue);
@@ -346,13 +355,21 @@ void VantorelServer::connectEngine()
     });
     connect(m_engine->lines(), &LineSupervision::linesChanged, this, &VantorelServer::showLines);
     connect(m_engine->lines(), &LineSupervision::exitPulseFinished, this, &VantorelServer::finishClose);
-    connect(m_engine->clients(), &ClientList::changed, this, &VantorelServer::showClients);
+    // A thousand log-ons in a second redraw the lists a few times, not a thousand times.
+    m_showClientsTimer.setSingleShot(true);
+    m_showClientsTimer.setInterval(ShowClientsDelay);
+    connect(&m_showClientsTimer, &QTimer::timeout, this, &VantorelServer::showClients);
+    connect(m_engine->clients(), &ClientList::changed, &m_showClientsTimer, [this] {
+        if (!m_showClientsTimer.isActive())
+            m_showClientsTimer.start();
+    });
     connect(m_engine->handler(), &DatagramHandler::handled, this,
             [this] { NumberofUsersLabel->setText(m_engine->clients()->usersText()); });
     connect(m_engine->sender(), &ClientSender::lastErrorChanged, LastErrorLabel, &QLabel::setText);
     connect(m_engine, &ServerEngine::areaFlashed, this, &VantorelServer::flashArea);
     connect(m_engine, &ServerEngine::detailsChanged, this, &VantorelServer::UpdateServerDetails);
-    connect(m_engine->addressChanger(), &AddressChanger::restartStarted, this, &VantorelServer::closeFromProgram);
+    connect(m_engine->addressChanger(), &AddressChanger::restartStarted, this,
+            &VantorelServer::closeFromProgram);
     connect(m_engine->queue(), &TransmitQueue::countChanged, this,
             [this](int count) { NumberWaitingLabel->setText(QString::number(count)); });
     connect(m_engine->link()->history(), &QAbstractItemModel::rowsInserted, this, [this] {
@@ -370,7 +387,8 @@ void VantorelServer::connectEngine()
         // The release timer takes the box's value at every tick, validated or not.
         m_engine->link()->setReleaseRate(NumberText::leadingInt(text));
     });
-    connect(releaseratetextbox, &QLineEdit::editingFinished, this, &VantorelServer::releaseratetextbox_LostFocus);
+    connect(releaseratetextbox, &QLineEdit::editingFinished, this,
+            &VantorelServer::releaseratetextbox_LostFocus);
 }
 
 void VantorelServer::Form_Load()
@@ -378,7 +396,8 @@ void VantorelServer::Form_Load()
     ServerSettings &s = m_engine->settings();
     versionlabel->setText(ServerEngine::versionText());
     OpenComms();
-    int rate = NumberText::leadingInt(s.value(QStringLiteral("Releaserate"), QStringLiteral("time"), QStringLiteral("80")));
+    int rate = NumberText::leadingInt(
+        s.value(QStringLiteral("Releaserate"), QStringLiteral("time"), QStringLiteral("80")));
     if (rate < 26)
         rate = 80;
     releaseratetextbox->setText(QString::number(rate));
@@ -387,7 +406,7 @@ void VantorelServer::Form_Load()
         m_areaLabels[area]->setToolTip(QStringLiteral("Area %1").arg(area));
     }
     m_engine->start();
-    resize(11500 / Twips, 9675 / Twips);
+    resize(StartWidth / Twips, StartHeight / Twips);
     const bool showAreas = s.flag(QStringLiteral("Options"), QStringLiteral("ShowAreaDiagnostics"), true);
     ShowAreaDiagnosticsMenuItem->setChecked(showAreas);
     AreaDiagnosticsFrame->setVisible(showAreas);
@@ -403,17 +422,25 @@ void VantorelServer::Form_Load()
 void VantorelServer::OpenComms()
 {
     if (m_engine->needsCommsSettings()) {
-        // The first start on this PC: the settings come first.
-        CommsForm first(m_engine, m_probe.get(), true, this);
-        first.exec();
+        if (headless()) {
+            // Nobody could answer the window: say what is missing and serve the network anyway.
+            m_engine->monitor()->add(MonitorLog::TypeError, QString(), Clock::now(),
+                                     QStringLiteral("No serial settings stored in %1: the bus is not opened")
+                                         .arg(m_engine->settings().fileName()));
+        } else {
+            // The first start on this PC: the settings come first.
+            CommsForm first(m_engine, m_probe.get(), true, this);
+            first.exec();
+        }
     }
     CommsErrorLabel->hide();
     const ServerEngine::OpenOutcome outcome = m_engine->OpenComms();
     switch (outcome.portError) {
     case BusPort::OpenError::InUse:
         CommsErrorLabel->show();
-        ServerMessageBox::show(this, QMessageBox::Critical,
-                               QStringLiteral("The COM Port is already in use. Perhaps another application is using it?"));
+        ServerMessageBox::show(
+            this, QMessageBox::Critical,
+            QStringLiteral("The COM Port is already in use. Perhaps another application is using it?"));
         break;
     case BusPort::OpenError::NotAvailable:
         CommsErrorLabel->show();
@@ -425,16 +452,24 @@ void VantorelServer::OpenComms()
         break;
     }
     if (!outcome.bind.bound) {
-        QString text = QStringLiteral("The IP port is in use by another application, so TCP/IP comms will not work");
+        QString text =
+            QStringLiteral("The IP port is in use by another application, so TCP/IP comms will not work");
         if (outcome.bind.privileged)
-            text += QStringLiteral("\n\nOn Linux only root, or a program given the CAP_NET_BIND_SERVICE capability, may "
-                                   "use port %1. Give it to the server once with:\n"
-                                   "sudo setcap 'cap_net_bind_service=+ep' %2")
+            text += QStringLiteral(
+                        "\n\nOn Linux only root, or a program given the CAP_NET_BIND_SERVICE capability, may "
+                        "use port %1. Give it to the server once with:\n"
+                        "sudo setcap 'cap_net_bind_service=+ep' %2")
                         .arg(m_engine->endpoint()->serverPort())
                         .arg(QCoreApplication::applicationFilePath());
         ServerMessageBox::show(this, QMessageBox::Critical, text);
     }
     UpdateServerDetails();
+}
+
+bool VantorelServer::headless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 void VantorelServer::UpdateServerDetails()
@@ -464,8 +499,10 @@ void VantorelServer::releaseratetextbox_LostFocus()
 void VantorelServer::FreezeDisplayButton_Click()
 {
     m_displayFrozen = !m_displayFrozen;
-    FreezeDisplayButton->setText(m_displayFrozen ? QStringLiteral("UnFreeze Display") : QStringLiteral("Freeze Display"));
-    FreezeDisplayButton->setStyleSheet(m_displayFrozen ? QStringLiteral("background-color: rgb(255, 0, 0);") : QString());
+    FreezeDisplayButton->setText(m_displayFrozen ? QStringLiteral("UnFreeze Display")
+                                                 : QStringLiteral("Freeze Display"));
+    FreezeDisplayButton->setStyleSheet(m_displayFrozen ? QStringLiteral("background-color: rgb(255, 0, 0);")
+                                                       : QString());
 }
 
 void VantorelServer::ClearButton_Click()
@@ -507,8 +544,10 @@ void VantorelServer::AreaDiagIconTimer_Timer()
 void VantorelServer::showLines()
 {
     const LineSupervision *lines = m_engine->lines();
-    const std::pair<QCheckBox *, bool> boxes[] = {{DTRLineCheckBox, lines->dtr()}, {RTSLineCheckBox, lines->rts()},
-                                                  {CDCheck, lines->cd()},          {CTSCheck, lines->cts()},
+    const std::pair<QCheckBox *, bool> boxes[] = {{DTRLineCheckBox, lines->dtr()},
+                                                  {RTSLineCheckBox, lines->rts()},
+                                                  {CDCheck, lines->cd()},
+                                                  {CTSCheck, lines->cts()},
                                                   {DSRCheck, lines->dsr()}};
     for (const auto &[box, on] : boxes) {
         const QSignalBlocker block(box);
@@ -605,7 +644,8 @@ void VantorelServer::closeEvent(QCloseEvent *event)
 void VantorelServer::finishClose()
 {
     m_exitPulseRunning = false;
-    if (!m_closeFromProgram && !m_engine->clients()->isEmpty() && !ServerMessageBox::ask(this, ClientsQuestion)) {
+    if (!m_closeFromProgram && !m_engine->clients()->isEmpty() &&
+        !ServerMessageBox::ask(this, ClientsQuestion)) {
         setWindowTitle(Caption);
         return;
     }

@@ -33,6 +33,10 @@ class VantorelServer : public QMainWindow
 
 public:
     static constexpr int Twips = 15; // twips per pixel
+    // The size the console opens at: room for a dozen rows of the traffic grid.
+    static constexpr int StartWidth = 11500;
+    static constexpr int StartHeight = 11100;
+    static constexpr int ShowClientsDelay = 200; // ms: changes of the client list shown together
     static inline const QString Caption = QStringLiteral("Vantorel Server");
     static inline const QString NotCommunicating = QStringLiteral("NOT COMMUNICATING WITH THE SERIAL PORT");
 
@@ -47,6 +51,9 @@ public:
     // Closes from the program itself (menu Exit, remote address change, the system shutting the
     // server down): the exit pulse runs but nobody is asked.
     void closeFromProgram();
+
+    // No desktop to show windows on (a server run as a service): nothing may wait for a person.
+    static bool headless();
 
     // Tests replace the port probe of the comms window so that no real port is opened.
     void setPortProbe(std::unique_ptr<PortProbe> probe);
@@ -126,6 +133,7 @@ private:
     QAction *MinimiseMenuItem = nullptr;
     QAction *ShowAreaDiagnosticsMenuItem = nullptr;
 
+    QTimer m_showClientsTimer;
     QPointer<CommsForm> m_commsForm;
     QPointer<AreaDiagnositcsForm> m_areaDiagnostics;
 

@@ -116,7 +116,7 @@ private slots:
         // The blank site offers every item; those whose window exists are enabled, with its key.
         for (const char *open :
              {"Config", "Exit", "Monitor", "ScheduleGroups", "MacrosRunning", "Macros", "About", "Contents",
-              "AreaName", "LightLevel", "DirectControl", "Prismel", "Sensor", "RollCall", "EneryUsage"})
+              "AreaName", "LightLevel", "DirectControl", "Prismel", "Sensor", "RollCall", "EneryUsage", "Plan"})
             QVERIFY2(window.action(QString::fromLatin1(open))->isEnabled(), open);
         QVERIFY(menus->toolbarKey(QStringLiteral("Monitor"))->isEnabled());
         QVERIFY(menus->toolbarKey(QStringLiteral("Macros"))->isEnabled());

@@ -139,6 +139,23 @@ private slots:
     // Against the bus: three devices answer (one of a code below 0x10), two stay silent; a
     // member without an installed device drops out. The report goes to the SMTP sink with the
     // result file, and the list's macro is queued.
+    void progressWindowShowsEveryColumn()
+    {
+        // The version a device answers with is the last column: at the window's first size no
+        // column may lie beyond the grid's right edge.
+        RollCallRun run;
+        RollCallProgressForm form(run);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTableWidget *grid = form.RollCallFlexGrid();
+        const int last = grid->columnCount() - 1;
+        QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(grid->columnViewportPosition(last))
+                                .arg(grid->columnWidth(last))
+                                .arg(grid->viewport()->width())));
+    }
+
     void rollCallAgainstTheBus()
     {
         QVERIFY2(m_site->startBus(), qPrintable(m_site->error()));

@@ -29,6 +29,7 @@ private slots:
     void checks_data();
     void checks();
     void editedEmailReachesTheServer();
+    void typedMessageIsStoredAsTyped();
 
 private:
     QSqlDatabase db() { return f->db().db(); }
@@ -67,7 +68,7 @@ void TestEmails::init()
     m_boxes = std::make_unique<MessageBoxRecorder>(QMessageBox::Yes);
     m_form = std::make_unique<EmailForm>(EmailForm::Services{[this] { return db(); }, {}}, nullptr);
     m_form->Form_Load();
-    QCOMPARE(m_form->Messagetextbox->toPlainText(), QStringLiteral("Message"));
+    QCOMPARE(m_form->Messagetextbox->placeholderText(), QStringLiteral("Message"));
 }
 
 void TestEmails::cleanup()
@@ -123,6 +124,21 @@ void TestEmails::checks()
     QVERIFY2(m_boxes->texts().first().contains(message), qPrintable(m_boxes->texts().first()));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Emails")), 1);
     QCOMPARE(m_form->RecipientTextbox->text(), fields[1]); // the window keeps what was typed
+}
+
+void TestEmails::typedMessageIsStoredAsTyped()
+{
+    // As an operator fills a new window: "Message" labels the empty box and is no part of the text.
+    m_form->emailcombo->setEditText(QStringLiteral("Lights left on"));
+    m_form->RecipientTextbox->setText(QStringLiteral("ops@site.example"));
+    m_form->subjecttextbox->setText(QStringLiteral("Hall"));
+    QTest::keyClicks(m_form->Messagetextbox, QStringLiteral("The hall lights are on."));
+    m_form->OkButton_Click();
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('\n'))));
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT Message FROM Emails WHERE EmailName = 'Lights left on'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("The hall lights are on."));
 }
 
 void TestEmails::editedEmailReachesTheServer()

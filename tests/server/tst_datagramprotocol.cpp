@@ -6,18 +6,20 @@
 #include "monitorlog.h"
 #include "serverfixture.h"
 #include "transmitqueue.h"
+#include "testaddress.h"
 #include "udppeer.h"
+#include "velonpacket.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.1.1");
-const QString SenderIp = QStringLiteral("127.7.1.2");
-const QString OtherIp = QStringLiteral("127.7.1.3");
-const QString BroadcastIp = QStringLiteral("127.7.1.200");
-const QByteArray Ack = QByteArrayLiteral("OK   :127.7.1.1");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString SenderIp = TestAddress::loopback(0, 2);
+const QString OtherIp = TestAddress::loopback(0, 3);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
+const QByteArray Ack = "OK   :" + ServerIp.toLatin1();
 const QByteArray Cable = QByteArrayLiteral("VelonCableOK");
 const QByteArray Voltage = QByteArrayLiteral("VelonVoltageOK");
 const QByteArray Packet("\x1C\x05\x00\x00\x00\x00\xFF\xE0", 8);
@@ -57,6 +59,12 @@ private slots:
     void lineChangesReachEveryClient();
     void secondaryServerUsesItsPorts();
     void secondServerOnSameAddressCannotBind();
+    void badPacketFieldIsRefused_data();
+    void badPacketFieldIsRefused();
+    void forgedEchoIsDropped_data();
+    void forgedEchoIsDropped();
+    void floodingSenderDoesNotStarveOthers();
+    void senderBeyondItsRateIsDropped();
 
 private:
     // Sends from a peer and waits until the handler has dealt with it.
@@ -121,73 +129,83 @@ void TestDatagramProtocol::datagrams_data()
     QTest::addColumn<bool>("dtr");
 
     const QByteArray version = "VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50";
-    const QByteArray fullRs232 = "RS232:" + Packet + "ENDRS232  HOSTNAME:pc1ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP";
+    const QByteArray fullRs232 =
+        "RS232:" + Packet + "ENDRS232  HOSTNAME:pc1ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP";
 
     QTest::newRow("poll from a new client")
-        << poll("pc1", SenderIp) << false << Datagrams{Ack, Cable, Voltage} << Datagrams{Cable, Voltage}
-        << Datagrams{} << Datagrams{} << QStringLiteral("pc1") << false << true;
+        << poll("pc1", SenderIp) << false << Datagrams{Ack, Cable, Voltage} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("pc1") << false << true;
     QTest::newRow("poll from a listed client")
-        << poll("pc1", SenderIp) << true << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
-        << false << true;
+        << poll("pc1", SenderIp) << true << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
+        << QStringLiteral("setup") << false << true;
     QTest::newRow("address test of the configuration window")
         << QByteArray("POLL:  HOSTNAME:pc9ENDHOSTNAME  HOSTIP:127.7.1.2ENDHOSTIP") << false
-        << Datagrams{Ack, Cable, Voltage} << Datagrams{Cable, Voltage} << Datagrams{} << Datagrams{} << QStringLiteral("pc9")
-        << false << true;
+        << Datagrams{Ack, Cable, Voltage} << Datagrams{} << Datagrams{} << Datagrams{}
+        << QStringLiteral("pc9") << false << true;
     QTest::newRow("packet without host name")
         << QByteArray("RS232:" + Packet + "ENDRS232") << false << Datagrams{Ack, Cable, Voltage}
-        << Datagrams{Cable, Voltage} << Datagrams{} << Datagrams{Packet} << QStringLiteral("") << false << true;
+        << Datagrams{} << Datagrams{} << Datagrams{Packet} << QStringLiteral("") << false << true;
     QTest::newRow("packet of a client") << fullRs232 << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
                                         << Datagrams{Packet} << QStringLiteral("setup") << false << true;
+    QTest::newRow("shutdown notice of a closing client")
+        << QByteArray("RS232:C174502ENDRS232") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+        << Datagrams{"C174502"} << QStringLiteral("setup") << false << true;
     QTest::newRow("packet and echo: only the packet counts")
-        << QByteArray("RS232:" + Packet + "ENDRS232 ECHO:helloENDECHO") << true << Datagrams{Ack} << Datagrams{}
-        << Datagrams{} << Datagrams{Packet} << QStringLiteral("setup") << false << true;
-    QTest::newRow("RTS on") << QByteArray("WATCHDOG:RTSON ENDWATCHDOG") << true << Datagrams{Ack} << Datagrams{}
-                            << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true << true;
+        << QByteArray("RS232:" + Packet + "ENDRS232 ECHO:helloENDECHO") << true << Datagrams{Ack}
+        << Datagrams{} << Datagrams{} << Datagrams{Packet} << QStringLiteral("setup") << false << true;
+    QTest::newRow("RTS on") << QByteArray("WATCHDOG:RTSON ENDWATCHDOG") << true << Datagrams{Ack}
+                            << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true
+                            << true;
     QTest::newRow("RTS on, padded") << QByteArray("WATCHDOG:  RTSON  ENDWATCHDOG") << true << Datagrams{Ack}
-                                    << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << true << true;
-    QTest::newRow("DTR off") << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG") << true
-                             << Datagrams{"DTROFF", Ack} << Datagrams{"DTROFF"} << Datagrams{} << Datagrams{}
-                             << QStringLiteral("setup") << false << false;
+                                    << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+                                    << true << true;
+    QTest::newRow("DTR off") << QByteArray("WATCHDOG:DTROFF ENDWATCHDOG") << true << Datagrams{"DTROFF", Ack}
+                             << Datagrams{"DTROFF"} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+                             << false << false;
     QTest::newRow("DTR on") << QByteArray("WATCHDOG:DTRON ENDWATCHDOG") << true << Datagrams{"DTRON", Ack}
-                            << Datagrams{"DTRON"} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("unknown watchdog word") << QByteArray("WATCHDOG:RTSMAYBE ENDWATCHDOG") << true
-                                           << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
-                                           << QStringLiteral("setup") << false << true;
+                            << Datagrams{"DTRON"} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
+                            << false << true;
+    QTest::newRow("unknown watchdog word")
+        << QByteArray("WATCHDOG:RTSMAYBE ENDWATCHDOG") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("setup") << false << true;
     QTest::newRow("power-save request reaches everyone")
         << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ENDECHO") << true
         << Datagrams{"BEAMTILE:CANIPOWERSAVE?017 ", Ack} << Datagrams{"BEAMTILE:CANIPOWERSAVE?017 "}
         << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("power-save objection") << QByteArray("ECHO:BEAMTILE:DONOTPOWERSAVE017 ENDECHO") << true
-                                          << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 ", Ack}
-                                          << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 "} << Datagrams{}
-                                          << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("echo without its end tag") << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ") << true
-                                              << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
-                                              << QStringLiteral("setup") << false << true;
-    QTest::newRow("echo with bytes 0 and 255")
-        << QByteArray("ECHO:a\x00\xFFz ENDECHO", 17) << true << Datagrams{QByteArray("a\x00\xFFz ", 5), Ack}
-        << Datagrams{QByteArray("a\x00\xFFz ", 5)} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("power-save objection")
+        << QByteArray("ECHO:BEAMTILE:DONOTPOWERSAVE017 ENDECHO") << true
+        << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 ", Ack} << Datagrams{"BEAMTILE:DONOTPOWERSAVE017 "}
+        << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("echo without its end tag")
+        << QByteArray("ECHO:BEAMTILE:CANIPOWERSAVE?017 ") << true << Datagrams{Ack} << Datagrams{}
+        << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("echo of anything but a power-save text goes nowhere")
+        << QByteArray("ECHO:a\x00\xFFz ENDECHO", 17) << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("setup") << false << true;
     QTest::newRow("version from a listed client")
         << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND127.7.1.2ENDHOSTIP") << true
-        << Datagrams{version, Ack} << Datagrams{version} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
+        << Datagrams{version, Ack} << Datagrams{version} << Datagrams{} << Datagrams{}
+        << QStringLiteral("setup") << false << true;
     QTest::newRow("version from a new client goes to the listed ones")
         << QByteArray("COMMAND:REQUESTVANTOSERVERVERSION ENDCOMMAND127.7.1.2ENDHOSTIP") << false
-        << Datagrams{Ack, Cable, Voltage} << Datagrams{version, Cable, Voltage} << Datagrams{} << Datagrams{} << QStringLiteral("")
-        << false << true;
+        << Datagrams{Ack, Cable, Voltage} << Datagrams{version} << Datagrams{} << Datagrams{}
+        << QStringLiteral("") << false << true;
     QTest::newRow("unknown command") << QByteArray("COMMAND:REBOOT ENDCOMMAND") << true << Datagrams{Ack}
-                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("area status") << QByteArray("Area Preset Status Request") << true << Datagrams{Ack}
-                                 << Datagrams{} << Datagrams{"AREA:003 IS IN PRESET:012", "AREA:200 IS IN PRESET:001"}
-                                 << Datagrams{} << QStringLiteral("setup") << false << true;
-    QTest::newRow("area status is a whole text") << QByteArray("Area Preset Status Request ") << true
-                                                 << Datagrams{Ack} << Datagrams{} << Datagrams{} << Datagrams{}
-                                                 << QStringLiteral("setup") << false << true;
-    QTest::newRow("address request") << QByteArray("Broadcast Request IP") << true << Datagrams{Ack}
-                                     << Datagrams{} << Datagrams{"IP is:127.7.1.1"} << Datagrams{} << QStringLiteral("setup")
+                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("setup")
                                      << false << true;
+    QTest::newRow("area status") << QByteArray("Area Preset Status Request") << true << Datagrams{Ack}
+                                 << Datagrams{}
+                                 << Datagrams{"AREA:003 IS IN PRESET:012", "AREA:200 IS IN PRESET:001"}
+                                 << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("area status is a whole text")
+        << QByteArray("Area Preset Status Request ") << true << Datagrams{Ack} << Datagrams{} << Datagrams{}
+        << Datagrams{} << QStringLiteral("setup") << false << true;
+    QTest::newRow("address request") << QByteArray("Broadcast Request IP") << true << Datagrams{Ack}
+                                     << Datagrams{} << Datagrams{"IP is:" + ServerIp.toLatin1()} << Datagrams{}
+                                     << QStringLiteral("setup") << false << true;
     QTest::newRow("no field at all") << QByteArray("hello") << false << Datagrams{Ack, Cable, Voltage}
-                                     << Datagrams{Cable, Voltage} << Datagrams{} << Datagrams{} << QStringLiteral("") << false
-                                     << true;
+                                     << Datagrams{} << Datagrams{} << Datagrams{} << QStringLiteral("")
+                                     << false << true;
 }
 
 void TestDatagramProtocol::datagrams()
@@ -243,11 +261,12 @@ void TestDatagramProtocol::addressChangeFromStrangerIsIgnored()
 {
     deliver(*m_other, poll("other", OtherIp));
     m_other->take();
-    const QByteArray request = "ECHO:MASTERIPCHANGE:" + padded("10.1.2.3") + "MASTERSUBNETMASK:" +
-                               padded("255.255.255.0") + "MASTERGATEWAY:10.1.2.254ENDECHO";
+    const QByteArray request = "ECHO:MASTERIPCHANGE:" + padded("10.1.2.3") +
+                               "MASTERSUBNETMASK:" + padded("255.255.255.0") +
+                               "MASTERGATEWAY:10.1.2.254ENDECHO";
     deliver(*m_sender, request);
     // Not relayed, not obeyed, logged; the sender is still answered.
-    QCOMPARE(m_other->take(), (Datagrams{Cable, Voltage}));
+    QCOMPARE(m_other->take(), Datagrams{});
     QCOMPARE(m_sender->take().first(), Ack);
     const MonitorLog::Row row = m_server->engine->monitor()->rows().last();
     QCOMPARE(row.type, MonitorLog::TypeError);
@@ -279,10 +298,12 @@ void TestDatagramProtocol::addressChangeFromAdministrationHost()
     m_other->take();
 
     QSignalSpy restarted(m_server->engine->addressChanger(), &AddressChanger::restartStarted);
-    const QByteArray value = "MASTERIPCHANGE:" + padded("192.168.5.20") + "MASTERSUBNETMASK:" +
-                             padded("255.255.0.0") + "MASTERGATEWAY:" + padded("192.168.5.1");
+    const QByteArray value = "MASTERIPCHANGE:" + padded("192.168.5.20") +
+                             "MASTERSUBNETMASK:" + padded("255.255.0.0") +
+                             "MASTERGATEWAY:" + padded("192.168.5.1");
     deliver(*m_sender, "ECHO:" + value + "ENDECHO");
-    QCOMPARE(m_other->take().first(), value);
+    // Obeyed, not passed on: the clients have no use for it.
+    QCOMPARE(m_other->take(), Datagrams{});
     QVERIFY(restarted.wait(5000));
 
     auto args = [](const QString &path) {
@@ -304,7 +325,8 @@ void TestDatagramProtocol::fullQueueRefusesPacket()
         deliver(*m_sender, "RS232:" + Packet + "ENDRS232");
     QCOMPARE(m_server->engine->queue()->size(), 2);
     QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
-    QVERIFY(m_server->engine->monitor()->rows().last().origin.startsWith(QStringLiteral("Transmit queue full (2)")));
+    QVERIFY(m_server->engine->monitor()->rows().last().origin.startsWith(
+        QStringLiteral("Transmit queue full (2)")));
     // Still answered.
     QCOMPARE(m_sender->take().last(), Ack);
 }
@@ -362,7 +384,8 @@ void TestDatagramProtocol::returningClientIsAddedAnew()
     deliver(*m_sender, poll("pc1-again", SenderIp));
     QCOMPARE(clients->clients().last().address, SenderIp);
     QCOMPARE(clients->clients().last().name, QStringLiteral("pc1-again"));
-    QCOMPARE(m_other->take(), (Datagrams{Cable, Voltage}));
+    QCOMPARE(m_sender->take(), (Datagrams{Ack, Cable, Voltage, Ack, Cable, Voltage}));
+    QCOMPARE(m_other->take(), Datagrams{});
 }
 
 void TestDatagramProtocol::lineChangesReachEveryClient()
@@ -388,13 +411,14 @@ void TestDatagramProtocol::lineChangesReachEveryClient()
     QCOMPARE(m_other->take(), expected);
     QVERIFY(lines->dsr());
 
-    // A newcomer while the voltage is missing: everyone hears both texts.
-    UdpPeer third(QStringLiteral("127.7.1.4"));
+    // A newcomer while the voltage is missing hears both texts; the others heard them already.
+    UdpPeer third(TestAddress::loopback(0, 4));
     QSignalSpy handled(m_server->engine->handler(), &DatagramHandler::handled);
     third.send(poll("third", third.address()), ServerIp);
     QVERIFY(handled.wait(3000));
-    QVERIFY(m_other->waitForCount(2));
-    QCOMPARE(m_other->take(), (Datagrams{"VelonCableOK", "VelonVoltageLow"}));
+    QVERIFY(third.waitForCount(3));
+    QCOMPARE(third.take(), (Datagrams{Ack, "VelonCableOK", "VelonVoltageLow"}));
+    QCOMPARE(m_other->take(), Datagrams{});
 }
 
 void TestDatagramProtocol::secondaryServerUsesItsPorts()
@@ -403,7 +427,7 @@ void TestDatagramProtocol::secondaryServerUsesItsPorts()
     start({{QStringLiteral("ServerType/Primary"), QStringLiteral("False")}});
     QCOMPARE(m_server->engine->portsUsed(), QStringLiteral("1002, 1003"));
     QCOMPARE(m_server->engine->serverType(), QStringLiteral("Secondary"));
-    UdpPeer client(QStringLiteral("127.7.1.5"), 1003);
+    UdpPeer client(TestAddress::loopback(0, 5), 1003);
     QVERIFY(client.isBound());
     client.send(poll("pc5", client.address()), ServerIp, 1002);
     QVERIFY(client.waitForCount(3));
@@ -416,6 +440,116 @@ void TestDatagramProtocol::secondServerOnSameAddressCannotBind()
     QVERIFY(!second.outcome.bind.bound);
     QVERIFY(!second.outcome.bind.error.isEmpty());
     QCOMPARE(second.engine->monitor()->rows().last().type, MonitorLog::TypeError);
+}
+
+void TestDatagramProtocol::badPacketFieldIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    const QByteArray seven = Packet.left(7);
+    QByteArray badChecksum = Packet;
+    badChecksum[7] = char(0xE1);
+    const QByteArray otherStart = VelonPacket::withChecksum(QByteArray("\x1D\x05\x00\x00\x00\x00\xFF", 7));
+    QTest::newRow("7 bytes") << seven;
+    QTest::newRow("9 bytes") << Packet + '\x00';
+    QTest::newRow("bad checksum") << badChecksum;
+    QTest::newRow("two packets") << Packet + Packet;
+    QTest::newRow("no start byte") << otherStart;
+    QTest::newRow("shutdown notice with a letter") << QByteArray("C17450x");
+    QTest::newRow("shutdown notice too long") << QByteArray("C1745020");
+    QTest::newRow("60 KB") << QByteArray(60000, '\x1C');
+}
+
+void TestDatagramProtocol::badPacketFieldIsRefused()
+{
+    QFETCH(QByteArray, field);
+    m_server->bus.setEcho(true);
+    deliver(*m_sender, "RS232:" + field + "ENDRS232");
+    QCOMPARE(m_server->engine->queue()->size(), 0);
+    const MonitorLog::Row row = m_server->engine->monitor()->rows().last();
+    QCOMPARE(row.type, MonitorLog::TypeError);
+    QVERIFY2(row.origin.contains(SenderIp) && row.origin.contains(QStringLiteral("not one bus packet")),
+             qPrintable(row.origin));
+    QCOMPARE(m_sender->take().first(), Ack);
+
+    // A good packet after it goes out alone.
+    deliver(*m_sender, "RS232:" + Packet + "ENDRS232");
+    QTRY_COMPARE(m_server->bus.written(), Packet);
+    QTRY_COMPARE(m_server->engine->queue()->size(), 0);
+}
+
+void TestDatagramProtocol::forgedEchoIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("echo");
+    QTest::newRow("a bus relay") << QByteArray("RS232:0023:1C 05 00 00 00 00 FF E0 D: 13/12/2026 O:Comms:");
+    QTest::newRow("an area status") << QByteArray("AREA:005 IS IN PRESET:001");
+    QTest::newRow("a version reply") << QByteArray("VANTOSERVERVERSION:MAJOR:9 MINOR:0 BUILD:1");
+    QTest::newRow("question with two digits") << QByteArray("BEAMTILE:CANIPOWERSAVE?17 ");
+    QTest::newRow("question without its blank") << QByteArray("BEAMTILE:CANIPOWERSAVE?017");
+    QTest::newRow("question with more after it") << QByteArray("BEAMTILE:CANIPOWERSAVE?017 RS232:0023");
+    QTest::newRow("objection in lower case") << QByteArray("beamtile:donotpowersave017 ");
+}
+
+void TestDatagramProtocol::forgedEchoIsDropped()
+{
+    QFETCH(QByteArray, echo);
+    deliver(*m_other, poll("other", OtherIp));
+    m_other->take();
+    deliver(*m_sender, "ECHO:" + echo + "ENDECHO");
+    QCOMPARE(m_other->take(), Datagrams{});
+    const MonitorLog::Row row = m_server->engine->monitor()->rows().last();
+    QCOMPARE(row.type, MonitorLog::TypeError);
+    QVERIFY2(row.origin.contains(SenderIp), qPrintable(row.origin));
+}
+
+void TestDatagramProtocol::floodingSenderDoesNotStarveOthers()
+{
+    cleanup();
+    // The rate is no limit here: only the queue's shares are tried.
+    start({{QStringLiteral("Limits/SenderQueueLimit"), QStringLiteral("40")},
+           {QStringLiteral("Limits/SenderRate"), QStringLiteral("100000")}});
+    ServerEngine &engine = *m_server->engine;
+    QList<QByteArray> mine;
+    for (int i = 0; i < 5; ++i)
+        mine.append(VelonPacket::logical(quint8(20 + i), 0, VelonPacket::SelectPreset, 0, 0));
+    const QByteArray flood = VelonPacket::logical(9, 1, VelonPacket::SelectPreset, 0, 0);
+    for (int i = 0; i < 300; ++i)
+        m_sender->send("RS232:" + flood + "ENDRS232", ServerIp);
+    for (const QByteArray &p : mine)
+        m_other->send("RS232:" + p + "ENDRS232", ServerIp);
+    QTRY_COMPARE(engine.queue()->waitingFrom(OtherIp), 5);
+    QCOMPARE(engine.queue()->waitingFrom(SenderIp), 40);
+    // Taking turns, the other's packets stand among the first ones released.
+    const QStringList lines = engine.queue()->lines();
+    for (int row = 0; row < 12; ++row) {
+        if (lines.at(row).contains(OtherIp))
+            mine.removeOne(*VelonPacket::bytesFromText(lines.at(row).left(23)));
+    }
+    QCOMPARE(mine.size(), 0);
+
+    // With the bus echoing, all five reach it within a dozen releases.
+    m_server->bus.setEcho(true);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.queue()->waitingFrom(OtherIp) == 0, 5000);
+}
+
+void TestDatagramProtocol::senderBeyondItsRateIsDropped()
+{
+    cleanup();
+    start({{QStringLiteral("Limits/SenderRate"), QStringLiteral("10")}});
+    // The bucket holds 20: a burst of 200 polls gets about 20 answers, the rest are dropped.
+    for (int i = 0; i < 200; ++i)
+        m_sender->send(poll("pc1", SenderIp), ServerIp);
+    deliver(*m_other, poll("other", OtherIp));
+    QTest::qWait(100);
+    m_sender->drain();
+    const Datagrams answers = m_sender->take();
+    QVERIFY2(answers.count(Ack) >= 20 && answers.count(Ack) <= 30,
+             qPrintable(QString::number(answers.count(Ack))));
+    QCOMPARE(m_other->take(), (Datagrams{Ack, Cable, Voltage}));
+    bool reported = false;
+    for (const MonitorLog::Row &row : m_server->engine->monitor()->rows())
+        reported |=
+            row.origin == QStringLiteral("Datagrams from %1 dropped: more than 10 a second").arg(SenderIp);
+    QVERIFY(reported);
 }
 
 QTEST_GUILESS_MAIN(TestDatagramProtocol)

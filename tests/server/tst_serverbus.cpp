@@ -1,23 +1,26 @@
 #include "areapresettable.h"
-#include "clientdatagrams.h"
 #include "busrelay.h"
+#include "clientdatagrams.h"
 #include "clientlist.h"
 #include "datagramhandler.h"
 #include "monitorlog.h"
 #include "seriallink.h"
 #include "serverfixture.h"
 #include "transmitqueue.h"
+#include "testaddress.h"
 #include "udppeer.h"
 #include "velonpacket.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.2.1");
-const QString FirstIp = QStringLiteral("127.7.2.2");
-const QString SecondIp = QStringLiteral("127.7.2.3");
-const QString BroadcastIp = QStringLiteral("127.7.2.200");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString FirstIp = TestAddress::loopback(0, 2);
+const QString SecondIp = TestAddress::loopback(0, 3);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
 
 QByteArray packet(const char *text)
 {
@@ -42,7 +45,12 @@ private slots:
     void busPackets_data();
     void busPackets();
     void burstIsRelayedInOneStep();
-    void shortReadIsLoggedAsError();
+    void noiseIsDroppedAndCounted_data();
+    void noiseIsDroppedAndCounted();
+    void noticesAreRelayed_data();
+    void noticesAreRelayed();
+    void splitFrameIsRelayedWhole();
+    void vanishedPortIsReopened();
     void inboxRunningDrySendsEmptyRelay();
     void usbModeReadsAfterQuiet();
     void closedPortKeepsQueueing();
@@ -81,7 +89,7 @@ void TestServerBus::logOn()
     m_first->send("POLL: HOSTNAME:firstENDHOSTNAME", ServerIp);
     m_second->send("POLL: HOSTNAME:secondENDHOSTNAME", ServerIp);
     QTRY_COMPARE(handled.size(), 2);
-    QVERIFY(m_first->waitForCount(5)); // ack and both status texts twice
+    QVERIFY(m_first->waitForCount(3)); // ack and both status texts
     m_first->take();
     QVERIFY(m_second->waitForCount(3));
     m_second->take();
@@ -149,14 +157,104 @@ void TestServerBus::burstIsRelayedInOneStep()
     QCOMPARE(m_server->engine->relay()->waiting(), 0);
 }
 
-void TestServerBus::shortReadIsLoggedAsError()
+void TestServerBus::noiseIsDroppedAndCounted_data()
 {
-    const QByteArray seven = packet("1C 05 00 00 00 00 FF");
-    m_server->bus.inject(seven);
-    const QByteArray expected = "RS232:0020:1C 05 00 00 00 00 FF D: " + Stamp.toLatin1() + " O:Comms:";
+    QTest::addColumn<QByteArray>("noise");
+    QTest::newRow("a frame cut short") << packet("1C 05 00 00 00 00 FF");
+    QTest::newRow("bytes without a start byte") << QByteArray(100, '\x58');
+    QTest::newRow("30 KB without a start byte") << QByteArray(30000, '\x58');
+    QByteArray mixed;
+    for (int i = 0; i < 2000; ++i)
+        mixed += char(i * 37 % 251);
+    QTest::newRow("random bytes") << mixed.replace('\x1C', '\x1D').replace('\x5C', '\x5D');
+}
+
+void TestServerBus::noiseIsDroppedAndCounted()
+{
+    QFETCH(QByteArray, noise);
+    SerialLink *link = m_server->engine->link();
+    // In portions the pseudo-terminal's buffer takes whole, as a line delivers them anyway.
+    for (qsizetype at = 0; at < noise.size(); at += 2048) {
+        m_server->bus.inject(noise.mid(at, 2048));
+        QTRY_COMPARE(link->noiseBytes() + link->heldBytes(), qint64(std::min(at + 2048, noise.size())));
+    }
+    QTRY_COMPARE(link->noiseBytes(), qint64(noise.size()));
+    // A packet after the noise is relayed, and it is the only relay.
+    const QByteArray p = packet("1C 05 00 62 00 00 FF 7E");
+    m_server->bus.inject(p);
+    const QByteArray expected = relay(p, QStringLiteral("Comms:"));
     QVERIFY(m_first->waitForPrefix(expected));
-    QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
-    QCOMPARE(m_server->engine->monitor()->rows().last().data, QStringLiteral("1C 05 00 00 00 00 FF"));
+    QCOMPARE(relays(*m_first), QList<QByteArray>{expected});
+    bool reported = false;
+    for (const MonitorLog::Row &row : m_server->engine->monitor()->rows())
+        reported |= row.type == MonitorLog::TypeError &&
+                    row.origin.startsWith(QStringLiteral("Line noise dropped: "));
+    QVERIFY(reported);
+}
+
+void TestServerBus::noticesAreRelayed_data()
+{
+    QTest::addColumn<QByteArray>("notice");
+    QTest::newRow("shutdown notice") << QByteArray("C174502");
+    QTest::newRow("start message") << QByteArray("\x41");
+}
+
+void TestServerBus::noticesAreRelayed()
+{
+    QFETCH(QByteArray, notice);
+    m_server->bus.inject(notice);
+    const QString text = VelonPacket::trimmedText(notice);
+    const QByteArray expected =
+        QStringLiteral("RS232:%1:%2 D: ").arg(text.size(), 4, 10, QLatin1Char('0')).arg(text).toLatin1() +
+        Stamp.toLatin1() + " O:Comms:";
+    QVERIFY(m_first->waitForPrefix(expected));
+    QCOMPARE(m_server->engine->link()->noiseBytes(), 0);
+}
+
+void TestServerBus::splitFrameIsRelayedWhole()
+{
+    // A USB adapter may pause inside a frame for longer than the line's quiet interval.
+    const QByteArray p = packet("1C 05 00 0A 00 01 FF D5");
+    m_server->bus.inject(p.left(3));
+    QTest::qWait(3 * SerialLink::QuietInterval);
+    m_server->bus.inject(p.mid(3));
+    const QByteArray expected = relay(p, QStringLiteral("Comms:"));
+    QVERIFY(m_first->waitForPrefix(expected));
+    QCOMPARE(relays(*m_first), QList<QByteArray>{expected});
+    QCOMPARE(m_server->engine->link()->noiseBytes(), 0);
+}
+
+void TestServerBus::vanishedPortIsReopened()
+{
+    // A bus simulator with a fixed link name stands for an adapter unplugged and plugged back in.
+    cleanup();
+    const QString link =
+        QDir::temp().filePath(QStringLiteral("vantorel-reopen-%1").arg(QCoreApplication::applicationPid()));
+    auto bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--link"), link});
+    QVERIFY2(bus->isRunning(), qPrintable(bus->errorText()));
+    start({{QStringLiteral("Comms/ComPort"), link}});
+    QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
+    logOn();
+    ServerEngine &engine = *m_server->engine;
+    engine.ReopenPortTimer.setInterval(200);
+
+    QSignalSpy details(&engine, &ServerEngine::detailsChanged);
+    bus.reset();
+    QVERIFY(details.wait(5000));
+    QVERIFY(!m_server->port.isOpen());
+    QVERIFY(
+        engine.monitor()->rows().last().origin.startsWith(QStringLiteral("Serial port %1 lost: ").arg(link)));
+    QVERIFY(engine.ReopenPortTimer.isActive());
+
+    bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--link"), link});
+    QVERIFY2(bus->isRunning(), qPrintable(bus->errorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->port.isOpen(), 5000);
+    QVERIFY(engine.monitor()->rows().last().origin.startsWith(
+        QStringLiteral("Serial port %1 open again").arg(link)));
+    // Relays resume without a restart: a client's packet goes round the building again.
+    const QByteArray p = VelonPacket::logical(6, 4, VelonPacket::SelectPreset, 0, 0);
+    m_first->send(rs232(p, FirstIp), ServerIp);
+    QVERIFY(m_second->waitForPrefix(relay(p, QStringLiteral("Network"))));
 }
 
 void TestServerBus::inboxRunningDrySendsEmptyRelay()
@@ -171,7 +269,8 @@ void TestServerBus::inboxRunningDrySendsEmptyRelay()
 void TestServerBus::usbModeReadsAfterQuiet()
 {
     cleanup();
-    start({{QStringLiteral("Comms/useUSB"), QStringLiteral("1")}, {QStringLiteral("Comms/USBDelay"), QStringLiteral("0")}});
+    start({{QStringLiteral("Comms/useUSB"), QStringLiteral("1")},
+           {QStringLiteral("Comms/USBDelay"), QStringLiteral("0")}});
     QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
     logOn();
     QCOMPARE(m_server->engine->link()->usbDelay(), SerialLink::DefaultUsbDelay);

@@ -7,6 +7,7 @@
 #include "seriallink.h"
 #include "serverfixture.h"
 #include "transmitqueue.h"
+#include "testaddress.h"
 #include "udppeer.h"
 #include "velonpacket.h"
 
@@ -14,10 +15,10 @@
 #include <QTest>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.5.1");
-const QString FirstIp = QStringLiteral("127.7.5.2");
-const QString SecondIp = QStringLiteral("127.7.5.3");
-const QString BroadcastIp = QStringLiteral("127.7.5.200");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString FirstIp = TestAddress::loopback(0, 2);
+const QString SecondIp = TestAddress::loopback(0, 3);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
 
 
 

@@ -13,6 +13,7 @@
 #include "releasehistory.h"
 #include "seriallink.h"
 #include "serverfixture.h"
+#include "testaddress.h"
 #include "servermessagebox.h"
 #include "tempsite.h"
 #include "transmitqueue.h"
@@ -31,12 +32,13 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.4.1");
-const QString BroadcastIp = QStringLiteral("127.7.4.200");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
 const QColor Grey(128, 128, 128);
 const QColor LightBlue(128, 128, 255);
 const QColor Black(0, 0, 0);
@@ -47,10 +49,7 @@ const QColor Silver(192, 192, 192);
 class FakeProbe : public PortProbe
 {
 public:
-    explicit FakeProbe(QStringList ok)
-        : m_ok(std::move(ok))
-    {
-    }
+    explicit FakeProbe(QStringList ok) : m_ok(std::move(ok)) {}
     bool canOpen(const QString &configured) override { return m_ok.contains(configured); }
 
 private:
@@ -98,10 +97,11 @@ private slots:
     void commsFormSecondaryRole();
     void usbDelayBoxIsClamped();
     void aboutStripScrolls();
+    void gridShowsWholeRowsAtStartUpSize();
 
 private:
     void loadConsole(const ServerFixture::Extra &extra = {});
-    template<typename T> T *child(QObject *parent, const char *name)
+    template <typename T> T *child(QObject *parent, const char *name)
     {
         T *found = parent->findChild<T *>(QLatin1String(name));
         if (!found)
@@ -157,10 +157,14 @@ void TestServerConsole::startUpReleaseRate_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
     QTest::newRow("missing") << QString() << "80";
-    QTest::newRow("below 26") << "20" << "80";
-    QTest::newRow("30 stays") << "30" << "30";
-    QTest::newRow("not a number") << "abc" << "80";
-    QTest::newRow("other spelling") << "150" << "150";
+    QTest::newRow("below 26") << "20"
+                              << "80";
+    QTest::newRow("30 stays") << "30"
+                              << "30";
+    QTest::newRow("not a number") << "abc"
+                                  << "80";
+    QTest::newRow("other spelling") << "150"
+                                    << "150";
 }
 
 void TestServerConsole::startUpReleaseRate()
@@ -186,12 +190,18 @@ void TestServerConsole::releaseRateBoxIsClamped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("rate");
-    QTest::newRow("45") << "45" << "60" << 60;
-    QTest::newRow("500") << "500" << "300" << 300;
-    QTest::newRow("abc") << "abc" << "60" << 60;
-    QTest::newRow("60") << "60" << "60" << 60;
-    QTest::newRow("300") << "300" << "300" << 300;
-    QTest::newRow("120") << "120" << "120" << 120;
+    QTest::newRow("45") << "45"
+                        << "60" << 60;
+    QTest::newRow("500") << "500"
+                         << "300" << 300;
+    QTest::newRow("abc") << "abc"
+                         << "60" << 60;
+    QTest::newRow("60") << "60"
+                        << "60" << 60;
+    QTest::newRow("300") << "300"
+                         << "300" << 300;
+    QTest::newRow("120") << "120"
+                         << "120" << 120;
 }
 
 void TestServerConsole::releaseRateBoxIsClamped()
@@ -228,7 +238,8 @@ void TestServerConsole::freezeStopsScrolling()
     QVERIFY(!m_console->displayFrozen());
     QCOMPARE(button->text(), QStringLiteral("Freeze Display"));
     QCOMPARE(button->styleSheet(), QString());
-    monitor->add(QStringLiteral("232/485"), QStringLiteral("newest"), Clock::now(), QStringLiteral("Com Port"));
+    monitor->add(QStringLiteral("232/485"), QStringLiteral("newest"), Clock::now(),
+                 QStringLiteral("Com Port"));
     QVERIFY(grid->verticalScrollBar()->value() > 0);
     const QRect newest = grid->visualRect(monitor->index(monitor->rowCount() - 1, 1));
     QVERIFY(grid->viewport()->rect().intersects(newest));
@@ -383,7 +394,7 @@ void TestServerConsole::optionsAndDiagnosticsToggle()
 
 void TestServerConsole::closeAsksWhileClientsAreListed()
 {
-    m_server->engine->clients()->add(QStringLiteral("127.7.4.9"), QStringLiteral("pc9"));
+    m_server->engine->clients()->add(TestAddress::loopback(0, 9), QStringLiteral("pc9"));
     m_answer = QMessageBox::No;
     QSignalSpy pulseDone(m_server->engine->lines(), &LineSupervision::exitPulseFinished);
     QSignalSpy unloaded(m_console.get(), &VantorelServer::unloaded);
@@ -391,8 +402,8 @@ void TestServerConsole::closeAsksWhileClientsAreListed()
     m_console->close();
     QCOMPARE(m_console->windowTitle(), QStringLiteral("..please wait.."));
     QVERIFY(pulseDone.wait(3000));
-    QCOMPARE(m_messages, QStringList{QStringLiteral(
-                             "There are clients currently logged onto and using this Server. Are you sure you want to exit?")});
+    QCOMPARE(m_messages, QStringList{QStringLiteral("There are clients currently logged onto and using this "
+                                                    "Server. Are you sure you want to exit?")});
     QCOMPARE(m_server->lines.rtsChanges.size(), 10);
     QCOMPARE(m_server->lines.rtsLine, false); // RTS ends as it was
     QCOMPARE(m_console->windowTitle(), VantorelServer::Caption);
@@ -407,7 +418,7 @@ void TestServerConsole::closeAsksWhileClientsAreListed()
 
 void TestServerConsole::exitClosesWithoutAsking()
 {
-    m_server->engine->clients()->add(QStringLiteral("127.7.4.9"), QStringLiteral("pc9"));
+    m_server->engine->clients()->add(TestAddress::loopback(0, 9), QStringLiteral("pc9"));
     QSignalSpy unloaded(m_console.get(), &VantorelServer::unloaded);
     m_console->closeFromProgram();
     QVERIFY(unloaded.wait(3000));
@@ -448,7 +459,8 @@ void TestServerConsole::presetControlAsksAndRecalls()
     QCOMPARE(control->windowTitle(), QStringLiteral("Area: 5"));
     QCOMPARE(engine->areas()->preset(5), 0);
     QCOMPARE(engine->queue()->head().packet, QByteArray("\x1C\x05\x00\x63\x00\x00\xFF\x7D", 8));
-    QVERIFY(engine->queue()->lines().first().startsWith(QStringLiteral("1C 05 00 63 00 00 FF 7D   from VantorelServer at ")));
+    QVERIFY(engine->queue()->lines().first().startsWith(
+        QStringLiteral("1C 05 00 63 00 00 FF 7D   from VantorelServer at ")));
     auto *combo = child<QComboBox>(control, "PresetCombo");
     QCOMPARE(combo->currentText(), AreaPresetControlForm::Checking);
 
@@ -463,7 +475,8 @@ void TestServerConsole::presetControlAsksAndRecalls()
     QCOMPARE(engine->queue()->lines().last().left(23), QStringLiteral("1C 05 02 65 00 00 FF 79"));
     combo->setEditText(QStringLiteral("60"));
     control->GoButton_Click();
-    QCOMPARE(engine->queue()->lines().last().left(23), VelonPacket::trimmedText(AreaPresetControlForm::recallPacket(5, 60)));
+    QCOMPARE(engine->queue()->lines().last().left(23),
+             VelonPacket::trimmedText(AreaPresetControlForm::recallPacket(5, 60)));
     QCOMPARE(AreaPresetControlForm::recallPacket(5, 60).at(2), char(59));
     QCOMPARE(m_messages, QStringList{});
 }
@@ -493,7 +506,8 @@ void TestServerConsole::presetControlRefusesNoPreset()
 void TestServerConsole::commsFormFirstUse()
 {
     ServerFixture::writeSettings(QString(), QString(), BroadcastIp, {});
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation, ServerSettings::Application)
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
+              ServerSettings::Application)
         .clear();
     QVERIFY(m_server->engine->needsCommsSettings());
     FakeProbe probe({QStringLiteral("1")});
@@ -516,13 +530,15 @@ void TestServerConsole::commsFormFirstUse()
 
 void TestServerConsole::commsFormFirstUseWithoutPort()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation, ServerSettings::Application)
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
+              ServerSettings::Application)
         .clear();
     FakeProbe probe({});
     CommsForm form(m_server->engine.get(), &probe, false);
     QCOMPARE(child<QComboBox>(&form, "ComPortCombo")->currentText(), QStringLiteral("1 x"));
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().startsWith(QStringLiteral("This com port does not appear to be available for use.\n")));
+    QVERIFY(m_messages.first().startsWith(
+        QStringLiteral("This com port does not appear to be available for use.\n")));
     QCOMPARE(storedValue(QStringLiteral("Comms/useUSB")), QStringLiteral("0"));
     QCOMPARE(storedValue(QStringLiteral("Comms/USBDelay")), QStringLiteral("25"));
     QVERIFY(storedValue(QStringLiteral("Comms/ComPort")).isEmpty());
@@ -534,7 +550,8 @@ void TestServerConsole::commsFormStoredValues()
     loadConsole({{QStringLiteral("Comms/Baud"), QStringLiteral("14400")}});
     if (!m_console)
         return;
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation, ServerSettings::Application)
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
+              ServerSettings::Application)
         .setValue(QStringLiteral("Comms/ComPort"), QStringLiteral("3"));
     FakeProbe probe({QStringLiteral("1")});
     CommsForm form(m_server->engine.get(), &probe, false);
@@ -600,6 +617,28 @@ void TestServerConsole::aboutStripScrolls()
         ++ticks;
     }
     QCOMPARE(ticks, (AboutForm::StripRestart + AboutForm::StripWidth) / 5 + 1);
+}
+
+void TestServerConsole::gridShowsWholeRowsAtStartUpSize()
+{
+    MonitorLog *monitor = m_server->engine->monitor();
+    const QByteArray p = VelonPacket::logical(5, 2, VelonPacket::SelectPreset, 0, 0);
+    for (int i = 0; i < 30; ++i)
+        monitor->add(MonitorLog::TypeSerial, VelonPacket::trimmedText(p),
+                     QDateTime(QDate(2026, 12, 28), QTime(23, 58, 59)), QStringLiteral("Com Port"));
+    QApplication::processEvents();
+    auto *grid = child<QTableView>(m_console.get(), "FlexGrid");
+    // A screenshot for a person to look at, when asked for.
+    if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_console->grab().save(dir + QStringLiteral("/vantorelserver-console.png"));
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    QVERIFY2(grid->viewport()->height() >= 10 * rowHeight,
+             qPrintable(QString::number(grid->viewport()->height())));
+    const QFontMetrics metrics(grid->font());
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 8;
+    const MonitorLog::Row &row = monitor->rows().last();
+    QVERIFY(grid->columnWidth(3) >= metrics.horizontalAdvance(row.data) + margin);
+    QVERIFY(grid->columnWidth(4) >= metrics.horizontalAdvance(row.dateTime) + margin);
 }
 
 QTEST_MAIN(TestServerConsole)

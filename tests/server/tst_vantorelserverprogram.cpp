@@ -1,7 +1,10 @@
 #include "bussimprocess.h"
+#include "testaddress.h"
 #include "udppeer.h"
 #include "velonpacket.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,9 +13,9 @@
 #include <QUdpSocket>
 
 namespace {
-const QString ServerIp = QStringLiteral("127.7.3.1");
-const QString ClientIp = QStringLiteral("127.7.3.2");
-const QString BroadcastIp = QStringLiteral("127.7.3.200");
+const QString ServerIp = TestAddress::loopback(0, 1);
+const QString ClientIp = TestAddress::loopback(0, 2);
+const QString BroadcastIp = TestAddress::loopback(0, 200);
 } // namespace
 
 // The real vantorelserver program, started offscreen on a settings store of its own with the bus
@@ -23,6 +26,7 @@ class TestVantorelServerProgram : public QObject
 
 private slots:
     void servesClientOnLoopback();
+    void headlessWithoutItsDeviceServesAndStops();
 };
 
 void TestVantorelServerProgram::servesClientOnLoopback()
@@ -70,7 +74,7 @@ void TestVantorelServerProgram::servesClientOnLoopback()
     connect(&poller, &QTimer::timeout, this, [&] { client.send(poll, ServerIp); });
     poller.start(200);
     client.send(poll, ServerIp);
-    QVERIFY(client.waitForPrefix("OK   :127.7.3.1", 15000));
+    QVERIFY(client.waitForPrefix("OK   :" + ServerIp.toLatin1(), 15000));
     poller.stop();
     QVERIFY(client.waitForPrefix("VelonVoltageOK"));
     client.take();
@@ -104,6 +108,58 @@ void TestVantorelServerProgram::servesClientOnLoopback()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     const QByteArray text = stored.readAll();
     QVERIFY2(text.contains("time=90"), text.constData());
+}
+
+void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
+{
+    const QString serverIp = TestAddress::loopback(0, 11);
+    const QString clientIp = TestAddress::loopback(0, 12);
+    {
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress(serverIp), 1000) && probe.error() == QAbstractSocket::SocketAccessError)
+            QSKIP("binding UDP port 1000 needs root or CAP_NET_BIND_SERVICE");
+    }
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Vantorel")));
+    const QString missing = config.filePath(QStringLiteral("no-such-adapter"));
+    {
+        QFile f(config.filePath(QStringLiteral("Vantorel/VantorelServer.conf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            QStringLiteral("[Comms]\nBaud=9600\nParity=none\nDatabits=8\nStopBits=1\nComPort=%1\nLocalIP=%2\n"
+                           "BroadcastAddress=%2\n")
+                .arg(missing, serverIp)
+                .toUtf8());
+    }
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    server.setProcessEnvironment(env);
+    server.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorelserver"), {});
+    QVERIFY(server.waitForStarted(5000));
+
+    // No box waits for anyone: the server answers polls at once.
+    UdpPeer client(clientIp);
+    QVERIFY(client.isBound());
+    const QByteArray poll = "POLL: HOSTNAME:headlessENDHOSTNAME";
+    QTimer poller;
+    connect(&poller, &QTimer::timeout, this, [&] { client.send(poll, serverIp); });
+    poller.start(200);
+    QVERIFY(client.waitForPrefix("OK   :" + serverIp.toLatin1(), 15000));
+    poller.stop();
+
+    // The error is on standard error, one line with its time, for the journal.
+    QByteArray errors;
+    const QByteArray expected = "ERROR *** Serial port " + missing.toLocal8Bit() + " not opened";
+    QTRY_VERIFY2_WITH_TIMEOUT((errors += server.readAllStandardError()).contains(expected),
+                              errors.constData(), 5000);
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(15000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVantorelServerProgram)

@@ -1,5 +1,6 @@
 // vantorel-demosite: gives the site in VANTOREL_HOME a small demo building, so that a first look at
-// the client shows macros running from a button, from the "startup" macro and from a trigger.
+// the client shows macros running from a button, from the "startup" macro and from a trigger, and
+// a plan view whose indicators follow the presets of the rooms.
 // A site that already holds macros is left as it is.
 
 #include "configdatabase.h"
@@ -35,6 +36,86 @@ struct Seeder
         if (!query.exec() && error.isEmpty())
             error = table + QStringLiteral(": ") + query.lastError().text();
         return query.lastInsertId().toLongLong();
+    }
+
+    // The ground floor drawing with an indicator in each room, coloured by its preset: Bright
+    // yellow, Medium orange, Dim brown, Off grey (any other preset dark red).
+    void planView(const QStringList &rooms)
+    {
+        struct Room
+        {
+            int x, y, w, h;
+        };
+        // Foyer, Hall, Corridor, Office 1, Office 2, Meeting Room, Kitchen, Car Park.
+        const QList<Room> plan = {{0, 0, 300, 400},     {300, 0, 500, 400},   {0, 400, 1200, 80},
+                                  {0, 480, 300, 320},   {300, 480, 300, 320}, {600, 480, 300, 320},
+                                  {900, 480, 300, 320}, {800, 0, 400, 400}};
+        QString svg = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"800\" "
+            "viewBox=\"0 0 1200 800\">\n<rect width=\"1200\" height=\"800\" fill=\"white\"/>\n");
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            const Room &r = plan.at(i);
+            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
+                                  "stroke=\"black\" stroke-width=\"6\"/>\n<text x=\"%5\" y=\"%6\" "
+                                  "font-family=\"sans-serif\" font-size=\"28\">%7</text>\n")
+                       .arg(r.x)
+                       .arg(r.y)
+                       .arg(r.w)
+                       .arg(r.h)
+                       .arg(r.x + 16)
+                       .arg(r.y + 40)
+                       .arg(rooms.at(i));
+        }
+        svg += QStringLiteral("</svg>\n");
+        QFile file(SiteFolder::ensureDir(QStringLiteral("Planview Drawings")) +
+                   QStringLiteral("/Ground Floor.svg"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(svg.toUtf8()) < 0) {
+            error = QStringLiteral("the demo drawing could not be written");
+            return;
+        }
+        file.close();
+
+        const QString drawing = QStringLiteral("Ground Floor.svg");
+        const QStringList viewColumns = {QStringLiteral("Label"),   QStringLiteral("ChildOf"),
+                                         QStringLiteral("WMFFile"), QStringLiteral("\"Left\""),
+                                         QStringLiteral("Width"),   QStringLiteral("Top"),
+                                         QStringLiteral("Height"),  QStringLiteral("iconsize")};
+        const qint64 ground = insert(QStringLiteral("TreeView"), viewColumns,
+                                     {QStringLiteral("Ground Floor"), 0, drawing, 0, 1, 0, 1, 0});
+        // The offices, zoomed in: the lower half of the drawing across the viewport.
+        const qint64 offices = insert(QStringLiteral("TreeView"), viewColumns,
+                                      {QStringLiteral("Offices"), ground, drawing, 0, 1, -1, 2, 0});
+        for (qint64 view : {ground, offices})
+            exec(QStringLiteral("UPDATE TreeView SET SortOrder = TreeView_ID WHERE TreeView_ID = ?"), {view});
+        const qint64 wmf = insert(QStringLiteral("WMFFiles"), {QStringLiteral("WMFFile")}, {drawing});
+        const QList<qint64> colours = {0x00FFFF, 0x00A5FF, 0x13458B, 0x808080};
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            const Room &r = plan.at(i);
+            const int area = int(i) + 1;
+            insert(QStringLiteral("PlanIndicators"),
+                   {QStringLiteral("WMFFile_ID"), QStringLiteral("\"Index\""),
+                    QStringLiteral("IndicatorLEFT"), QStringLiteral("IndicatorTOP"), QStringLiteral("Area")},
+                   {wmf, area, (r.x + r.w / 2.0 - 13) / 1200.0, (r.y + r.h / 2.0 - 13) / 800.0, area});
+            const qint64 areaColours = insert(
+                QStringLiteral("PlanAreaColours"),
+                {QStringLiteral("WMFFile_ID"), QStringLiteral("Area"), QStringLiteral("DefaultColour")},
+                {wmf, area, 0x000080});
+            for (int preset = 1; preset <= 4; ++preset)
+                insert(
+                    QStringLiteral("PlanPresetColours"),
+                    {QStringLiteral("PlanAreaColour_ID"), QStringLiteral("Preset"), QStringLiteral("Colour")},
+                    {areaColours, preset, colours.at(preset - 1)});
+        }
+    }
+
+    void exec(const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        if (!query.exec() && error.isEmpty())
+            error = query.lastError().text();
     }
 
     // A macro of preset recalls, each area of areas to the preset, one line each.
@@ -103,6 +184,7 @@ int main(int argc, char *argv[])
                 s.insert(QStringLiteral("AreaChannels"),
                          {QStringLiteral("Area"), QStringLiteral("Channel"), QStringLiteral("Channelname")},
                          {2, c, hallChannels.at(c - 1)});
+            s.planView(areas);
             s.macro(QStringLiteral("startup"), {1}, 1);
             const qint64 allOn = s.macro(QStringLiteral("All On"), all, 1);
             const qint64 allOff = s.macro(QStringLiteral("All Off"), all, 4);

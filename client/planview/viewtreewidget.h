@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTreeWidget>
+
+// The tree of the view-tree window. A view is dragged onto another view of the same tree; drops
+// from anywhere else are refused. The window decides what a drop does.
+class ViewTreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit ViewTreeWidget(QWidget *parent = nullptr);
+
+signals:
+    void viewDropped(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};

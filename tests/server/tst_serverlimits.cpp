@@ -1,0 +1,156 @@
+#include "senderratelimiter.h"
+#include "transmitqueue.h"
+#include "velonpacket.h"
+
+#include <QTest>
+
+namespace {
+QByteArray packetFor(int n)
+{
+    return VelonPacket::logical(quint8(n), 0, VelonPacket::SelectPreset, 0, 0);
+}
+
+// The queue's order as sender letters: "ABAB".
+QString senders(const TransmitQueue &queue)
+{
+    QString out;
+    for (const QString &line : queue.lines())
+        out += line.section(QStringLiteral("from "), 1).front();
+    return out;
+}
+} // namespace
+
+// The bounds that keep one sender from taking the server from the others: turns and shares in the
+// transmit queue, and the rate of each sender's datagrams.
+class TestServerLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sendersTakeTurns_data();
+    void sendersTakeTurns();
+    void shareAndTotalAreBounded();
+    void clearKeepsTheTurns();
+    void rateAllowsBurstThenRate();
+    void reportsAtMostOnceASecond();
+    void senderTableIsBounded();
+};
+
+void TestServerLimits::sendersTakeTurns_data()
+{
+    QTest::addColumn<QString>("arrivals"); // one letter per packet queued; '-' releases the head
+    QTest::addColumn<QString>("order");
+    QTest::newRow("one sender keeps its order") << "AAAA"
+                                                << "AAAA";
+    QTest::newRow("a flood and a latecomer") << "AAAAB"
+                                             << "ABAAA";
+    QTest::newRow("three senders") << "AAABBC"
+                                   << "ABCABA";
+    QTest::newRow("latecomer after releases") << "AAAA--B"
+                                              << "ABA";
+    QTest::newRow("sender back after it emptied") << "AB-B-AA"
+                                                  << "BAA";
+    QTest::newRow("head is never passed") << "A-AB"
+                                          << "AB";
+}
+
+void TestServerLimits::sendersTakeTurns()
+{
+    QFETCH(QString, arrivals);
+    QFETCH(QString, order);
+    TransmitQueue queue;
+    int n = 1;
+    for (const QChar c : arrivals) {
+        if (c == QLatin1Char('-'))
+            queue.takeHead();
+        else
+            QCOMPARE(queue.enqueue(packetFor(n++), QString(c), QDateTime()), TransmitQueue::Refusal::None);
+    }
+    QCOMPARE(senders(queue), order);
+}
+
+void TestServerLimits::shareAndTotalAreBounded()
+{
+    TransmitQueue queue;
+    queue.setLimit(5);
+    queue.setSenderLimit(3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(queue.enqueue(packetFor(i), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("A"), QDateTime()),
+             TransmitQueue::Refusal::SenderFull);
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("C"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("D"), QDateTime()),
+             TransmitQueue::Refusal::QueueFull);
+    QCOMPARE(queue.waitingFrom(QStringLiteral("A")), 3);
+    QCOMPARE(queue.waitingFrom(QStringLiteral("D")), 0);
+    // A released packet makes room in its sender's share.
+    QCOMPARE(queue.takeHead().sender, QStringLiteral("A"));
+    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
+}
+
+void TestServerLimits::clearKeepsTheTurns()
+{
+    TransmitQueue queue;
+    queue.setSenderLimit(2);
+    for (const char *s : {"A", "A", "B"})
+        queue.enqueue(packetFor(1), QString::fromLatin1(s), QDateTime());
+    queue.clearAllButHead();
+    QCOMPARE(senders(queue), QStringLiteral("A"));
+    // The cleared packets no longer count against their senders.
+    QCOMPARE(queue.enqueue(packetFor(2), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.enqueue(packetFor(3), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.enqueue(packetFor(4), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.enqueue(packetFor(5), QStringLiteral("B"), QDateTime()),
+             TransmitQueue::Refusal::SenderFull);
+}
+
+void TestServerLimits::rateAllowsBurstThenRate()
+{
+    SenderRateLimiter limiter;
+    limiter.setRate(10); // a bucket of 20
+    int allowed = 0;
+    for (int i = 0; i < 100; ++i)
+        allowed += limiter.allow(QStringLiteral("a"), 1.0, 0);
+    QCOMPARE(allowed, 20);
+    // Another sender has a bucket of its own.
+    QVERIFY(limiter.allow(QStringLiteral("b"), 1.0, 0));
+    // Half a second later five more.
+    allowed = 0;
+    for (int i = 0; i < 100; ++i)
+        allowed += limiter.allow(QStringLiteral("a"), 1.0, 500);
+    QCOMPARE(allowed, 5);
+    // A dear request waits until the bucket holds its cost.
+    QVERIFY(!limiter.allow(QStringLiteral("a"), 20.0, 1000));
+    QVERIFY(limiter.allow(QStringLiteral("a"), 20.0, 2500));
+}
+
+void TestServerLimits::reportsAtMostOnceASecond()
+{
+    SenderRateLimiter limiter;
+    QVERIFY(limiter.mayReport(QStringLiteral("a"), 0));
+    QVERIFY(!limiter.mayReport(QStringLiteral("a"), 999));
+    QVERIFY(limiter.mayReport(QStringLiteral("b"), 999));
+    QVERIFY(limiter.mayReport(QStringLiteral("a"), 1000));
+}
+
+void TestServerLimits::senderTableIsBounded()
+{
+    SenderRateLimiter limiter;
+    limiter.setRate(10);
+    // Busy senders fill the table; the next ones share one bucket.
+    for (int i = 0; i < SenderRateLimiter::MaxSenders; ++i)
+        QVERIFY(limiter.allow(QString::number(i), 20.0, 0));
+    QCOMPARE(limiter.size(), SenderRateLimiter::MaxSenders);
+    int allowed = 0;
+    for (int i = 0; i < 100; ++i)
+        allowed += limiter.allow(QStringLiteral("new%1").arg(i), 1.0, 0);
+    QCOMPARE(allowed, 20);
+    QCOMPARE(limiter.size(), SenderRateLimiter::MaxSenders);
+    // Once they have been idle long enough to refill, their places are free again.
+    QVERIFY(limiter.allow(QStringLiteral("newcomer"), 1.0, 5000));
+    QCOMPARE(limiter.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServerLimits)
+#include "tst_serverlimits.moc"

@@ -5,6 +5,7 @@
 //
 //   bench_macroruntime [macros (30)] [lines per macro (1000)] [single-start runs (20)]
 
+#include "benchrounds.h"
 #include "macrofixture.h"
 #include "macroruntime.h"
 
@@ -75,29 +76,37 @@ int main(int argc, char *argv[])
     }
     std::sort(startMs.begin(), startMs.end());
 
-    packets = 0;
     qint64 allStartedNs = -1;
     QObject::connect(&runtime.macroSlots(), &MacroSlots::nameChanged, &runtime, [&](int, const QString &) {
         if (runtime.macroSlots().occupiedCount() == macros && allStartedNs < 0)
             allStartedNs = clock.nsecsElapsed();
     });
-    clock.start();
-    for (const QString &name : std::as_const(names))
-        runtime.RunMacro(name);
-    runUntilFree();
-    const qint64 elapsedNs = clock.nsecsElapsed();
+    constexpr int Rounds = 3;
+    BenchRounds rate;
+    BenchRounds allStartedMs;
+    for (int round = 0; round < Rounds; ++round) {
+        packets = 0;
+        allStartedNs = -1;
+        clock.start();
+        for (const QString &name : std::as_const(names))
+            runtime.RunMacro(name);
+        runUntilFree();
+        rate.add(double(packets) * 1e9 / double(clock.nsecsElapsed()));
+        if (allStartedNs >= 0)
+            allStartedMs.add(double(allStartedNs) / 1e6);
+    }
 
     if (!errors.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
         return 1;
     }
     std::printf("macro runtime, %d macro(s) of %d bus lines, no waits, queued at once\n", macros, lines);
-    std::printf("  %lld packets reached the send function in %.0f ms: %.0f packets/s\n",
-                static_cast<long long>(packets), double(elapsedNs) / 1e6,
-                double(packets) * 1e9 / double(elapsedNs));
-    if (allStartedNs >= 0)
-        std::printf("  all %d running after %.0f ms (one start per 10 ms tick)\n", macros,
-                    double(allStartedNs) / 1e6);
+    std::printf("  %lld packets a round reached the send function, packets/s: %s = %.0f x the bus rate\n",
+                static_cast<long long>(packets), qPrintable(rate.summary()),
+                rate.median() / BenchRounds::BusPacketsPerSecond);
+    if (allStartedMs.count() > 0)
+        std::printf("  all %d running after (ms): %s (one start per 10 ms tick)\n", macros,
+                    qPrintable(allStartedMs.summary()));
     std::printf("  queue to first packet, one macro, %d runs: median %.1f ms, max %.1f ms\n", startRuns,
                 startMs.value(startMs.size() / 2), startMs.isEmpty() ? 0.0 : startMs.last());
     return 0;

@@ -1,7 +1,9 @@
 // Times the rebuild of the occurrence workspace for 10,000 rules of mixed kinds (fixed times and
 // sun times, some with an exceptions group) at a site with daylight saving, and prints the time
-// per rule: first the computation alone, then the client's whole daily load over a configuration
-// database (rules read, workspace written in one transaction, occurrences read back).
+// per rule (median and spread over the rounds): first the computation alone, then the client's
+// whole daily load over a configuration database (rules read in one query, workspace written in
+// one transaction).
+#include "benchrounds.h"
 #include "clock.h"
 #include "configdatabase.h"
 #include "datetext.h"
@@ -180,20 +182,23 @@ int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays,
     qsizetype warnings = 0;
     QObject::connect(&runner, &ScheduleRunner::monitorLine, [&warnings] { ++warnings; });
     QElapsedTimer timer;
-    qint64 best = std::numeric_limits<qint64>::max();
+    BenchRounds ms;
     for (int round = 0; round < rounds; ++round) {
         Clock::setFake(QDateTime(QDate(2024, 10, 1).addDays(round), QTime(0, 0, 10)));
         timer.start();
         runner.LoadTodaysSchedule();
-        best = std::min(best, timer.nsecsElapsed());
+        ms.add(timer.nsecsElapsed() / 1e6);
     }
     QSqlQuery count(db.db());
     count.exec(QStringLiteral("SELECT count(*) FROM ScheduleWorkspace"));
     count.next();
     QTextStream(stdout) << "daily load over the database: " << rules.size() << " rules, "
-                        << count.value(0).toInt() << " occurrences, " << warnings << " monitor lines, "
-                        << QString::number(best / 1e6, 'f', 1) << " ms (best of " << rounds << "), "
-                        << QString::number(best / 1e3 / double(rules.size()), 'f', 2) << " us per rule\n";
+                        << count.value(0).toInt() << " occurrences, " << warnings << " monitor lines\n"
+                        << "  ms: " << ms.summary(1) << ", "
+                        << QString::number(ms.median() * 1e3 / double(rules.size()), 'f', 2)
+                        << " us per rule\n"
+                        << "  within 100 ms for 10,000 rules: " << (ms.median() <= 100 ? "yes" : "NO")
+                        << "\n";
     return 0;
 }
 
@@ -203,7 +208,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     constexpr int RuleCount = 10000;
-    constexpr int Rounds = 5;
+    constexpr int Rounds = 7;
 
     QList<ScheduleRule> rules;
     for (int i = 0; i < RuleCount; ++i)
@@ -224,17 +229,17 @@ int main(int argc, char **argv)
                                         });
 
     QElapsedTimer timer;
-    qint64 best = std::numeric_limits<qint64>::max();
+    BenchRounds ms;
     qsizetype rows = 0;
     for (int round = 0; round < Rounds; ++round) {
         const QDateTime day = WallClock::of(QDate(2024, 10, 1).addDays(round));
         timer.start();
         const ScheduleRebuild rebuild = calculator.CalcNextDateTimeforThisSchedule(rules, day);
-        best = std::min(best, timer.nsecsElapsed());
+        ms.add(timer.nsecsElapsed() / 1e6);
         rows = rebuild.occurrences.size();
     }
-    QTextStream(stdout) << "schedule rebuild: " << RuleCount << " rules, " << rows << " occurrences, "
-                        << QString::number(best / 1e6, 'f', 1) << " ms (best of " << Rounds << "), "
-                        << QString::number(best / 1e3 / RuleCount, 'f', 2) << " us per rule\n";
+    QTextStream(stdout) << "schedule rebuild (computation alone): " << RuleCount << " rules, " << rows
+                        << " occurrences\n  ms: " << ms.summary(1) << ", "
+                        << QString::number(ms.median() * 1e3 / RuleCount, 'f', 2) << " us per rule\n";
     return timeDailyLoad(rules, holidays, Rounds);
 }

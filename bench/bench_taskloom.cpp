@@ -4,6 +4,7 @@
 //
 //   bench_taskloom [macros (30)] [lines per macro (1000)] [1 s wait runs (5)]
 
+#include "benchrounds.h"
 #include "macroclass.h"
 #include "macrofixture.h"
 #include "taskloomprocess.h"
@@ -141,15 +142,27 @@ int main(int argc, char *argv[])
     // Warm-up: starts taskloom and touches the database once.
     const Run warmUp(process, fixture.path(), {QStringLiteral("Drift")});
 
+    constexpr int Rounds = 3;
+    BenchRounds singleRate;
+    BenchRounds allRate;
+    for (int round = 0; round < Rounds; ++round) {
+        Run single(process, fixture.path(), {names.first()});
+        Run all(process, fixture.path(), names);
+        if (!single.ok || !all.ok)
+            return 1;
+        singleRate.add(single.eventsPerSecond());
+        allRate.add(all.eventsPerSecond());
+    }
+    // The round trips of one more run of each.
     Run single(process, fixture.path(), {names.first()});
     Run all(process, fixture.path(), names);
     if (!single.ok || !all.ok)
         return 1;
     std::printf("taskloom, %d macro(s) of %d bus lines, no waits\n", macros, lines);
-    std::printf("  one macro alone: %.0f events/s, %.0f ms\n", single.eventsPerSecond(),
-                double(single.elapsedNs) / 1e6);
-    std::printf("  %d side by side: %.0f events/s, %lld events in %.0f ms\n", macros, all.eventsPerSecond(),
-                static_cast<long long>(all.events), double(all.elapsedNs) / 1e6);
+    std::printf("  one macro alone, events/s: %s = %.0f x the bus rate\n", qPrintable(singleRate.summary()),
+                singleRate.median() / BenchRounds::BusPacketsPerSecond);
+    std::printf("  %d side by side, events/s: %s = %.0f x the bus rate\n", macros,
+                qPrintable(allRate.summary()), allRate.median() / BenchRounds::BusPacketsPerSecond);
     std::printf(
         "  round trip of one acknowledged event, one macro: median %.1f us, 99th percentile %.1f us\n",
         single.roundTripUs.percentile(0.5), single.roundTripUs.percentile(0.99));
@@ -157,10 +170,9 @@ int main(int argc, char *argv[])
         "  round trip of one acknowledged event, %d macros: median %.1f us, 99th percentile %.1f us\n",
         macros, all.roundTripUs.percentile(0.5), all.roundTripUs.percentile(0.99));
 
-    Stats drift;
+    BenchRounds drift;
     for (int i = 0; i < driftRuns; ++i)
-        drift.values.append(waitDriftMs(process, fixture.path()));
-    std::printf("  1 s wait, %d runs: drift mean %.2f ms, max %.2f ms\n", driftRuns, drift.mean(),
-                drift.percentile(1.0));
+        drift.add(waitDriftMs(process, fixture.path()));
+    std::printf("  1 s wait, drift (ms): %s\n", qPrintable(drift.summary(2)));
     return 0;
 }

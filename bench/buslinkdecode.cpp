@@ -1,9 +1,11 @@
 // Feeds the client's bus link a busy bus through a pseudo-terminal (the real serial path: port,
 // packet framing, inbox, decoder with names, monitor lines with logging on) and prints, for a
 // saturated line (packets as fast as the terminal takes them) and for a steady 120 packets a
-// second (a saturated 9600-baud bus), with the monitor window hidden and then shown: packets
-// decoded per second, the largest inbox backlog and the CPU time of the client per packet.
+// second (a saturated 9600-baud bus), each with the monitor window hidden and shown, over several
+// rounds: packets decoded per second as a multiple of the bus rate, the largest inbox backlog and
+// the CPU time of the client per packet (median and spread).
 
+#include "benchrounds.h"
 #include "buslink.h"
 #include "configdatabase.h"
 #include "monitorlistviewform.h"
@@ -156,11 +158,36 @@ bool nameTheBuilding()
     return true;
 }
 
-void print(const char *name, const Result &r)
+// The figures of several rounds of one kind.
+struct Runs
 {
-    std::printf("%-28s %6d packets in %6.2f s = %7.0f packets/s decoded; largest inbox backlog %4d lines; "
-                "CPU %6.1f us per packet\n",
-                name, r.packets, r.seconds, r.packets / r.seconds, r.largestBacklog, r.cpuPerPacketUs);
+    BenchRounds rate;
+    BenchRounds cpuUs;
+    int largestBacklog = 0;
+    bool everyPacket = true;
+};
+
+Runs runRounds(BusLink &link, int fd, int rounds, int packets, double perSecond)
+{
+    Runs runs;
+    for (int round = 0; round < rounds; ++round) {
+        const Result r = run(link, fd, packets, perSecond);
+        runs.rate.add(r.packets / r.seconds);
+        runs.cpuUs.add(r.cpuPerPacketUs);
+        runs.largestBacklog = qMax(runs.largestBacklog, r.largestBacklog);
+        runs.everyPacket = runs.everyPacket && r.packets == packets;
+    }
+    return runs;
+}
+
+void print(const char *name, const Runs &r)
+{
+    std::printf(
+        "%s\n  packets/s decoded: %s = %.0f x the bus rate\n  CPU per packet (us): %s = %.1f %% of one "
+        "core at the bus rate\n  largest inbox backlog %d lines; every packet decoded: %s\n",
+        name, qPrintable(r.rate.summary()), r.rate.median() / BenchRounds::BusPacketsPerSecond,
+        qPrintable(r.cpuUs.summary(1)), r.cpuUs.median() * BenchRounds::BusPacketsPerSecond / 1e4,
+        r.largestBacklog, r.everyPacket ? "yes" : "NO");
 }
 
 } // namespace
@@ -174,6 +201,8 @@ int main(int argc, char *argv[])
     if (!site.isValid())
         return 1;
     qputenv("VANTOREL_HOME", site.path().toUtf8());
+    // The per-user settings store of the run stays in the run's own folder.
+    qputenv("XDG_CONFIG_HOME", (site.path() + QStringLiteral("/settings")).toUtf8());
     QString error;
     SiteFolder::masterDir();
     if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) ||
@@ -210,17 +239,46 @@ int main(int argc, char *argv[])
     getloadavg(load, 1);
     std::printf("bus link receive path, monitor logging on; load average %.1f on %ld processors\n", load[0],
                 sysconf(_SC_NPROCESSORS_ONLN));
-    const Result saturated = run(link, pty.masterFd(), 6000, 0);
-    print("saturated line:", saturated);
-    const Result steady = run(link, pty.masterFd(), 1200, 120);
-    print("steady 120 packets/s:", steady);
+    constexpr int Rounds = 3;
+    constexpr int SaturatedPackets = 6000;
+    constexpr int SteadyPackets = 600; // five seconds at the bus rate
+    const double bus = BenchRounds::BusPacketsPerSecond;
+    // One phase alone when named on the command line (for a profiler): saturated, steady,
+    // saturated-shown or steady-shown.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto phase = [&](const char *key, const char *title, int packets, double perSecond) {
+        Runs runs;
+        if (!only.isEmpty() && only != QLatin1String(key))
+            return runs;
+        runs = runRounds(link, pty.masterFd(), Rounds, packets, perSecond);
+        print(title, runs);
+        return runs;
+    };
+    const Runs saturated = phase("saturated", "saturated line, monitor hidden:", SaturatedPackets, 0);
+    const Runs steady = phase("steady", "steady 120 packets/s, monitor hidden:", SteadyPackets, bus);
     monitor.show();
-    const Result shown = run(link, pty.masterFd(), 1200, 120);
-    print("the same, monitor shown:", shown);
-    const bool keepsUp =
-        steady.packets == 1200 && steady.largestBacklog < 10 && steady.packets / steady.seconds > 115;
-    std::printf("keeps up with a saturated 9600-baud bus (120/s, backlog under 10 lines): %s\n",
-                keepsUp ? "yes" : "NO");
+    const Runs saturatedShown =
+        phase("saturated-shown", "saturated line, monitor shown:", SaturatedPackets, 0);
+    const Runs steadyShown =
+        phase("steady-shown", "steady 120 packets/s, monitor shown:", SteadyPackets, bus);
+    if (!only.isEmpty())
+        return 0;
+
+    // The inbox is decoded every 50 ms, six packets a tick at the bus rate: a backlog of a fifth
+    // of a second means the client fell behind.
+    constexpr int MaxBacklog = 24;
+    const bool keepsUp = steady.everyPacket && steadyShown.everyPacket &&
+                         steady.largestBacklog < MaxBacklog && steadyShown.largestBacklog < MaxBacklog &&
+                         steady.rate.median() > 0.95 * bus && steadyShown.rate.median() > 0.95 * bus;
+    std::printf("keeps up with a saturated 9600-baud bus (120/s, backlog under %d lines), monitor hidden and "
+                "shown: %s\n",
+                MaxBacklog, keepsUp ? "yes" : "NO");
+    const double headroom = qMin(saturated.rate.median(), saturatedShown.rate.median()) / bus;
+    std::printf("saturated line at %.0f x the bus rate (needed 100 x): %s\n", headroom,
+                headroom >= 100 ? "yes" : "NO");
+    const double cpuShownMs = steadyShown.cpuUs.median() / 1000;
+    std::printf("CPU per packet at the bus rate with the monitor shown %.2f ms (needed at most 0.3 ms): %s\n",
+                cpuShownMs, cpuShownMs <= 0.3 ? "yes" : "NO");
     ConfigDatabase::close();
-    return keepsUp && saturated.packets == 6000 && shown.packets == 1200 ? 0 : 1;
+    return keepsUp && saturated.everyPacket && saturatedShown.everyPacket ? 0 : 1;
 }

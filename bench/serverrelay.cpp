@@ -1,14 +1,16 @@
 // Relay throughput and latency of the network server: 100 clients on loopback, each on its own
 // address, and a bus on a pseudo-terminal that sends packets into the server's serial side, at the
 // rate of a saturated 9600-baud bus, at ten times that rate, and as fast as the pseudo-terminal
-// takes them. Prints relayed datagrams per second, the latency from the server's serial read to
-// the last client's receive (median, 99th percentile and maximum), and lost relays.
+// takes them (in rounds: median and spread, and a ratio to the bus rate). Prints relayed datagrams per
+// second, the latency from the server's serial read to the last client's receive (median, 99th percentile and
+// maximum), and lost relays.
 //
 // Run: build/bin/bench_serverrelay [--net 127.A.B]   (needs the right to bind UDP port 1000: root
 // or CAP_NET_BIND_SERVICE; its settings live in a temporary folder). The server takes 127.A.B.1
 // and the clients 127.A.B.11-110; without --net, A and B come from the process id, so that two
 // runs on one machine do not meet.
 
+#include "benchrounds.h"
 #include "clientlist.h"
 #include "modemlines.h"
 #include "serialbusport.h"
@@ -47,6 +49,7 @@ constexpr int PacedPackets = 600;    // 5 s of a saturated 9600-baud bus
 constexpr int PacedRate = 120;       // packets per second: 960 bytes/s of 8-byte packets
 constexpr int TenfoldPackets = 6000; // 5 s at ten times that rate
 constexpr int FullSpeedPackets = 20000;
+constexpr int FullSpeedRounds = 3;
 
 // 127.A.B: the network of this run. The server is host 1, the clients hosts 11-110.
 quint32 benchNet = 0;
@@ -372,7 +375,7 @@ int main(int argc, char *argv[])
     }
     engine.RemoveClientsTimer.start();
 
-    const int total = PacedPackets + TenfoldPackets + FullSpeedPackets;
+    const int total = PacedPackets + TenfoldPackets + FullSpeedRounds * FullSpeedPackets;
     Tracker tracker(total);
     QObject::connect(engine.link(), &SerialLink::packetReceived, &app, [&](const QByteArray &packet) {
         if (packet.size() != VelonPacket::Size)
@@ -403,8 +406,18 @@ int main(int argc, char *argv[])
           runPhase(app, tracker, bus.master, 0, PacedPackets, PacedRate));
     print("ten times a saturated bus (1200 packets/s for 5 s)", TenfoldPackets,
           runPhase(app, tracker, bus.master, PacedPackets, TenfoldPackets, 10 * PacedRate));
-    print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets,
-          runPhase(app, tracker, bus.master, PacedPackets + TenfoldPackets, FullSpeedPackets, 0));
+    BenchRounds packetsPerSecond;
+    for (int round = 0; round < FullSpeedRounds; ++round) {
+        const Result r =
+            runPhase(app, tracker, bus.master, PacedPackets + TenfoldPackets + round * FullSpeedPackets,
+                     FullSpeedPackets, 0);
+        print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets, r);
+        if (r.seconds > 0)
+            packetsPerSecond.add(double(r.relays) / ClientCount / r.seconds);
+    }
+    std::printf("full speed, packets relayed to all %d clients per second: %s = %.0f x the bus rate\n",
+                ClientCount, qPrintable(packetsPerSecond.summary()),
+                packetsPerSecond.median() / BenchRounds::BusPacketsPerSecond);
     receivers.stop();
     return 0;
 }

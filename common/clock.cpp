@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include "datetext.h"
+
 #include <QMutex>
 
 namespace {
@@ -12,7 +14,10 @@ namespace Clock {
 QDateTime now()
 {
     QMutexLocker lock(&mutex);
-    return fakeNow.isValid() ? fakeNow : QDateTime::currentDateTime();
+    if (fakeNow.isValid())
+        return fakeNow;
+    // Through the zone looked up once: the C library would check the zone file at every call.
+    return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), DateText::zone());
 }
 
 QDate today()

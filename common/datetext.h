@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 // Every date and time the suite writes as text comes from here: the regional forms from the
 // system locale (tests pin another), and the fixed forms some records and screens require.
@@ -20,7 +21,12 @@ QString longTime(const QTime &time);
 // Regional short date, a blank and long time: the form of the inbox line and the monitor.
 QString dateTime(const QDateTime &moment);
 // Reads a text written by dateTime() (or the short date alone) back; invalid when it is no date.
+// The last text read is remembered: a busy bus stamps a hundred lines with one second's text.
 QDateTime parseDateTime(const QString &text);
+
+// The system's time zone, looked up once: conversions go through it instead of asking the C
+// library for the zone at every call.
+QTimeZone zone();
 
 // Fixed forms.
 QString monitorStamp(const QDateTime &moment); // "dd/MM/yyyy HH:mm:ss"

@@ -18,11 +18,6 @@ void MonitorLine::normalise()
     moment = timeDateStamp.trimmed().isEmpty() ? QDateTime() : DateText::parseDateTime(timeDateStamp);
 }
 
-QString MonitorLine::stampForDisplay() const
-{
-    return moment.isValid() ? DateText::monitorStamp(moment) : timeDateStamp;
-}
-
 QString MonitorLine::stampForLog() const
 {
     return moment.isValid() ? DateText::iso(moment) : timeDateStamp;

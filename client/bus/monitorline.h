@@ -25,9 +25,6 @@ struct MonitorLine
     // Reads the date and time text once for the display and the log.
     void normalise();
 
-    // The date and time text in the monitor's form "dd/MM/yyyy HH:mm:ss";
-    // a text that is no date is shown as it came.
-    QString stampForDisplay() const;
     // The date and time for the log: ISO 8601, so that readers can select a time range;
     // a text that is no date is kept as it came.
     QString stampForLog() const;

@@ -2,6 +2,8 @@
 
 #include "clock.h"
 #include "datetext.h"
+#include "monitorcelldelegate.h"
+#include "monitorgridview.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,15 +20,17 @@ const QString MonitorListViewForm::Caption = QStringLiteral("System Message Moni
 
 namespace {
 // Column widths of the grid in twips; 15 twips to a pixel.
-constexpr int ColumnTwips[MonitorModel::ColumnCount] = {0, 700, 1000, 2200, 2000, 1500, 4300, 800, 800, 800, 1200};
+constexpr int ColumnTwips[MonitorModel::ColumnCount] = {0,    700, 1000, 2200, 2000, 1500,
+                                                        4300, 800, 800,  800,  1200};
 } // namespace
 
 MonitorListViewForm::MonitorListViewForm(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(new MonitorModel(this)), FlexGrid(new QTableView(this)),
+    : QWidget(parent, Qt::Window), m_model(new MonitorModel(this)), FlexGrid(new MonitorGridView(this)),
       freezecheck(new QCheckBox(QStringLiteral("freeze window"), this)),
       ShowAllMacroActivityCheck(new QCheckBox(QStringLiteral("Show all Macro Activity"), this)),
       clearbutton(new QPushButton(QStringLiteral("clear"), this)),
-      exitbutton(new QPushButton(QStringLiteral("Exit"), this)), bufferlabel(new QLabel(QStringLiteral("0"), this)),
+      exitbutton(new QPushButton(QStringLiteral("Exit"), this)),
+      bufferlabel(new QLabel(QStringLiteral("0"), this)),
       MessagesLabel(new QLabel(QStringLiteral("Messages awaiting Transmission:"), this)),
       NumberofMsgsLabel(new QLabel(QStringLiteral("0"), this))
 {
@@ -34,6 +39,8 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
 
     FlexGrid->setObjectName(QStringLiteral("FlexGrid"));
     FlexGrid->setModel(m_model);
+    FlexGrid->setItemDelegate(new MonitorCellDelegate(FlexGrid));
+    FlexGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // see MonitorGridView
     FlexGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FlexGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FlexGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -92,6 +99,11 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
     connect(freezecheck, &QCheckBox::clicked, FlexGrid, [this] { FlexGrid->setFocus(); });
     connect(&m_writer, &MonitorLogWriter::failed, this,
             [this](const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
+    connect(&m_writer, &MonitorLogWriter::busy, this,
+            [this](const QString &message) { addEvent(QStringLiteral("Warning **"), message); });
+
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, &MonitorListViewForm::refreshView);
 
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MonitorListViewForm::Timer1_Timer);
@@ -106,30 +118,53 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
 
 MonitorListViewForm::~MonitorListViewForm() = default;
 
-void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &Hexstring, const QString &Macro,
-                                         const QString &TimeDateStamp, const QString &Comments,
-                                         const QString &Area, const QString &Preset, const QString &Channel,
-                                         const QString &ChannelLevel)
+void MonitorListViewForm::MonitorAdditem(const QString &Origin, const QString &Hexstring,
+                                         const QString &Macro, const QString &TimeDateStamp,
+                                         const QString &Comments, const QString &Area, const QString &Preset,
+                                         const QString &Channel, const QString &ChannelLevel)
 {
-    MonitorLine line{Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, Channel, ChannelLevel, {}};
+    MonitorLine line{Origin, Hexstring, Macro,   TimeDateStamp, Comments,
+                     Area,   Preset,    Channel, ChannelLevel,  {}};
     line.normalise();
     m_lastRow = m_model->append(line);
-
-    // The new line becomes current; it is not highlighted, so that its colours stay visible,
-    // and making it current does not scroll (freeze decides that below).
-    FlexGrid->setAutoScroll(false);
-    FlexGrid->selectionModel()->setCurrentIndex(m_model->index(m_lastRow, MonitorModel::NumberColumn),
-                                                QItemSelectionModel::NoUpdate);
-    FlexGrid->setAutoScroll(true);
-
     m_writer.write(line);
 
-    if (!freezecheck->isChecked())
-        scrollToNewest();
+    if (m_refresh.isActive())
+        return;
+    // The lines of this turn of the event loop, and of the rest of the period, are shown together.
+    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : refreshMs();
+    FlexGrid->holdLayouts();
+    m_refresh.start(int(qMax<qint64>(0, refreshMs() - since)));
+}
+
+void MonitorListViewForm::refreshView()
+{
+    m_refresh.stop();
+    m_sinceRefresh.start();
+    const bool newest = m_lastRow >= 0 && m_lastRow < m_model->rowCount();
+    // A hidden grid is brought up to date when it is shown.
+    const bool shown = isVisible() && newest;
+    FlexGrid->layOutAppended(m_lastRow, shown && !freezecheck->isChecked());
+    if (shown) {
+        // The new line becomes current; it is not highlighted, so that its colours stay visible,
+        // and making it current does not scroll (freeze decided that above).
+        FlexGrid->setAutoScroll(false);
+        FlexGrid->selectionModel()->setCurrentIndex(m_model->index(m_lastRow, MonitorModel::NumberColumn),
+                                                    QItemSelectionModel::NoUpdate);
+        FlexGrid->setAutoScroll(true);
+    }
     if (m_inboxCounter)
         bufferlabel->setText(QString::number(m_inboxCounter()));
 }
 
+int MonitorListViewForm::refreshMs() const
+{
+    // Nobody reads a log faster than ten screens a second; the screen's own rate is the ceiling.
+    const QScreen *shown = screen();
+    const qreal hz = shown ? shown->refreshRate() : 60;
+    const int frame = hz >= 1 ? qMax(1, qRound(1000 / hz)) : 16;
+    return qMax(frame, MinRefreshMs);
+}
 void MonitorListViewForm::addEvent(const QString &origin, const QString &comment)
 {
     MonitorAdditem(origin, {}, {}, DateText::dateTime(Clock::now()), comment, {}, {}, {}, {});
@@ -162,6 +197,7 @@ void MonitorListViewForm::clearbutton_Click()
 {
     m_model->clear();
     m_lastRow = -1;
+    refreshView();
 }
 
 void MonitorListViewForm::Timer1_Timer()
@@ -177,6 +213,12 @@ void MonitorListViewForm::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     hide();
+}
+
+void MonitorListViewForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshView();
 }
 
 void MonitorListViewForm::resizeEvent(QResizeEvent *event)
@@ -199,5 +241,6 @@ void MonitorListViewForm::scrollToNewest()
 {
     if (m_lastRow < 0 || m_lastRow >= m_model->rowCount())
         return;
-    FlexGrid->scrollTo(m_model->index(m_lastRow, MonitorModel::NumberColumn), QAbstractItemView::EnsureVisible);
+    FlexGrid->scrollTo(m_model->index(m_lastRow, MonitorModel::NumberColumn),
+                       QAbstractItemView::EnsureVisible);
 }

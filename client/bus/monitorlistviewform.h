@@ -1,8 +1,10 @@
 #pragma once
 
+#include "monitorgridview.h"
 #include "monitorlogwriter.h"
 #include "monitormodel.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -20,6 +22,8 @@ class MonitorListViewForm : public QWidget
     Q_OBJECT
 public:
     static const QString Caption;
+    // The grid is painted at most this often while lines come (and never faster than the screen).
+    static constexpr int MinRefreshMs = 100;
 
     explicit MonitorListViewForm(QWidget *parent = nullptr);
     ~MonitorListViewForm() override;
@@ -57,15 +61,20 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void headerClicked(int column);
     void scrollToNewest();
+    // The newest line made current and scrolled into view, the inbox count shown, and the grid
+    // painted: at most once every refreshMs() however fast lines come.
+    void refreshView();
+    int refreshMs() const;
 
     MonitorModel *m_model;
     MonitorLogWriter m_writer;
-    QTableView *FlexGrid;
+    MonitorGridView *FlexGrid;
     QCheckBox *freezecheck;
     QCheckBox *ShowAllMacroActivityCheck;
     QPushButton *clearbutton;
@@ -74,6 +83,8 @@ private:
     QLabel *MessagesLabel;
     QLabel *NumberofMsgsLabel;
     QTimer Timer1;
+    QTimer m_refresh;
+    QElapsedTimer m_sinceRefresh;
     int m_lastRow = -1;
     bool m_sortDescending = true;
     bool m_unloading = false;

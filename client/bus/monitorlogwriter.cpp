@@ -1,6 +1,7 @@
 #include "monitorlogwriter.h"
 
 #include "monitorlogdatabase.h"
+#include "sqlitedatabase.h"
 
 #include <QSqlError>
 
@@ -34,25 +35,56 @@ QString lookup(const std::function<QString(int, int)> &f, const QString &a, cons
     return (f && !b.isEmpty()) ? f(a.toInt(), b.toInt()) : QString();
 }
 
+bool exec(QSqlQuery &query, QString *error, bool *busy)
+{
+    if (query.exec())
+        return true;
+    *error = query.lastError().text();
+    *busy = SqliteDatabase::isLockError(query.lastError());
+    return false;
+}
+
 } // namespace
 
-MonitorLogWriter::MonitorLogWriter(QObject *parent) : QObject(parent) {}
+MonitorLogWriter::MonitorLogWriter(QObject *parent) : QObject(parent)
+{
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &MonitorLogWriter::flush);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(RetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &MonitorLogWriter::flush);
+    m_checkpointer.setMaxThreadCount(1);
+}
 
 MonitorLogWriter::~MonitorLogWriter()
 {
-    close();
+    // The last lines are still stored; whoever listened may be gone already.
+    blockSignals(true);
+    setEnabled(false);
 }
 
 void MonitorLogWriter::setEnabled(bool on)
 {
     if (on == m_enabled)
         return;
-    m_enabled = on;
     m_failureReported = false;
-    if (on)
+    m_busyReported = false;
+    if (on) {
+        m_enabled = true;
         open();
-    else
-        close();
+        return;
+    }
+    // The lines of the time logging was on are still stored; a busy file gets a short wait.
+    if (m_open && !m_queue.empty()) {
+        setBusyTimeout(FinalWaitMs);
+        flush();
+    }
+    m_enabled = false;
+    m_queue.clear();
+    m_turn.stop();
+    m_retry.stop();
+    close();
 }
 
 bool MonitorLogWriter::open()
@@ -62,15 +94,27 @@ bool MonitorLogWriter::open()
         reportFailure(error);
         return false;
     }
-    // A log line is committed to the write-ahead log without waiting for the disk: a crash of the
-    // client loses nothing, a power cut at most the last moments, and the decoder, which logs
-    // every packet, never waits on a disk flush.
+    // A batch is committed to the write-ahead log without waiting for the disk: a crash of the
+    // client loses at most the batch not yet written, a power cut at most the last moments.
     QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Another program holding the file must not make a write wait: the lines stay queued instead.
+    setBusyTimeout(0);
+    // A commit only appends to the write-ahead log; copying the log into the database (which
+    // flushes to disk) is left to checkpointWhenDue().
+    QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    m_sinceCheckpoint.start();
     m_insert = QSqlQuery(MonitorLogDatabase::db());
-    if (!m_insert.prepare(InsertSql)) {
+    m_begin = QSqlQuery(MonitorLogDatabase::db());
+    m_commit = QSqlQuery(MonitorLogDatabase::db());
+    m_rollback = QSqlQuery(MonitorLogDatabase::db());
+    // Immediate: a file held by another program shows at the start, before any row is written.
+    const bool prepared = m_insert.prepare(InsertSql) && m_begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) &&
+                          m_commit.prepare(QStringLiteral("COMMIT")) &&
+                          m_rollback.prepare(QStringLiteral("ROLLBACK"));
+    if (!prepared) {
         reportFailure(m_insert.lastError().text());
-        m_insert = QSqlQuery();
-        MonitorLogDatabase::close();
+        m_open = true;
+        close();
         return false;
     }
     m_open = true;
@@ -81,36 +125,142 @@ void MonitorLogWriter::close()
 {
     if (!m_open)
         return;
+    m_checkpointer.waitForDone();
     m_insert = QSqlQuery();
+    m_begin = QSqlQuery();
+    m_commit = QSqlQuery();
+    m_rollback = QSqlQuery();
     MonitorLogDatabase::close();
     m_open = false;
+}
+
+void MonitorLogWriter::setBusyTimeout(int ms)
+{
+    QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
 }
 
 bool MonitorLogWriter::write(const MonitorLine &line)
 {
     if (!m_enabled)
         return false;
-    if (!m_open && !open())
-        return false;
-
-    m_insert.addBindValue(line.origin);
-    m_insert.addBindValue(line.hexstring);
-    m_insert.addBindValue(line.stampForLog());
-    m_insert.addBindValue(line.macro);
-    m_insert.addBindValue(line.comments);
-    m_insert.addBindValue(numberValue(line.area));
-    m_insert.addBindValue(numberValue(line.preset));
-    m_insert.addBindValue(lookup(m_names.area, line.area));
-    m_insert.addBindValue(lookup(m_names.preset, line.area, line.preset));
-    m_insert.addBindValue(numberValue(line.channel));
-    m_insert.addBindValue(lookup(m_names.channel, line.area, line.channel));
-    m_insert.addBindValue(numberValue(line.channelLevel));
-    if (!m_insert.exec()) {
-        reportFailure(m_insert.lastError().text());
+    if (int(m_queue.size()) >= MaxQueued) {
+        ++m_dropped;
         return false;
     }
-    m_failureReported = false;
+    Row row;
+    QVariant *v = row.values;
+    v[0] = line.origin;
+    v[1] = line.hexstring;
+    v[2] = line.stampForLog();
+    v[3] = line.macro;
+    v[4] = line.comments;
+    v[5] = numberValue(line.area);
+    v[6] = numberValue(line.preset);
+    v[7] = lookup(m_names.area, line.area);
+    v[8] = lookup(m_names.preset, line.area, line.preset);
+    v[9] = numberValue(line.channel);
+    v[10] = lookup(m_names.channel, line.area, line.channel);
+    v[11] = numberValue(line.channelLevel);
+    if (m_queue.empty())
+        m_oldest.start();
+    m_queue.push_back(std::move(row));
+    scheduleFlush();
     return true;
+}
+
+void MonitorLogWriter::scheduleFlush()
+{
+    if (m_flushing || m_retry.isActive())
+        return; // a busy database waits for its retry
+    if (m_oldest.elapsed() >= BatchMs)
+        flush(); // the event loop has been kept busy: no line waits longer than a batch
+    else if (!m_turn.isActive())
+        m_turn.start();
+}
+
+bool MonitorLogWriter::flush()
+{
+    if (m_flushing)
+        return false;
+    m_turn.stop();
+    m_retry.stop();
+    if (m_queue.empty())
+        return true;
+    if (!m_open && !open()) {
+        m_queue.clear(); // told through failed(); nothing can store them
+        return false;
+    }
+    m_flushing = true;
+    QString error;
+    bool busy = false;
+    const bool stored = storeQueued(&error, &busy);
+    m_flushing = false;
+
+    if (stored) {
+        m_failureReported = false;
+        m_busyReported = false;
+        checkpointWhenDue();
+        if (m_dropped > 0) {
+            const qint64 dropped = m_dropped;
+            m_dropped = 0;
+            emit failed(
+                QStringLiteral("%1 monitor lines were not stored in %2: it was busy and %3 lines waited")
+                    .arg(dropped)
+                    .arg(MonitorLogDatabase::path())
+                    .arg(MaxQueued));
+        }
+        return m_queue.empty();
+    }
+    if (busy) {
+        m_retry.start();
+        if (!m_busyReported) {
+            m_busyReported = true;
+            emit this->busy(
+                QStringLiteral("The monitor log %1 is held by another program (%2): the lines wait "
+                               "and are stored when it is free")
+                    .arg(MonitorLogDatabase::path(), error.trimmed()));
+        }
+        return false;
+    }
+    m_queue.clear();
+    reportFailure(error);
+    return false;
+}
+
+bool MonitorLogWriter::storeQueued(QString *error, bool *busy)
+{
+    if (!exec(m_begin, error, busy))
+        return false;
+    for (Row &row : m_queue) {
+        for (int i = 0; i < 12; ++i)
+            m_insert.bindValue(i, row.values[i]);
+        if (!m_insert.exec()) {
+            *error = m_insert.lastError().text();
+            *busy = SqliteDatabase::isLockError(m_insert.lastError());
+            m_rollback.exec();
+            return false;
+        }
+    }
+    if (!exec(m_commit, error, busy)) {
+        m_rollback.exec();
+        return false;
+    }
+    m_queue.clear();
+    return true;
+}
+
+void MonitorLogWriter::checkpointWhenDue()
+{
+    if (m_sinceCheckpoint.elapsed() < CheckpointMs || m_checkpointer.activeThreadCount() > 0)
+        return;
+    m_sinceCheckpoint.start();
+    m_checkpointer.start([path = MonitorLogDatabase::path()] {
+        // A connection of this thread's own; a passive checkpoint lets the writer go on meanwhile,
+        // and a file held by another program is simply tried again next time.
+        SqliteDatabase file(path, SqliteDatabase::Mode::ReadWrite, 0);
+        if (file.isOpen())
+            QSqlQuery(file.db()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    });
 }
 
 void MonitorLogWriter::reportFailure(const QString &reason)
@@ -118,6 +268,6 @@ void MonitorLogWriter::reportFailure(const QString &reason)
     if (m_failureReported)
         return;
     m_failureReported = true;
-    emit failed(QStringLiteral("Monitor log not stored in %1: %2")
-                    .arg(MonitorLogDatabase::path(), reason.trimmed()));
+    emit failed(
+        QStringLiteral("Monitor log not stored in %1: %2").arg(MonitorLogDatabase::path(), reason.trimmed()));
 }

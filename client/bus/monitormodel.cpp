@@ -1,29 +1,32 @@
 #include "monitormodel.h"
 
+#include "datetext.h"
+
 #include <QBrush>
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
 const char *const Headers[MonitorModel::ColumnCount] = {
     "", "#", "Type", "RS232", "Date/Time", "Macro", "Command", "Area", "Preset", "Channel", "Channel Lvl%"};
 
-// A cell read as a number when the whole text is one, as the grid's generic sort does.
-bool asNumber(const QString &text, double *value)
+// A cell as the grid's generic sort reads it: a number when the whole text is one, else text.
+struct SortKey
 {
-    bool ok = false;
-    *value = text.trimmed().toDouble(&ok);
-    return ok;
-}
+    QString text;
+    double number = 0;
+    bool isNumber = false;
 
-int compareCells(const QString &a, const QString &b)
+    explicit SortKey(const QString &cell) : text(cell) { number = cell.trimmed().toDouble(&isNumber); }
+};
+
+int compareKeys(const SortKey &a, const SortKey &b)
 {
-    double x = 0;
-    double y = 0;
-    if (asNumber(a, &x) && asNumber(b, &y))
-        return x < y ? -1 : (x > y ? 1 : 0);
-    return a.compare(b, Qt::CaseInsensitive);
+    if (a.isNumber && b.isNumber)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    return a.text.compare(b.text, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -60,13 +63,21 @@ MonitorModel::MonitorModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int MonitorModel::append(const MonitorLine &line)
 {
+    if (m_rows.size() >= MaxLines) {
+        const int drop = int(m_rows.size()) - MaxLines + TrimBlock;
+        beginRemoveRows({}, 0, drop - 1);
+        m_rows.remove(0, drop);
+        endRemoveRows();
+    }
+
     ++m_lineNumber;
     Row row;
     row.number = m_lineNumber;
-    row.cells[NumberColumn] = QString::number(m_lineNumber);
+    row.moment = line.moment;
     row.cells[TypeColumn] = line.origin;
     row.cells[RS232Column] = line.hexstring;
-    row.cells[DateTimeColumn] = line.stampForDisplay();
+    if (!line.moment.isValid())
+        row.cells[DateTimeColumn] = line.timeDateStamp;
     row.cells[MacroColumn] = line.macro;
     row.cells[CommandColumn] = line.comments;
     row.cells[AreaColumn] = line.area;
@@ -79,13 +90,16 @@ int MonitorModel::append(const MonitorLine &line)
     beginInsertRows({}, at, at);
     m_rows.append(std::move(row));
     endInsertRows();
+    return at;
+}
 
-    if (m_rows.size() > MaxLines) {
-        beginRemoveRows({}, 0, 0);
-        m_rows.removeFirst();
-        endRemoveRows();
-    }
-    return int(m_rows.size()) - 1;
+QString MonitorModel::cellText(const Row &row, int column)
+{
+    if (column == NumberColumn)
+        return QString::number(row.number);
+    if (column == DateTimeColumn && row.moment.isValid())
+        return DateText::monitorStamp(row.moment);
+    return row.cells[column];
 }
 
 void MonitorModel::setRowBackground(int row, const QColor &colour)
@@ -108,7 +122,7 @@ QString MonitorModel::text(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return {};
-    return m_rows.at(row).cells[column];
+    return cellText(m_rows.at(row), column);
 }
 
 MonitorModel::Colours MonitorModel::colours(int row) const
@@ -136,7 +150,7 @@ QVariant MonitorModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: // the whole text of a cell too narrow for it
-        return row.cells[index.column()];
+        return cellText(row, index.column());
     case Qt::BackgroundRole:
         return QBrush(row.colours.background);
     case Qt::ForegroundRole:
@@ -164,10 +178,22 @@ void MonitorModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &i : before)
         rowsBefore.append(m_rows.at(i.row()).number);
 
-    std::stable_sort(m_rows.begin(), m_rows.end(), [column, order](const Row &a, const Row &b) {
-        const int c = compareCells(a.cells[column], b.cells[column]);
+    // Each cell's key is read once, not at every comparison.
+    QList<SortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
+        keys.append(SortKey(cellText(row, column)));
+    QList<int> byKey(m_rows.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::stable_sort(byKey.begin(), byKey.end(), [&keys, order](int a, int b) {
+        const int c = compareKeys(keys.at(a), keys.at(b));
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
+    QList<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (const int r : std::as_const(byKey))
+        sorted.append(std::move(m_rows[r]));
+    m_rows = std::move(sorted);
 
     // Persistent indexes (the current line of a view) follow their line.
     QHash<int, int> rowOfNumber;

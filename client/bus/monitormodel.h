@@ -7,12 +7,15 @@
 #include <QList>
 
 // The lines of the System Message Monitor: a running line number, the nine texts of each
-// line and its colours. Keeps at most MaxLines lines; the oldest give way to new ones.
+// line and its colours. A line keeps its number and its time as numbers; their texts are made
+// only when a cell is shown. Keeps at most MaxLines lines; when full, the oldest TrimBlock lines
+// give way at once, so that a busy bus does not pay a removal for every line.
 class MonitorModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column {
+    enum Column
+    {
         HiddenColumn = 0,
         NumberColumn,
         TypeColumn,
@@ -29,6 +32,7 @@ public:
 
     // The grid holds 10,000 rows with its header row, so 9,999 lines.
     static constexpr int MaxLines = 9999;
+    static constexpr int TrimBlock = 500;
 
     struct Colours
     {
@@ -40,8 +44,8 @@ public:
 
     explicit MonitorModel(QObject *parent = nullptr);
 
-    // Appends an already normalised line, numbers it and drops the oldest line beyond
-    // MaxLines. Returns the row of the new line.
+    // Appends an already normalised line and numbers it; a full model first drops its oldest
+    // TrimBlock lines. Returns the row of the new line.
     int append(const MonitorLine &line);
     // Gives one line another background (the yellow lines that close off the reloaded history).
     void setRowBackground(int row, const QColor &colour);
@@ -63,9 +67,11 @@ private:
     struct Row
     {
         int number = 0;
-        QString cells[ColumnCount];
+        QDateTime moment;           // the line's time; invalid when its text is no date
+        QString cells[ColumnCount]; // the texts as given (number and a valid date are made on demand)
         Colours colours;
     };
+    static QString cellText(const Row &row, int column);
 
     QList<Row> m_rows;
     int m_lineNumber = 0;

@@ -39,8 +39,16 @@ SerialPortLink::SerialPortLink(QObject *parent)
     });
     m_storeLastMessage.setInterval(LastMessageInMs);
     m_storeLastMessage.setSingleShot(true);
-    connect(&m_storeLastMessage, &QTimer::timeout, this,
-            [this] { m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn); });
+    // The store is a file written and flushed to disk at each change: that waits on the disk,
+    // which a busy machine can make take a good part of a second. One writer thread keeps the
+    // changes in order and the bus link from waiting.
+    m_storeWriter.setMaxThreadCount(1);
+    connect(&m_storeLastMessage, &QTimer::timeout, this, [this] {
+        m_storeWriter.start([text = m_lastMessageIn] {
+            QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+                .setValue(QStringLiteral("Client/LastMessageIn"), text);
+        });
+    });
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::Comm1_OnComm);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::portError);
 }
@@ -49,6 +57,7 @@ SerialPortLink::~SerialPortLink()
 {
     stopTimers();
     m_port.close();
+    m_storeWriter.waitForDone();
     if (m_storeLastMessage.isActive())
         m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 
 // The client's own serial port to the bus. Sending: packets wait in the outbox and the pump
@@ -104,6 +105,7 @@ private:
     QSettings m_store;
     QString m_lastMessageIn;
     QTimer m_storeLastMessage;
+    QThreadPool m_storeWriter;
     QString m_device;
     bool m_pumping = false;
     bool m_usbAdapterMode = false;

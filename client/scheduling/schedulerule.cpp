@@ -4,6 +4,7 @@
 #include "wallclock.h"
 
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <climits>
@@ -70,11 +71,73 @@ QList<ScheduleKind> scheduleKindsInOrder()
 
 namespace {
 
-// Reads the columns of one record, collecting the first failure.
+// The two-digit (or one-digit, where `digits` allows) number at text[pos..]; -1 when none.
+int digitsAt(QStringView text, qsizetype pos, int digits)
+{
+    if (pos + digits > text.size())
+        return -1;
+    int value = 0;
+    for (int k = 0; k < digits; ++k) {
+        const QChar c = text.at(pos + k);
+        if (!c.isDigit() || c.unicode() > '9')
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// "HH:mm" or "HH:mm:ss" (the hour may have one digit) at text[pos..] to the end; invalid otherwise.
+QTime clockText(QStringView text, qsizetype pos)
+{
+    const int hourDigits = (pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char(':')) ? 1 : 2;
+    const int hour = digitsAt(text, pos, hourDigits);
+    pos += hourDigits;
+    if (hour < 0 || pos >= text.size() || text.at(pos) != QLatin1Char(':'))
+        return {};
+    const int minute = digitsAt(text, pos + 1, 2);
+    pos += 3;
+    int second = 0;
+    if (pos < text.size()) {
+        if (text.at(pos) != QLatin1Char(':') || pos + 3 != text.size())
+            return {};
+        second = digitsAt(text, pos + 1, 2);
+    }
+    return minute < 0 || second < 0 ? QTime() : QTime(hour, minute, second);
+}
+
+// The common stored forms "yyyy-MM-dd", "yyyy-MM-ddTHH:mm[:ss]" read without a format parser,
+// as wall-clock fields; anything else is left to the ISO reader.
+QDateTime wallClockText(const QString &text)
+{
+    const QStringView t(text);
+    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const int year = digitsAt(t, 0, 4);
+        const int month = digitsAt(t, 5, 2);
+        const int day = digitsAt(t, 8, 2);
+        const QDate date(year, month, day);
+        if (year >= 0 && month >= 0 && day >= 0 && date.isValid()) {
+            if (t.size() == 10)
+                return WallClock::of(date);
+            if (t.at(10) == QLatin1Char('T') || t.at(10) == QLatin1Char(' ')) {
+                const QTime time = clockText(t, 11);
+                if (time.isValid())
+                    return WallClock::of(date, time);
+            }
+        }
+    }
+    const QDateTime m = DateText::fromIso(text);
+    return m.date().isValid() ? WallClock::of(m) : QDateTime();
+}
+
+// Reads the columns of one row, collecting the first failure: the values of a record, or of the
+// current row of a query whose columns the record names.
 class RecordReader
 {
 public:
-    explicit RecordReader(const QSqlRecord &record) : m_record(record) {}
+    RecordReader(const QStringList &names, const QSqlRecord *record, const QSqlQuery *query)
+        : m_names(names), m_record(record), m_query(query)
+    {
+    }
 
     QString error;
 
@@ -83,18 +146,28 @@ public:
         // A row of the whole table lists its columns nearly in the order they are read here: the
         // place after the last column found is tried first, so reading a row stays linear.
         const QLatin1String name(column);
-        int i = m_next;
-        if (i >= m_record.count() || m_record.fieldName(i).compare(name, Qt::CaseInsensitive) != 0)
-            i = m_record.indexOf(name);
+        qsizetype i = m_next;
+        if (i >= m_names.size() || m_names.at(i).compare(name, Qt::CaseInsensitive) != 0) {
+            i = -1;
+            for (qsizetype k = 0; k < m_names.size() && i < 0; ++k) {
+                if (m_names.at(k).compare(name, Qt::CaseInsensitive) == 0)
+                    i = k;
+            }
+        }
         if (i < 0)
             return {};
         m_next = i + 1;
-        return m_record.value(i);
+        return m_query ? m_query->value(int(i)) : m_record->value(int(i));
     }
 
     int number(const char *column)
     {
         const QVariant v = value(column);
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            const qlonglong n = v.toLongLong();
+            if (n >= INT_MIN && n <= INT_MAX)
+                return int(n);
+        }
         if (v.isNull() || v.toString().trimmed().isEmpty())
             return 0;
         bool ok = false;
@@ -111,6 +184,8 @@ public:
         const QVariant v = value(column);
         if (v.isNull())
             return false;
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return v.toLongLong() != 0;
         const QString text = v.toString().trimmed();
         bool ok = false;
         const qlonglong n = text.toLongLong(&ok);
@@ -133,11 +208,11 @@ public:
         const QVariant v = value(column);
         QDateTime m;
         if (v.metaType().id() == QMetaType::QDateTime)
-            m = v.toDateTime();
+            m = WallClock::of(v.toDateTime());
         else if (!v.isNull())
-            m = DateText::fromIso(v.toString().trimmed());
+            m = wallClockText(v.toString().trimmed());
         if (m.date().isValid())
-            return WallClock::of(m);
+            return m;
         if (required || !v.isNull())
             fail(column, QStringLiteral("is no date"));
         return {};
@@ -152,11 +227,9 @@ public:
         const QString t = v.toString().trimmed();
         if (t.isEmpty())
             return {};
-        for (const char *format : {"H:mm", "H:mm:ss"}) {
-            const QTime time = QTime::fromString(t, QLatin1String(format));
-            if (time.isValid())
-                return time;
-        }
+        const QTime time = clockText(t, 0);
+        if (time.isValid())
+            return time;
         const QDateTime full = DateText::fromIso(t);
         if (full.date().isValid() && full.time().isValid())
             return full.time();
@@ -171,16 +244,15 @@ private:
             error = QStringLiteral("column %1 %2").arg(QLatin1String(column), what);
     }
 
-    const QSqlRecord &m_record;
+    const QStringList &m_names;
+    const QSqlRecord *m_record;
+    const QSqlQuery *m_query;
     int m_next = 0;
 };
 
-} // namespace
-
-std::optional<ScheduleRule> ScheduleRule::fromRecord(const QSqlRecord &record, QString *error)
+std::optional<ScheduleRule> readRule(RecordReader &r, QString *error)
 {
     // Columns in the order of the table.
-    RecordReader r(record);
     ScheduleRule rule;
     rule.Scheduler_ID = r.number("Scheduler_ID");
     rule.Macro_ID = r.number("Macro_ID");
@@ -225,4 +297,28 @@ std::optional<ScheduleRule> ScheduleRule::fromRecord(const QSqlRecord &record, Q
         return std::nullopt;
     }
     return rule;
+}
+
+} // namespace
+
+std::optional<ScheduleRule> ScheduleRule::fromRecord(const QSqlRecord &record, QString *error)
+{
+    const QStringList names = columnNames(record);
+    RecordReader r(names, &record, nullptr);
+    return readRule(r, error);
+}
+
+std::optional<ScheduleRule> ScheduleRule::fromQuery(const QSqlQuery &query, const QStringList &columns,
+                                                    QString *error)
+{
+    RecordReader r(columns, nullptr, &query);
+    return readRule(r, error);
+}
+
+QStringList ScheduleRule::columnNames(const QSqlRecord &record)
+{
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
 }

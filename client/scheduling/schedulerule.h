@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 // The kinds of schedule rule, in the order in which a rebuild computes them. A rule is of a kind
@@ -87,6 +89,11 @@ struct ScheduleRule
     // their defaults). A value that cannot be read (a StartDate that is no date, a number column
     // holding text) gives no rule and the reason in *error.
     static std::optional<ScheduleRule> fromRecord(const QSqlRecord &record, QString *error = nullptr);
+    // The same for the current row of a query whose columns `columns` names (columnNames() of the
+    // query's record, taken once): a whole table is read without building a record for every row.
+    static std::optional<ScheduleRule> fromQuery(const QSqlQuery &query, const QStringList &columns,
+                                                 QString *error = nullptr);
+    static QStringList columnNames(const QSqlRecord &record);
 };
 
 // The kinds in the order of a rebuild.

@@ -56,7 +56,8 @@ void ScheduleRunner::setUpEngine()
     m_sun.setTimeZone(float(m_daylight.GetTimeZoneHours()));
 }
 
-bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day)
+bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day,
+                                                     QList<ScheduleWorkspace::DueOccurrence> *due)
 {
     const ScheduleWorkspace workspace(m_db);
     QString reason;
@@ -77,6 +78,8 @@ bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day)
         error(QStringLiteral("The schedule workspace could not be rebuilt"), reason);
         return false;
     }
+    if (due)
+        *due = ScheduleWorkspace::enabledOccurrences(*read, rebuild.occurrences);
     return true;
 }
 
@@ -91,15 +94,11 @@ void ScheduleRunner::LoadTodaysSchedule()
 void ScheduleRunner::loadDay(const QDate &date)
 {
     setUpEngine();
-    if (!CalcNextDateTimeforThisSchedule(WallClock::of(date)))
+    // The day's occurrences come from the rules just read: the workspace is written, not read back.
+    QList<ScheduleWorkspace::DueOccurrence> due;
+    if (!CalcNextDateTimeforThisSchedule(WallClock::of(date), &due))
         return;
-    QString reason;
-    const auto rows = ScheduleWorkspace(m_db).enabledOccurrences(&reason);
-    if (!rows) {
-        error(QStringLiteral("The schedule workspace could not be read"), reason);
-        return;
-    }
-    m_occurrences = *rows;
+    m_occurrences = due;
     m_loadedDate = date;
     for (const ScheduleWorkspace::DueOccurrence &occurrence : std::as_const(m_occurrences))
         m_tick.addKey(occurrence.StartDateTime);

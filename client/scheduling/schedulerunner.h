@@ -46,7 +46,9 @@ public:
     // transaction. A rule that cannot be read or has no occurrence because of its data gets a
     // "Warning **" line and no row; the others go on. False when the database failed: an
     // "ERROR ***" line, and the rows of before are kept.
-    bool CalcNextDateTimeforThisSchedule(const QDateTime &day);
+    // `due` (when given) receives the occurrences of enabled rules whose macro exists.
+    bool CalcNextDateTimeforThisSchedule(const QDateTime &day,
+                                         QList<ScheduleWorkspace::DueOccurrence> *due = nullptr);
 
     // The daily load: rebuilds the workspace for today at midnight, adds the minute of every
     // occurrence of an enabled rule to the start keys and hands over every occurrence that is

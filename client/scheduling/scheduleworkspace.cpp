@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 bool failed(const QSqlQuery &query, QString *error)
@@ -24,19 +26,27 @@ std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *er
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT * FROM Scheduler ORDER BY Scheduler_ID"))) {
+    // The macro's name comes last, after every column of the rule.
+    if (!query.exec(QStringLiteral("SELECT Scheduler.*, Macros.Macro FROM Scheduler"
+                                   " LEFT JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
+                                   " ORDER BY Scheduler.Scheduler_ID"))) {
         failed(query, error);
         return std::nullopt;
     }
+    const QSqlRecord record = query.record();
+    const QStringList columns = ScheduleRule::columnNames(record);
+    const int macroColumn = record.count() - 1;
+    const int idColumn = record.indexOf(QStringLiteral("Scheduler_ID"));
     Rules result;
     while (query.next()) {
-        const QSqlRecord record = query.record();
         QString reason;
-        if (const auto rule = ScheduleRule::fromRecord(record, &reason))
+        if (const auto rule = ScheduleRule::fromQuery(query, columns, &reason)) {
             result.rules << *rule;
-        else
-            result.unreadable << ScheduleWarning{record.value(QStringLiteral("Scheduler_ID")).toInt(),
-                                                 reason};
+            if (!query.isNull(macroColumn))
+                result.macroOf.insert(rule->Scheduler_ID, query.value(macroColumn).toString());
+        } else {
+            result.unreadable << ScheduleWarning{query.value(idColumn).toInt(), reason};
+        }
     }
     return result;
 }
@@ -74,34 +84,35 @@ bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QS
     return true;
 }
 
-std::optional<QList<ScheduleWorkspace::DueOccurrence>>
-ScheduleWorkspace::enabledOccurrences(QString *error) const
+QList<ScheduleWorkspace::DueOccurrence>
+ScheduleWorkspace::enabledOccurrences(const Rules &rules, const QList<ScheduleOccurrence> &occurrences)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT ScheduleWorkspace.Scheduler_ID, ScheduleWorkspace.StartDateTime, Macros.Macro"
-            " FROM (ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = "
-            "Scheduler.Scheduler_ID)"
-            " INNER JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
-            " WHERE coalesce(Scheduler.Disabled, 0) = 0"
-            " ORDER BY ScheduleWorkspace.StartDateTime, ScheduleWorkspace.rowid"))) {
-        failed(query, error);
-        return std::nullopt;
+    QHash<int, const ScheduleRule *> ruleOf;
+    for (const ScheduleRule &rule : rules.rules)
+        ruleOf.insert(rule.Scheduler_ID, &rule);
+    QList<DueOccurrence> due;
+    for (const ScheduleOccurrence &occurrence : occurrences) {
+        const ScheduleRule *rule = ruleOf.value(occurrence.Scheduler_ID);
+        const auto macro = rules.macroOf.constFind(occurrence.Scheduler_ID);
+        const QDateTime start = storedMinute(occurrence);
+        if (rule && !rule->Disabled && macro != rules.macroOf.constEnd() && start.date().isValid())
+            due << DueOccurrence{occurrence.Scheduler_ID, start, *macro};
     }
-    QList<DueOccurrence> rows;
-    while (query.next()) {
-        const QDateTime start = WallClock::of(DateText::fromIso(query.value(1).toString()));
-        if (start.date().isValid())
-            rows << DueOccurrence{query.value(0).toInt(), start, query.value(2).toString()};
-    }
-    return rows;
+    std::stable_sort(due.begin(), due.end(), [](const DueOccurrence &a, const DueOccurrence &b) {
+        return a.StartDateTime < b.StartDateTime;
+    });
+    return due;
+}
+
+QDateTime ScheduleWorkspace::storedMinute(const ScheduleOccurrence &occurrence)
+{
+    const QDateTime start = WallClock::of(occurrence.StartDateTime);
+    return WallClock::of(start.date(), WallClock::minutesOnly(start.time()));
 }
 
 bool ScheduleWorkspace::AddEventtoDB(QSqlQuery &insert, const ScheduleOccurrence &occurrence)
 {
-    const QDateTime start = WallClock::of(occurrence.StartDateTime);
     insert.bindValue(0, occurrence.Scheduler_ID);
-    insert.bindValue(1, DateText::iso(WallClock::of(start.date(), WallClock::minutesOnly(start.time()))));
+    insert.bindValue(1, DateText::iso(storedMinute(occurrence)));
     return insert.exec();
 }

@@ -4,6 +4,7 @@
 #include "schedulerule.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,8 +24,10 @@ public:
     {
         QList<ScheduleRule> rules;
         QList<ScheduleWarning> unreadable; // rows that give no rule, with the reason
+        QHash<int, QString> macroOf;       // Scheduler_ID -> its macro's name, for rules whose macro exists
     };
-    // Every row of Scheduler; nothing when the table cannot be read (the reason in *error).
+    // Every row of Scheduler with its macro's name, in one query; nothing when the table cannot be
+    // read (the reason in *error).
     std::optional<Rules> readRules(QString *error) const;
 
     // Empties the workspace and writes the occurrences, in one transaction: either all of them
@@ -38,12 +41,16 @@ public:
         QDateTime StartDateTime; // reading
         QString Macro;
     };
-    // Those occurrences, earliest first (rows of one minute in the order they were written).
-    std::optional<QList<DueOccurrence>> enabledOccurrences(QString *error) const;
+    // Those among the occurrences just written, earliest first (occurrences of one minute in the
+    // order they were written), as the workspace holds them: without reading it back.
+    static QList<DueOccurrence> enabledOccurrences(const Rules &rules,
+                                                   const QList<ScheduleOccurrence> &occurrences);
 
 private:
     // Appends one row with the prepared insert.
     static bool AddEventtoDB(QSqlQuery &insert, const ScheduleOccurrence &occurrence);
+    // The minute an occurrence is stored as.
+    static QDateTime storedMinute(const ScheduleOccurrence &occurrence);
 
     QSqlDatabase m_db;
 };

@@ -2,12 +2,17 @@
 #include "datetext.h"
 #include "monitorlistviewform.h"
 #include "monitorlogdatabase.h"
+#include "sqlitedatabase.h"
 #include "tempsite.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
@@ -51,9 +56,10 @@ private slots:
     void storesEveryTextAsItIs()
     {
         MonitorListViewForm form;
-        form.writer().setNameLookup({[](int area) { return QStringLiteral("Hall %1").arg(area); },
-                                     [](int, int preset) { return QStringLiteral("Scene %1").arg(preset); },
-                                     [](int, int channel) { return QStringLiteral("Lamp %1").arg(channel); }});
+        form.writer().setNameLookup(
+            {[](int area) { return QStringLiteral("Hall %1").arg(area); },
+             [](int, int preset) { return QStringLiteral("Scene %1").arg(preset); },
+             [](int, int channel) { return QStringLiteral("Lamp %1").arg(channel); }});
         form.setLoggingEnabled(true);
         const QString awkward = QStringLiteral("O'Brien said \"off\"'); DROP TABLE EventLog; --");
         form.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 0C 00 ' \" 00"), awkward,
@@ -61,11 +67,13 @@ private slots:
                             QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("50"));
         form.MonitorAdditem(QStringLiteral("Comms"), {}, {}, {}, {}, QStringLiteral("12"), {},
                             QStringLiteral("4"), QStringLiteral("37.5"));
+        QVERIFY(form.writer().flush());
 
         QSqlQuery q(MonitorLogDatabase::db());
-        QVERIFY(q.exec(QStringLiteral("SELECT Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, "
-                                      "AreaName, PresetName, Channel, ChannelName, ChannelLevel FROM EventLog "
-                                      "ORDER BY ID")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT Origin, Hexstring, Macro, TimeDateStamp, Comments, Area, Preset, "
+                                  "AreaName, PresetName, Channel, ChannelName, ChannelLevel FROM EventLog "
+                                  "ORDER BY ID")));
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toString(), QStringLiteral("1C 0C 00 ' \" 00"));
         QCOMPARE(q.value(2).toString(), awkward);
@@ -97,10 +105,17 @@ private slots:
         add(form, QStringLiteral("two"));
         QVERIFY(form.writer().isOpen());
         QVERIFY(MonitorLogDatabase::db().isOpen());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 2);
+        // The lines of one turn of the event loop go in one transaction.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 0);
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 2);
 
+        // Switching logging off stores what waits before the database closes.
+        add(form, QStringLiteral("three"));
         form.setLoggingEnabled(false);
         QVERIFY(!MonitorLogDatabase::db().isOpen());
+        QString error;
+        QVERIFY(MonitorLogDatabase::open(&error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 3);
     }
 
     void failedWriteIsReportedOnce()
@@ -111,6 +126,8 @@ private slots:
 
         for (int i = 0; i < 3; ++i)
             add(form, QStringLiteral("line %1").arg(i));
+        form.writer().flush();
+        form.writer().flush(); // the error line itself fails too, and is not told again
         // Every line is in the grid, and one line says what went wrong.
         QStringList errors;
         for (int r = 0; r < form.model()->rowCount(); ++r) {
@@ -124,10 +141,97 @@ private slots:
         // Once lines are stored again, a new failure is reported again.
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
         add(form, QStringLiteral("stored"));
+        QVERIFY(form.writer().flush());
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
         add(form, QStringLiteral("lost"));
+        form.writer().flush();
         QCOMPARE(form.model()->rowCount(), 7);
         QCOMPARE(form.model()->text(6, MonitorModel::TypeColumn), QStringLiteral("ERROR ***"));
+    }
+
+    void busyDatabaseNeverStallsTheWindow()
+    {
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        add(form, QStringLiteral("before"));
+        QVERIFY(form.writer().flush());
+
+        // Another program holds the log in a write transaction.
+        SqliteDatabase other(MonitorLogDatabase::path(), SqliteDatabase::Mode::ReadWrite);
+        QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(
+            hold.exec(QStringLiteral("INSERT INTO EventLog (Origin, Comments) VALUES ('Other', 'held')")));
+
+        constexpr int Lines = 300;
+        QElapsedTimer clock;
+        qint64 slowestMs = 0;
+        for (int i = 0; i < Lines; ++i) {
+            clock.start();
+            add(form, QStringLiteral("while held %1").arg(i));
+            if (i % 50 == 0)
+                QCoreApplication::processEvents(); // a turn of the loop tries the database
+            slowestMs = qMax(slowestMs, clock.elapsed());
+        }
+        for (int retry = 0; retry < 3; ++retry) {
+            clock.start();
+            QVERIFY(!form.writer().flush());
+            slowestMs = qMax(slowestMs, clock.elapsed());
+        }
+        QVERIFY2(slowestMs < 200, qPrintable(QStringLiteral("an append waited %1 ms").arg(slowestMs)));
+
+        // One warning says so, however often the database was tried.
+        QStringList warnings;
+        for (int r = 0; r < form.model()->rowCount(); ++r) {
+            if (form.model()->text(r, MonitorModel::TypeColumn) == QLatin1String("Warning **"))
+                warnings << form.model()->text(r, MonitorModel::CommandColumn);
+        }
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(MonitorLogDatabase::path()), qPrintable(warnings.first()));
+        QCOMPARE(form.writer().queued(), Lines + 1);
+
+        // Released: every waiting line lands, in order, with the warning among them.
+        QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 1 + 1 + Lines + 1);
+        QCOMPARE(form.writer().queued(), 0);
+        QSqlQuery q(MonitorLogDatabase::db());
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT Comments FROM EventLog WHERE Comments LIKE 'while held%' ORDER BY ID")));
+        for (int i = 0; i < Lines; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("while held %1").arg(i));
+        }
+    }
+
+    void fullQueueTellsWhatItLost()
+    {
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        SqliteDatabase other(MonitorLogDatabase::path(), SqliteDatabase::Mode::ReadWrite);
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(
+            hold.exec(QStringLiteral("INSERT INTO EventLog (Origin, Comments) VALUES ('Other', 'held')")));
+
+        // More lines than the queue holds: the first ones wait, the rest are counted.
+        const int lines = MonitorLogWriter::MaxQueued + 25;
+        add(form, QStringLiteral("first"));
+        QVERIFY(!form.writer().flush()); // busy: the warning line joins the queue
+        for (int i = 1; i < lines; ++i)
+            add(form, QStringLiteral("line %1").arg(i));
+        QCOMPARE(form.writer().queued(), MonitorLogWriter::MaxQueued);
+
+        QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+        form.writer().flush();
+        const QString lost = form.model()->text(form.model()->rowCount() - 1, MonitorModel::CommandColumn);
+        QCOMPARE(form.model()->text(form.model()->rowCount() - 1, MonitorModel::TypeColumn),
+                 QStringLiteral("ERROR ***"));
+        QVERIFY2(lost.startsWith(QStringLiteral("%1 monitor lines were not stored")
+                                     .arg(lines + 1 - MonitorLogWriter::MaxQueued)),
+                 qPrintable(lost));
+        QVERIFY(form.writer().flush());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 1 + MonitorLogWriter::MaxQueued + 1);
     }
 
     void freezeKeepsTheViewWhereItIs()
@@ -138,19 +242,55 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (int i = 0; i < 100; ++i)
             add(form, QString::number(i));
-        QVERIFY(lineVisible(form, 99));
+        QTRY_VERIFY(lineVisible(form, 99)); // within a frame of the screen
 
         QTest::mouseClick(form.freezeCheck(), Qt::LeftButton);
         QVERIFY(form.freezeCheck()->isChecked());
         form.grid()->scrollToTop();
         for (int i = 0; i < 20; ++i)
             add(form, QString::number(i));
+        QTRY_COMPARE(form.grid()->currentIndex().row(), 119);
         QCOMPARE(form.grid()->verticalScrollBar()->value(), 0);
         QVERIFY(!lineVisible(form, 119));
 
         // A resize brings the newest line into view, frozen or not.
         form.resize(900, 320);
         QTRY_VERIFY(lineVisible(form, 119));
+    }
+
+    // What the window shows (its backing store) is what a fresh paint of its lines gives: the
+    // lines painted alone after a scroll fit the rows scrolled, also across the block trim and
+    // while frozen.
+    void gridShowsWhatItHolds()
+    {
+        MonitorListViewForm form;
+        form.resize(900, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int lines = 0;
+        const auto batch = [&](int count) {
+            for (int i = 0; i < count; ++i, ++lines)
+                form.MonitorAdditem(QStringLiteral("Comms"), QStringLiteral("1C 01 32 00 00 00 FF B2"), {},
+                                    {}, QStringLiteral("line %1").arg(lines), QString::number(lines % 9 + 1),
+                                    QStringLiteral("1"), {}, {});
+            QTRY_COMPARE(form.grid()->currentIndex().row(), form.model()->rowCount() - 1);
+            QCoreApplication::processEvents(); // the paint
+        };
+        const auto screenMatches = [&form] {
+            const QImage shown =
+                form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (int round = 0; round < 8; ++round)
+            batch(3 + round * 5);
+        QVERIFY(screenMatches());
+        batch(MonitorModel::MaxLines); // the oldest lines go in a block
+        batch(7);
+        batch(11);
+        QVERIFY(screenMatches());
+        QTest::mouseClick(form.freezeCheck(), Qt::LeftButton);
+        batch(9);
+        QVERIFY(screenMatches());
     }
 
     void closeBoxOnlyHides()

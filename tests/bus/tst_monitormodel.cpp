@@ -43,11 +43,16 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("regional date and time") << "13/12/2026 14:05:09" << "13/12/2026 14:05:09";
-        QTest::newRow("stored ISO") << "2026-12-13T14:05:09" << "13/12/2026 14:05:09";
-        QTest::newRow("date alone") << "13/12/2026" << "13/12/2026 00:00:00";
-        QTest::newRow("no date stays") << "yesterday" << "yesterday";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("regional date and time") << "13/12/2026 14:05:09"
+                                                << "13/12/2026 14:05:09";
+        QTest::newRow("stored ISO") << "2026-12-13T14:05:09"
+                                    << "13/12/2026 14:05:09";
+        QTest::newRow("date alone") << "13/12/2026"
+                                    << "13/12/2026 00:00:00";
+        QTest::newRow("no date stays") << "yesterday"
+                                       << "yesterday";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
 
     void stampIsRewritten()
@@ -62,19 +67,32 @@ private slots:
         QCOMPARE(line.stampForLog(), line.moment.isValid() ? DateText::iso(line.moment) : given);
     }
 
-    void capKeepsNewestAndCountsOn()
+    void capDropsTheOldestInBlocksAndCountsOn()
     {
         MonitorModel model;
-        for (int i = 1; i <= 10000; ++i)
-            model.append(MonitorLine{QStringLiteral("Comms"), QString::number(i), {}, {}, {}, {}, {}, {}, {}, {}});
+        const auto append = [&model](int i) {
+            return model.append(
+                MonitorLine{QStringLiteral("Comms"), QString::number(i), {}, {}, {}, {}, {}, {}, {}, {}});
+        };
+        for (int i = 1; i <= MonitorModel::MaxLines; ++i)
+            append(i);
         QCOMPARE(model.rowCount(), MonitorModel::MaxLines);
-        QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("2"));
-        QCOMPARE(model.text(MonitorModel::MaxLines - 1, MonitorModel::NumberColumn), QStringLiteral("10000"));
+        QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("1"));
 
-        const int row = model.append(MonitorLine{QStringLiteral("Comms"), {}, {}, {}, {}, {}, {}, {}, {}, {}});
-        QCOMPARE(row, MonitorModel::MaxLines - 1);
-        QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("3"));
-        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QStringLiteral("10001"));
+        // The next line makes room by dropping the oldest block at once.
+        int row = append(MonitorModel::MaxLines + 1);
+        QCOMPARE(model.rowCount(), MonitorModel::MaxLines - MonitorModel::TrimBlock + 1);
+        QCOMPARE(row, model.rowCount() - 1);
+        QCOMPARE(model.text(0, MonitorModel::NumberColumn), QString::number(MonitorModel::TrimBlock + 1));
+        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QString::number(MonitorModel::MaxLines + 1));
+
+        // Never more than MaxLines, however many come.
+        for (int i = MonitorModel::MaxLines + 2; i <= 3 * MonitorModel::MaxLines; ++i) {
+            row = append(i);
+            QVERIFY(model.rowCount() <= MonitorModel::MaxLines);
+        }
+        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QString::number(3 * MonitorModel::MaxLines));
+        QCOMPARE(model.text(row, MonitorModel::RS232Column), QString::number(3 * MonitorModel::MaxLines));
     }
 
     void clearStartsNumberingAgain()
@@ -86,7 +104,8 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         model.append({});
         QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("1"));
-        QCOMPARE(model.headerData(MonitorModel::CommandColumn, Qt::Horizontal).toString(), QStringLiteral("Command"));
+        QCOMPARE(model.headerData(MonitorModel::CommandColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Command"));
     }
 
     void colours_data()
@@ -135,7 +154,8 @@ private slots:
     void rowBackgroundOverridesOrigin()
     {
         MonitorModel model;
-        const int row = model.append(MonitorLine{QStringLiteral("System"), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+        const int row =
+            model.append(MonitorLine{QStringLiteral("System"), {}, {}, {}, {}, {}, {}, {}, {}, {}});
         model.setRowBackground(row, QColor(255, 255, 0));
         QCOMPARE(model.colours(row).background, QColor(255, 255, 0));
         QCOMPARE(model.colours(row).text, QColor(QRgb(0xFFFFFF)));
@@ -145,8 +165,16 @@ private slots:
     {
         MonitorModel model;
         for (const char *area : {"9", "100", "", "20", "abc"})
-            model.append(MonitorLine{QStringLiteral("Comms"), {}, {}, {}, {}, QString::fromLatin1(area),
-                                     QStringLiteral("1"), {}, {}, {}});
+            model.append(MonitorLine{QStringLiteral("Comms"),
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     QString::fromLatin1(area),
+                                     QStringLiteral("1"),
+                                     {},
+                                     {},
+                                     {}});
         model.sort(MonitorModel::AreaColumn, Qt::DescendingOrder);
         QStringList areas;
         for (int r = 0; r < model.rowCount(); ++r)

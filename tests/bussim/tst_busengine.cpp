@@ -1,7 +1,10 @@
 #include "busbuilding.h"
+#include "bustransmitter.h"
 #include "controlcommand.h"
+#include "pseudoterminal.h"
 #include "velonpacket.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 // The simulator's building file and control-command parser, without a process or a terminal.
@@ -15,6 +18,9 @@ private slots:
     void badBuildingFile();
     void commands_data();
     void commands();
+    void lineTime_data();
+    void lineTime();
+    void writesFollowAtTheLinesPace();
 };
 
 void TestBusEngine::buildingFile()
@@ -136,4 +142,48 @@ void TestBusEngine::commands()
 }
 
 QTEST_GUILESS_MAIN(TestBusEngine)
+void TestBusEngine::lineTime_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<bool>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<qint64>("packetNs"); // eight bytes
+    QTest::newRow("9600 8N1: 120 packets a second") << 9600 << 8 << false << 1 << qint64(8333333);
+    QTest::newRow("9600 8E2") << 9600 << 8 << true << 2 << qint64(8 * 1250000);
+    QTest::newRow("19200 7N1") << 19200 << 7 << false << 1 << qint64(8 * 468750);
+}
+
+void TestBusEngine::lineTime()
+{
+    QFETCH(int, baud);
+    QFETCH(int, dataBits);
+    QFETCH(bool, parity);
+    QFETCH(int, stopBits);
+    QFETCH(qint64, packetNs);
+    QVERIFY(qAbs(8 * PseudoTerminal::characterNs(baud, dataBits, parity, stopBits) - packetNs) < 10);
+}
+
+void TestBusEngine::writesFollowAtTheLinesPace()
+{
+    // A slow line (20 ms a byte) makes the pace visible: each write waits for the one before
+    // to be carried, in the order sent, and a delay only holds back its own write.
+    QList<QByteArray> written;
+    QList<qint64> at;
+    QElapsedTimer clock;
+    BusTransmitter transmitter(
+        [&](const QByteArray &bytes) {
+            written << bytes;
+            at << clock.elapsed();
+        },
+        [](qsizetype bytes) { return bytes * 20 * 1000000LL; });
+    clock.start();
+    transmitter.send("ab");   // 40 ms on the line
+    transmitter.send("c", 5); // after "ab"; its delay is over by then
+    transmitter.send("d");
+    QTRY_VERIFY(transmitter.isIdle());
+    QCOMPARE(written, (QList<QByteArray>{"ab", "c", "d"}));
+    QVERIFY2(at[1] >= 40 && at[2] >= 60, qPrintable(QStringLiteral("%1 %2").arg(at[1]).arg(at[2])));
+}
+
 #include "tst_busengine.moc"

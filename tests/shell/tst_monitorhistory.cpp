@@ -23,8 +23,9 @@ class TestMonitorHistory : public QObject
         QSqlDatabase db = MonitorLogDatabase::db();
         db.transaction();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO EventLog (Origin, Hexstring, TimeDateStamp, Comments, Area, Preset) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO EventLog (Origin, Hexstring, TimeDateStamp, Comments, Area, Preset) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= rows; ++i) {
             q.addBindValue(QStringLiteral("Comms"));
             q.addBindValue(QStringLiteral("1C 01 00 00 00 00 FF E4"));
@@ -86,11 +87,10 @@ private slots:
         QTest::addColumn<QStringList>("reloaded");
         QTest::newRow("none asked") << 5 << QList<int>{} << 0 << QStringList{};
         QTest::newRow("empty table") << 0 << QList<int>{} << 10 << QStringList{};
-        QTest::newRow("more asked than stored") << 3 << QList<int>{} << 50
-                                                << QStringList{"row 1", "row 2", "row 3"};
+        QTest::newRow("more asked than stored")
+            << 3 << QList<int>{} << 50 << QStringList{"row 1", "row 2", "row 3"};
         QTest::newRow("the newest, oldest first") << 6 << QList<int>{} << 2 << QStringList{"row 5", "row 6"};
-        QTest::newRow("gaps give fewer, never older")
-            << 6 << QList<int>{4, 5} << 3 << QStringList{"row 6"};
+        QTest::newRow("gaps give fewer, never older") << 6 << QList<int>{4, 5} << 3 << QStringList{"row 6"};
     }
 
     void reload()
@@ -104,7 +104,8 @@ private slots:
         MonitorListViewForm form;
         QList<int> percents;
         QList<bool> shown;
-        MonitorHistory::Progress progress{[&shown](bool v) { shown << v; }, [&percents](int p) { percents << p; }};
+        MonitorHistory::Progress progress{[&shown](bool v) { shown << v; },
+                                          [&percents](int p) { percents << p; }};
         MonitorHistory::LoadMonitorHistory(form, asked, progress);
 
         QCOMPARE(comments(form).mid(0, form.model()->rowCount() - 3), reloaded);
@@ -114,8 +115,10 @@ private slots:
         for (int p : percents)
             QVERIFY(p >= 0 && p <= 100);
         if (!reloaded.isEmpty()) {
-            QCOMPARE(form.model()->text(0, MonitorModel::DateTimeColumn).left(10), QStringLiteral("12/12/2026"));
-            QCOMPARE(form.model()->text(0, MonitorModel::RS232Column), QStringLiteral("1C 01 00 00 00 00 FF E4"));
+            QCOMPARE(form.model()->text(0, MonitorModel::DateTimeColumn).left(10),
+                     QStringLiteral("12/12/2026"));
+            QCOMPARE(form.model()->text(0, MonitorModel::RS232Column),
+                     QStringLiteral("1C 01 00 00 00 00 FF E4"));
         }
     }
 
@@ -145,10 +148,13 @@ private slots:
         seed(MonitorModel::MaxLines + 1);
         MonitorListViewForm form;
         MonitorHistory::LoadMonitorHistory(form, 10000);
-        QCOMPARE(form.model()->rowCount(), MonitorModel::MaxLines);
+        const int rows = form.model()->rowCount();
+        QVERIFY(rows <= MonitorModel::MaxLines && rows > MonitorModel::MaxLines - MonitorModel::TrimBlock);
         verifyBoundaryAtEnd(form);
-        // The oldest reloaded lines gave way to the three boundary lines.
-        QCOMPARE(form.model()->text(0, MonitorModel::CommandColumn), QStringLiteral("row 5"));
+        // The oldest reloaded lines gave way, in a block, to the three boundary lines.
+        const int appended = MonitorModel::MaxLines + 1 + 3;
+        QCOMPARE(form.model()->text(0, MonitorModel::CommandColumn),
+                 QStringLiteral("row %1").arg(appended - rows + 1));
     }
 };
 

@@ -6,7 +6,8 @@
 
 BusSimulator::BusSimulator(const BusBuilding &building, BusLog &log, QObject *parent)
     : QObject(parent), m_log(log), m_model(building),
-      m_transmitter([this](const QByteArray &bytes) { writeToPort(bytes); })
+      m_transmitter([this](const QByteArray &bytes) { writeToPort(bytes); },
+                    [this](qsizetype bytes) { return bytes * m_pty.characterNs(); })
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(QuietMs);
@@ -85,7 +86,7 @@ void BusSimulator::echo(QByteArray chunk)
 void BusSimulator::answer(const QByteArray &heard)
 {
     for (const QByteArray &reply : m_model.hear(heard))
-        put(reply, delayMs());
+        put(reply, delayMs() + AnswerMs);
 }
 
 void BusSimulator::put(const QByteArray &bytes, int delayMs)

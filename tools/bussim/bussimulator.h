@@ -23,6 +23,9 @@ class BusSimulator : public QObject
 public:
     // Stray bytes (no whole packet) are echoed once the line has been quiet this long.
     static constexpr int QuietMs = 30;
+    // A device answers a question this long after it heard it (the echo is on the line first),
+    // as the devices of a real bus take a moment; so the answer comes as a read of its own.
+    static constexpr int AnswerMs = 15;
 
     BusSimulator(const BusBuilding &building, BusLog &log, QObject *parent = nullptr);
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-BusTransmitter::BusTransmitter(Sink sink, QObject *parent)
-    : QObject(parent), m_sink(std::move(sink)), m_lastDue(-LineGapMs)
+BusTransmitter::BusTransmitter(Sink sink, LineTime lineTime, QObject *parent)
+    : QObject(parent), m_sink(std::move(sink)), m_lineTime(std::move(lineTime))
 {
     m_clock.start();
     m_timer.setSingleShot(true);
@@ -15,8 +15,8 @@ void BusTransmitter::send(const QByteArray &bytes, int delayMs)
 {
     if (bytes.isEmpty())
         return;
-    const qint64 due = std::max(m_clock.elapsed() + delayMs, m_lastDue + LineGapMs);
-    m_lastDue = due;
+    const qint64 due = std::max(m_clock.nsecsElapsed() + qint64(delayMs) * 1000000, m_lineFreeNs);
+    m_lineFreeNs = due + m_lineTime(bytes.size());
     m_queue.append({due, bytes});
     if (m_queue.size() == 1)
         arm();
@@ -27,16 +27,14 @@ void BusTransmitter::writeDue()
     if (m_queue.isEmpty())
         return;
     m_sink(m_queue.takeFirst().bytes);
-    // One write per turn: when the loop ran late, the next write still keeps its gap.
-    if (!m_queue.isEmpty()) {
-        Pending &next = m_queue.first();
-        next.due = std::max(next.due, m_clock.elapsed() + LineGapMs);
-        m_lastDue = std::max(m_lastDue, next.due);
+    // One write per turn, so that each is a read of its own at the far end.
+    if (!m_queue.isEmpty())
         arm();
-    }
 }
 
 void BusTransmitter::arm()
 {
-    m_timer.start(static_cast<int>(std::max<qint64>(0, m_queue.first().due - m_clock.elapsed())));
+    // Rounded up to the timer's grain: a write is never early, and its lateness is not carried on.
+    const qint64 waitNs = std::max<qint64>(0, m_queue.first().dueNs - m_clock.nsecsElapsed());
+    m_timer.start(int((waitNs + 999999) / 1000000));
 }

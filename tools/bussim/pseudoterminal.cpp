@@ -94,6 +94,37 @@ bool PseudoTerminal::makeRaw(int fd)
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+qint64 PseudoTerminal::characterNs(int baud, int dataBits, bool parity, int stopBits)
+{
+    const int bits = 1 + dataBits + (parity ? 1 : 0) + stopBits;
+    return qint64(bits) * 1000000000 / qMax(1, baud);
+}
+
+qint64 PseudoTerminal::characterNs() const
+{
+    static const struct
+    {
+        speed_t code;
+        int baud;
+    } Speeds[] = {{B300, 300},       {B600, 600},       {B1200, 1200},    {B2400, 2400},   {B4800, 4800},
+                  {B9600, 9600},     {B19200, 19200},   {B38400, 38400},  {B57600, 57600}, {B115200, 115200},
+                  {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    // The master reads the settings of the slave side, which the port's program made.
+    termios t{};
+    int baud = 9600;
+    if (m_master >= 0 && ::tcgetattr(m_master, &t) == 0) {
+        const speed_t code = ::cfgetospeed(&t);
+        for (const auto &speed : Speeds) {
+            if (speed.code == code)
+                baud = speed.baud;
+        }
+        const tcflag_t size = t.c_cflag & CSIZE;
+        const int dataBits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+        return characterNs(baud, dataBits, t.c_cflag & PARENB, (t.c_cflag & CSTOPB) ? 2 : 1);
+    }
+    return characterNs(baud, 8, false, 1);
+}
+
 bool PseudoTerminal::isSlaveOpen() const
 {
     if (m_master < 0)

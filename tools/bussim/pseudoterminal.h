@@ -35,6 +35,12 @@ public:
     // Raw mode: no echo, no line editing, no character translation, 8 data bits, no parity.
     static bool makeRaw(int fd);
 
+    // The nanoseconds one character takes on the line at the speed and framing the program on
+    // the slave side set (start bit, data bits, parity, stop bits). A pseudo-terminal starts at
+    // 38400 baud; a speed this table does not know (or none) counts as 9600.
+    qint64 characterNs() const;
+    static qint64 characterNs(int baud, int dataBits, bool parity, int stopBits);
+
 signals:
     void received(const QByteArray &bytes);
     void slaveOpened();

@@ -71,7 +71,9 @@ qint64 LogHousekeeping::trimTable(const QString &path, const QString &table, qin
 {
     if (maximum <= 0 || !QFileInfo(path).isFile())
         return 0;
-    SqliteDatabase file(path, SqliteDatabase::Mode::ReadWrite);
+    // The trim runs on the window's thread: a file another program holds is left for the next
+    // trim rather than waited for.
+    SqliteDatabase file(path, SqliteDatabase::Mode::ReadWrite, HeldFileWaitMs);
     if (!file.isOpen()) {
         *error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorText());
         return -1;
@@ -80,6 +82,8 @@ qint64 LogHousekeeping::trimTable(const QString &path, const QString &table, qin
         return 0;
     QSqlQuery count(file.db());
     if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !count.next()) {
+        if (SqliteDatabase::isLockError(count.lastError()))
+            return 0;
         *error = QStringLiteral("%1 of %2 cannot be counted: %3").arg(table, path, count.lastError().text());
         return -1;
     }
@@ -94,6 +98,8 @@ qint64 LogHousekeeping::trimTable(const QString &path, const QString &table, qin
         const qint64 batch = std::min<qint64>(excess, BatchRows);
         remove.addBindValue(batch);
         if (!remove.exec()) {
+            if (SqliteDatabase::isLockError(remove.lastError()))
+                return removed;
             *error = QStringLiteral("The oldest rows of %1 in %2 cannot be removed: %3")
                          .arg(table, path, remove.lastError().text());
             return -1;

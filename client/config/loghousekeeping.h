@@ -18,6 +18,8 @@ public:
     static constexpr int TrimIntervalMs = 10 * 60 * 1000;
     static constexpr int FirstTrimMs = 60 * 1000;
     static constexpr int BatchRows = 5000;
+    // How long a trim waits for a log another program holds before it leaves it for next time.
+    static constexpr int HeldFileWaitMs = 100;
 
     explicit LogHousekeeping(const ClientSettings &settings, QObject *parent = nullptr);
 
@@ -29,7 +31,8 @@ public:
     static bool resetSensorLog(QString *error);
 
     // Removes the oldest rows of table beyond maximum rows (by insertion order); returns how many
-    // went, or -1 (and why) on failure. A missing file or table is nothing to trim.
+    // went, or -1 (and why) on failure. A missing file or table is nothing to trim; a file another
+    // program holds is left as it is (what was removed before it was held is counted).
     static qint64 trimTable(const QString &path, const QString &table, qint64 maximum, QString *error);
 
 public slots:

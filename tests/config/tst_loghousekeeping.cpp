@@ -7,6 +7,7 @@
 #include "openconfigsite.h"
 #include "sqlitedatabase.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,6 +104,26 @@ private slots:
                                             5, &error),
                  0);
         QVERIFY(!QFile::exists(LogHousekeeping::sensorLogPath()));
+    }
+
+    void heldLogIsLeftForTheNextTrim()
+    {
+        fillMonitorLog(50);
+        SqliteDatabase holder(LogHousekeeping::monitorLogPath(), SqliteDatabase::Mode::ReadWrite);
+        QVERIFY(holder.isOpen());
+        SqlTest::exec(holder.db(), QStringLiteral("BEGIN IMMEDIATE"));
+        QElapsedTimer waited;
+        waited.start();
+        QString error;
+        QCOMPARE(LogHousekeeping::trimTable(LogHousekeeping::monitorLogPath(), QStringLiteral("EventLog"), 10,
+                                            &error),
+                 0);
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(error.isEmpty());
+        SqlTest::exec(holder.db(), QStringLiteral("COMMIT"));
+        QCOMPARE(LogHousekeeping::trimTable(LogHousekeeping::monitorLogPath(), QStringLiteral("EventLog"), 10,
+                                            &error),
+                 40);
     }
 
     void resets()

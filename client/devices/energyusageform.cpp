@@ -14,7 +14,7 @@
 EnergyUsageForm::EnergyUsageForm(QWidget *parent)
     : QWidget(parent, Qt::Window), m_paths(EnergyReport::sitePaths()), m_start(new QCalendarWidget(this)),
       m_end(new QCalendarWidget(this)),
-      m_create(new QPushButton(QStringLiteral("Create EnergyUsage.db"), this)),
+      m_create(new QPushButton(QStringLiteral("Create energyusage.db"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_label(new QLabel(QStringLiteral("...please wait, assembling report..."), this)),
       m_progress(new QProgressBar(this))

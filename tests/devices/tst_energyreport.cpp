@@ -159,6 +159,7 @@ private slots:
         // The message names the file the report wrote, by its full path and its own spelling.
         const QString energyFile = m_site->path(QStringLiteral("energyusage.db"));
         QVERIFY(QFileInfo::exists(energyFile));
+        QCOMPARE(form.CreateEnergyUsageButton()->text(), QStringLiteral("Create energyusage.db"));
         QVERIFY2(m_site->boxes().texts().first().contains(QLatin1Char('\'') + energyFile + QLatin1Char('\'')),
                  qPrintable(m_site->boxes().texts().first()));
         QVERIFY(m_site->boxes().texts().first().endsWith(QStringLiteral("has produced 3 records")));

@@ -14,7 +14,7 @@
 EnergyUsageForm::EnergyUsageForm(QWidget *parent)
     : QWidget(parent, Qt::Window), m_paths(EnergyReport::sitePaths()), m_start(new QCalendarWidget(this)),
       m_end(new QCalendarWidget(this)),
-      m_create(new QPushButton(QStringLiteral("Create EnergyUsage.db"), this)),
+      m_create(new QPushButton(QStringLiteral("Create energyusage.db"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_label(new QLabel(QStringLiteral("...please wait, assembling report..."), this)),
       m_progress(new QProgressBar(this))
@@ -52,10 +52,12 @@ EnergyUsageForm::EnergyUsageForm(QWidget *parent)
     connect(&m_report, &EnergyReport::finished, this, &EnergyUsageForm::finished);
 }
 
-QString EnergyUsageForm::completionText(qint64 rows)
+QString EnergyUsageForm::completionText(qint64 rows, const QString &file)
 {
+    // The file by its full path, as it is spelled on disk, so that the user can find it.
     return QStringLiteral("Report Complete.  The table 'EnergyUsage' has been created in the database "
-                          "'EnergyUsage.db'\n\nThe date range and available data has produced %1 records")
+                          "'%1'\n\nThe date range and available data has produced %2 records")
+        .arg(file)
         .arg(rows);
 }
 
@@ -81,7 +83,7 @@ void EnergyUsageForm::finished(const EnergyReport::Outcome &outcome)
     setRunning(false);
     emit reportFinished(outcome);
     if (outcome.ok) {
-        MessageBox::information(completionText(outcome.rows), this);
+        MessageBox::information(completionText(outcome.rows, m_paths.energy), this);
         return;
     }
     if (!outcome.cancelled)

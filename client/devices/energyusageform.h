@@ -19,8 +19,8 @@ public:
     explicit EnergyUsageForm(QWidget *parent = nullptr);
 
     void CreateEnergyUsageButton_Click();
-    // The completion message of a report that produced this many rows.
-    static QString completionText(qint64 rows);
+    // The completion message of a report that produced this many rows in the database file.
+    static QString completionText(qint64 rows, const QString &file);
 
     QCalendarWidget *StartDateMonthView() const { return m_start; }
     QCalendarWidget *EndDateMonthView() const { return m_end; }

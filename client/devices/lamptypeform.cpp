@@ -6,11 +6,14 @@
 #include "messagebox.h"
 #include "rowpopupmenu.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +36,11 @@ LampTypeForm::LampTypeForm(const QSqlDatabase &db, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setColumnWidth(0, 200);
-    m_grid->setColumnWidth(1, 100); // wide enough for its header
+    // "Rated Wattage" is wider than 100 pixels in larger fonts: the column takes its header's width.
+    m_grid->setColumnWidth(1, std::max(100, m_grid->horizontalHeader()->sectionSizeHint(1)));
+    // Both columns in sight at the first size, also once rows need the scroll bar.
+    m_grid->setMinimumWidth(2 * m_grid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                            m_grid->columnWidth(0) + m_grid->columnWidth(1));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto *entry = new QFormLayout;

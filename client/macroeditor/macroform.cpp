@@ -255,6 +255,11 @@ void MacroForm::layoutControls()
     place(MacroTree, g.macroTree);
     place(ExpandButton, g.expandButton);
     place(UnExpandAllButton, g.closeAllButton);
+    // The "Expand All" and "Close All" buttons lie over the top of the macro tree's box; the tree
+    // starts just below them (keeping its bottom edge) so that they never cover its first row.
+    const int treeTop = ExpandButton->geometry().bottom() + 3;
+    MacroTree->setGeometry(MacroTree->x(), treeTop, MacroTree->width(),
+                           std::max(0, MacroTree->geometry().bottom() + 1 - treeTop));
     place(CommentsLabel, g.commentsLabel);
     place(MacroCommentsTextBox, g.commentBox);
     place(SelectionTab, g.selectionTab);

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -153,7 +154,14 @@ private slots:
         QVERIFY(!form.CreateEnergyUsageButton()->isEnabled());
         QVERIFY(finished.wait(10000));
         QVERIFY(form.CreateEnergyUsageButton()->isEnabled());
-        QCOMPARE(m_site->boxes().texts(), QStringList{EnergyUsageForm::completionText(3)});
+        QCOMPARE(m_site->boxes().texts(),
+                 QStringList{EnergyUsageForm::completionText(3, EnergyReport::sitePaths().energy)});
+        // The message names the file the report wrote, by its full path and its own spelling.
+        const QString energyFile = m_site->path(QStringLiteral("energyusage.db"));
+        QVERIFY(QFileInfo::exists(energyFile));
+        QCOMPARE(form.CreateEnergyUsageButton()->text(), QStringLiteral("Create energyusage.db"));
+        QVERIFY2(m_site->boxes().texts().first().contains(QLatin1Char('\'') + energyFile + QLatin1Char('\'')),
+                 qPrintable(m_site->boxes().texts().first()));
         QVERIFY(m_site->boxes().texts().first().endsWith(QStringLiteral("has produced 3 records")));
 
         EnergyReport::Paths paths = EnergyReport::sitePaths();

@@ -5,11 +5,14 @@
 #include "lamptypeeditform.h"
 #include "lamptypeform.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -156,6 +159,35 @@ private slots:
         form.enterbutton_Click();
         QVERIFY2(yes.texts().value(0).startsWith(QStringLiteral("The lamp type was not added")),
                  qPrintable(yes.texts().join(QLatin1Char('/'))));
+    }
+
+    // Both column headers whole at the window's first size, also in a larger font.
+    void lampTypeHeadersFit()
+    {
+        const QFont normal = QApplication::font();
+        QFont large = normal;
+        large.setPointSize(16);
+        QApplication::setFont(large);
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+        LampTypeForm form(m_site->db());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QTableWidget *grid = form.LampTypesFlexGrid();
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int c = 0; c < 2; ++c) {
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                     qPrintable(QStringLiteral("column %1: %2 < %3")
+                                    .arg(c)
+                                    .arg(header->sectionSize(c))
+                                    .arg(header->sectionSizeHint(c))));
+        }
+        QVERIFY2(header->sectionViewportPosition(1) + header->sectionSize(1) <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(header->sectionViewportPosition(1))
+                                .arg(header->sectionSize(1))
+                                .arg(grid->viewport()->width())));
+        if (const QByteArray dir = qgetenv("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
+            form.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/lamptypes-large.png"));
     }
 
     void lampsOnChannels()

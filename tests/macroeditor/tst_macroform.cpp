@@ -32,6 +32,7 @@ private slots:
     void cleanup();
     void layout_data();
     void layout();
+    void treeButtonsLeaveTheFirstRowFree();
     void linesEnterMoveAndDelete();
     void delayEntry();
     void commentBoxWritesOnlyWhatIsTyped();
@@ -143,6 +144,26 @@ void TestMacroForm::layout()
     QTEST(g.macroTree, "tree");
     QTEST(g.commentBox, "comment");
     QTEST(g.commentsTree.left(), "commentColumnLeft");
+}
+
+void TestMacroForm::treeButtonsLeaveTheFirstRowFree()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    for (const QSize &size : {m_form->size(), m_form->size() + QSize(200, 150)}) {
+        m_form->resize(size);
+        QCoreApplication::processEvents();
+        QTreeWidget *tree = m_form->MacroTree;
+        const QRect row = tree->visualItemRect(tree->topLevelItem(0));
+        QVERIFY(!row.isEmpty());
+        const QRect shown(tree->viewport()->mapTo(m_form.get(), row.topLeft()), row.size());
+        for (const QPushButton *button : {m_form->ExpandButton, m_form->UnExpandAllButton}) {
+            const QRect placed(button->mapTo(m_form.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(!placed.intersects(shown), qPrintable(button->text()));
+        }
+    }
+    if (qEnvironmentVariableIsSet("MACROFORM_SCREENSHOT"))
+        m_form->grab().save(qEnvironmentVariable("MACROFORM_SCREENSHOT")
+                                .replace(QStringLiteral(".png"), QStringLiteral("-tree.png")));
 }
 
 void TestMacroForm::linesEnterMoveAndDelete()
@@ -264,8 +285,13 @@ void TestMacroForm::commentBoxWritesOnlyWhatIsTyped()
     m_form->RefreshTree();
 
     // Showing a folder, a macro and a line stores nothing, not even the placeholder.
+    // A folder shows its comment box; the top node "Macros" has no folder row, so it shows none.
+    QVERIFY(m_form->selectNode(MacroForm::RootNode, 0));
+    QCOMPARE(m_form->CommentsLabel->text(), QString());
+    QVERIFY(m_form->MacroCommentsTextBox->isHidden());
     QVERIFY(m_form->selectNode(MacroForm::FolderNode, folder->id));
     QCOMPARE(m_form->CommentsLabel->text(), QStringLiteral("Folder Comments:"));
+    QVERIFY(!m_form->MacroCommentsTextBox->isHidden());
     QVERIFY(m_form->selectNode(MacroForm::MacroNode, id));
     QCOMPARE(m_form->CommentsLabel->text(), QStringLiteral("Macro Comments:"));
     QVERIFY(m_form->selectLine(1));

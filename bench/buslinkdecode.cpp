@@ -6,6 +6,7 @@
 // the CPU time of the client per packet (median and spread).
 
 #include "benchrounds.h"
+#include "benchsite.h"
 #include "buslink.h"
 #include "configdatabase.h"
 #include "monitorlistviewform.h"
@@ -194,15 +195,11 @@ void print(const char *name, const Runs &r)
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSite::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir site;
+    const BenchSite site;
     if (!site.isValid())
         return 1;
-    qputenv("VANTOREL_HOME", site.path().toUtf8());
-    // The per-user settings store of the run stays in the run's own folder.
-    qputenv("XDG_CONFIG_HOME", (site.path() + QStringLiteral("/settings")).toUtf8());
     QString error;
     SiteFolder::masterDir();
     if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) ||

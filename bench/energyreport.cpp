@@ -4,6 +4,7 @@
 // stall of the user-interface thread (the time between two of its timer ticks beyond the 5 ms).
 
 #include "energyreport.h"
+#include "benchsite.h"
 #include "configdatabase.h"
 #include "monitorlogdatabase.h"
 #include "sitefolder.h"
@@ -79,8 +80,9 @@ bool fill(QString *error)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir site;
-    qputenv("VANTOREL_HOME", site.path().toLocal8Bit());
+    const BenchSite site;
+    if (!site.isValid())
+        return 1;
     QString error;
     std::printf("filling a monitor log of %d level events...\n", Events);
     if (!fill(&error)) {

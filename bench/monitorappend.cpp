@@ -3,6 +3,7 @@
 // the rounds), and the rate as a multiple of what a saturated 9600-baud bus brings.
 
 #include "benchrounds.h"
+#include "benchsite.h"
 #include "clock.h"
 #include "datetext.h"
 #include "monitorlistviewform.h"
@@ -27,15 +28,11 @@ int storedRows()
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSite::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir site;
+    const BenchSite site;
     if (!site.isValid())
         return 1;
-    qputenv("VANTOREL_HOME", site.path().toUtf8());
-    // The per-user settings store of the run stays in the run's own folder.
-    qputenv("XDG_CONFIG_HOME", (site.path() + QStringLiteral("/settings")).toUtf8());
 
     constexpr int Rounds = 7;
     constexpr int LinesPerRound = 20000;

@@ -4,6 +4,7 @@
 // through the bus link's inbox and decoder for five seconds, the inbox backlog and the wait of a
 // line until it is decoded, with the plan view hidden and shown.
 
+#include "benchsite.h"
 #include "buslink.h"
 #include "configdatabase.h"
 #include "inboxline.h"
@@ -85,13 +86,11 @@ bool seed()
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSite::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir site;
+    const BenchSite site;
     if (!site.isValid())
         return 1;
-    qputenv("VANTOREL_HOME", site.path().toUtf8());
     QString error;
     SiteFolder::masterDir();
     if (!ConfigDatabase::createBlank(ConfigDatabase::path(), &error) ||

@@ -18,11 +18,12 @@ QWidget *ownerOf(QWidget *parent)
     return QApplication::activeWindow();
 }
 
-QMessageBox *makeBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-                     QWidget *owner)
+QMessageBox *makeBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                     QMessageBox::StandardButtons buttons, QWidget *owner)
 {
     // Over its window, not at the corner of the screen: a dialog with a parent is centred on it.
-    auto *box = new QMessageBox(icon, QApplication::applicationDisplayName(), text, buttons, owner);
+    auto *box = new QMessageBox(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
+                                buttons, owner);
     openBoxes.removeAll(QPointer<QMessageBox>());
     openBoxes.append(box);
     return box;
@@ -33,16 +34,23 @@ QMessageBox::StandardButton MessageBox::show(QMessageBox::Icon icon, const QStri
                                              QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton, QWidget *parent)
 {
+    return ask(QString(), icon, text, buttons, defaultButton, parent);
+}
+
+QMessageBox::StandardButton MessageBox::ask(const QString &title, QMessageBox::Icon icon, const QString &text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton, QWidget *parent)
+{
     lastText = text;
     if (icon == QMessageBox::Critical)
         qWarning("%s", qPrintable(text)); // also in the journal when the client ends after the box
     QWidget *owner = ownerOf(parent);
     if (answerer)
-        return answerer(Shown{icon, text, buttons, defaultButton, true, owner});
+        return answerer(Shown{icon, text, buttons, defaultButton, true, owner, title});
     if (ending)
         return QMessageBox::NoButton;
 
-    QPointer<QMessageBox> box = makeBox(icon, text, buttons, owner);
+    QPointer<QMessageBox> box = makeBox(icon, title, text, buttons, owner);
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     box->setWindowModality(Qt::ApplicationModal);
@@ -68,7 +76,7 @@ void MessageBox::notify(QMessageBox::Icon icon, const QString &text, QWidget *pa
     }
     if (ending)
         return;
-    QMessageBox *box = makeBox(icon, text, QMessageBox::Ok, owner);
+    QMessageBox *box = makeBox(icon, QString(), text, QMessageBox::Ok, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

@@ -22,6 +22,7 @@ public:
         QMessageBox::StandardButton defaultButton;
         bool waits = true;         // the caller waits for the answer (false: the box only informs)
         QWidget *parent = nullptr; // the window the box opens over
+        QString title = {};        // the box's caption; empty: the program's name
     };
     using Answerer = std::function<QMessageBox::StandardButton(const Shown &)>;
 
@@ -31,6 +32,11 @@ public:
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                             QWidget *parent = nullptr);
+    // As show, under a caption of its own instead of the program's name.
+    static QMessageBox::StandardButton ask(const QString &title, QMessageBox::Icon icon, const QString &text,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                           QWidget *parent = nullptr);
     // Informs without waiting: the box stays up until it is clicked or closeAll, and the caller
     // goes on at once.
     static void notify(QMessageBox::Icon icon, const QString &text, QWidget *parent = nullptr);

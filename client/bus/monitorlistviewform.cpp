@@ -101,6 +101,8 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
             [this](const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
     connect(&m_writer, &MonitorLogWriter::busy, this,
             [this](const QString &message) { addEvent(QStringLiteral("Warning **"), message); });
+    connect(&m_writer, &MonitorLogWriter::restored, this,
+            [this](const QString &message) { addEvent(QStringLiteral("System"), message); });
 
     m_refresh.setSingleShot(true);
     connect(&m_refresh, &QTimer::timeout, this, &MonitorListViewForm::refreshView);

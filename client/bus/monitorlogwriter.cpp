@@ -1,5 +1,7 @@
 #include "monitorlogwriter.h"
 
+#include "clock.h"
+#include "datetext.h"
 #include "monitorlogdatabase.h"
 #include "sqlitedatabase.h"
 
@@ -68,32 +70,35 @@ void MonitorLogWriter::setEnabled(bool on)
 {
     if (on == m_enabled)
         return;
-    m_failureReported = false;
-    m_busyReported = false;
     if (on) {
         m_enabled = true;
-        open();
+        m_trouble = Trouble::None;
+        QString error;
+        if (!open(&error))
+            troubled(Trouble::Failed, error);
         return;
     }
-    // The lines of the time logging was on are still stored; a busy file gets a short wait.
-    if (m_open && !m_queue.empty()) {
+    // The lines of the time logging was on are still stored; a busy file gets a short wait. A
+    // second round stores the line that tells of a recovery in the first.
+    if (m_open && !m_queue.empty())
         setBusyTimeout(FinalWaitMs);
-        flush();
+    for (int round = 0; round < 2 && !m_queue.empty(); ++round) {
+        if (!flush() && m_trouble != Trouble::None)
+            break;
     }
+    giveUpQueued();
     m_enabled = false;
     m_queue.clear();
     m_turn.stop();
     m_retry.stop();
+    m_trouble = Trouble::None;
     close();
 }
 
-bool MonitorLogWriter::open()
+bool MonitorLogWriter::open(QString *error)
 {
-    QString error;
-    if (!MonitorLogDatabase::open(&error)) {
-        reportFailure(error);
+    if (!MonitorLogDatabase::open(error))
         return false;
-    }
     // A batch is committed to the write-ahead log without waiting for the disk: a crash of the
     // client loses at most the batch not yet written, a power cut at most the last moments.
     QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -111,13 +116,12 @@ bool MonitorLogWriter::open()
     const bool prepared = m_insert.prepare(InsertSql) && m_begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) &&
                           m_commit.prepare(QStringLiteral("COMMIT")) &&
                           m_rollback.prepare(QStringLiteral("ROLLBACK"));
+    m_open = true;
     if (!prepared) {
-        reportFailure(m_insert.lastError().text());
-        m_open = true;
+        *error = m_insert.lastError().text();
         close();
         return false;
     }
-    m_open = true;
     return true;
 }
 
@@ -143,8 +147,14 @@ bool MonitorLogWriter::write(const MonitorLine &line)
 {
     if (!m_enabled)
         return false;
-    if (int(m_queue.size()) >= MaxQueued) {
-        ++m_dropped;
+    if (int(m_queue.size()) >= m_maxQueued) {
+        const QDateTime now = Clock::now();
+        if (m_dropped++ == 0) {
+            m_firstDropped = now;
+            qWarning("Monitor lines are being lost from %s: %d lines wait for %s",
+                     qPrintable(DateText::dateTime(now)), m_maxQueued, qPrintable(MonitorLogDatabase::path()));
+        }
+        m_lastDropped = now;
         return false;
     }
     Row row;
@@ -171,7 +181,7 @@ bool MonitorLogWriter::write(const MonitorLine &line)
 void MonitorLogWriter::scheduleFlush()
 {
     if (m_flushing || m_retry.isActive())
-        return; // a busy database waits for its retry
+        return; // a busy or failing database waits for its retry
     if (m_oldest.elapsed() >= BatchMs)
         flush(); // the event loop has been kept busy: no line waits longer than a batch
     else if (!m_turn.isActive())
@@ -186,45 +196,101 @@ bool MonitorLogWriter::flush()
     m_retry.stop();
     if (m_queue.empty())
         return true;
-    if (!m_open && !open()) {
-        m_queue.clear(); // told through failed(); nothing can store them
+    QString error;
+    if (!m_open && !open(&error)) {
+        troubled(Trouble::Failed, error);
         return false;
     }
     m_flushing = true;
-    QString error;
     bool busy = false;
     const bool stored = storeQueued(&error, &busy);
     m_flushing = false;
 
     if (stored) {
-        m_failureReported = false;
-        m_busyReported = false;
         checkpointWhenDue();
-        if (m_dropped > 0) {
-            const qint64 dropped = m_dropped;
-            m_dropped = 0;
-            emit failed(
-                QStringLiteral("%1 monitor lines were not stored in %2: it was busy and %3 lines waited")
-                    .arg(dropped)
-                    .arg(MonitorLogDatabase::path())
-                    .arg(MaxQueued));
-        }
+        recovered();
         return m_queue.empty();
     }
-    if (busy) {
-        m_retry.start();
-        if (!m_busyReported) {
-            m_busyReported = true;
-            emit this->busy(
-                QStringLiteral("The monitor log %1 is held by another program (%2): the lines wait "
-                               "and are stored when it is free")
-                    .arg(MonitorLogDatabase::path(), error.trimmed()));
-        }
-        return false;
-    }
-    m_queue.clear();
-    reportFailure(error);
+    troubled(busy ? Trouble::Busy : Trouble::Failed, error);
     return false;
+}
+
+void MonitorLogWriter::troubled(Trouble kind, const QString &reason)
+{
+    if (m_enabled && !m_queue.empty()) {
+        m_retry.setInterval(kind == Trouble::Busy ? RetryMs : FailedRetryMs);
+        m_retry.start();
+    }
+    // Told once per spell; a failure after a busy spell is told as well.
+    if (m_trouble == kind || (m_trouble == Trouble::Failed && kind == Trouble::Busy))
+        return;
+    m_trouble = kind;
+    m_troubleReason = reason.trimmed();
+    if (!m_troubleSince.isValid())
+        m_troubleSince = Clock::now();
+    if (kind == Trouble::Busy) {
+        emit this->busy(QStringLiteral("The monitor log %1 is held by another program (%2): the lines wait "
+                                       "and are stored when it is free")
+                            .arg(MonitorLogDatabase::path(), m_troubleReason));
+        return;
+    }
+    const QString message = QStringLiteral("Monitor log not stored in %1: %2; up to %3 lines wait and are "
+                                           "tried again every %4 s")
+                                .arg(MonitorLogDatabase::path(), m_troubleReason)
+                                .arg(m_maxQueued)
+                                .arg(FailedRetryMs / 1000);
+    qWarning("%s", qPrintable(message));
+    emit failed(message);
+}
+
+QString MonitorLogWriter::lossText() const
+{
+    const QString why = m_trouble == Trouble::Busy
+                            ? QStringLiteral("it was held by another program")
+                            : QStringLiteral("it could not be written (%1)").arg(m_troubleReason);
+    return QStringLiteral("%1 monitor lines were not stored in %2: lost between %3 and %4, while %5 and %6 "
+                          "lines waited")
+        .arg(m_dropped)
+        .arg(MonitorLogDatabase::path(), DateText::dateTime(m_firstDropped), DateText::dateTime(m_lastDropped),
+             why)
+        .arg(m_maxQueued);
+}
+
+void MonitorLogWriter::recovered()
+{
+    const Trouble was = m_trouble;
+    if (m_dropped > 0) {
+        const QString message = lossText();
+        qWarning("%s", qPrintable(message));
+        m_dropped = 0;
+        emit failed(message);
+    } else if (was == Trouble::Failed) {
+        const QString message = QStringLiteral("The monitor log %1 is stored again (it failed from %2); no "
+                                               "line was lost")
+                                    .arg(MonitorLogDatabase::path(), DateText::dateTime(m_troubleSince));
+        qWarning("%s", qPrintable(message));
+        emit restored(message);
+    }
+    m_trouble = Trouble::None;
+    m_troubleSince = QDateTime();
+}
+
+void MonitorLogWriter::giveUpQueued()
+{
+    if (m_queue.empty() && m_dropped == 0)
+        return;
+    if (!m_queue.empty()) {
+        const QDateTime now = Clock::now();
+        if (m_dropped == 0)
+            m_firstDropped = now;
+        m_lastDropped = now;
+        m_dropped += qint64(m_queue.size());
+    }
+    // Logging ends with lines that could not be stored: nothing will store them now.
+    const QString message = lossText() + QStringLiteral("; logging was switched off");
+    qWarning("%s", qPrintable(message));
+    m_dropped = 0;
+    emit failed(message);
 }
 
 bool MonitorLogWriter::storeQueued(QString *error, bool *busy)
@@ -261,13 +327,4 @@ void MonitorLogWriter::checkpointWhenDue()
         if (file.isOpen())
             QSqlQuery(file.db()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     });
-}
-
-void MonitorLogWriter::reportFailure(const QString &reason)
-{
-    if (m_failureReported)
-        return;
-    m_failureReported = true;
-    emit failed(
-        QStringLiteral("Monitor log not stored in %1: %2").arg(MonitorLogDatabase::path(), reason.trimmed()));
 }

@@ -2,6 +2,7 @@
 
 #include "monitorline.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSqlQuery>
@@ -16,11 +17,15 @@
 // first, so that a busy bus costs one commit per batch instead of one per line. The database
 // stays open while logging is on and every value is a bound parameter.
 //
-// The caller never waits on the database: a write that finds the file held by another program
-// fails at once (no busy wait) and the lines stay queued, up to MaxQueued, and are tried again
-// every RetryMs; that is told once through busy(). Any other failure is told once through
-// failed() until a line is stored again, and that batch is given up, as a line that cannot be
-// stored would be tried for ever.
+// The caller never waits on the database, and no line is lost without a count. A write that
+// finds the file held by another program fails at once (no busy wait); one that fails otherwise
+// (a full disk, an I/O error, a file that cannot be opened) fails as well. Either way the lines
+// stay queued, up to maxQueued(), and are tried again (every RetryMs while busy, FailedRetryMs
+// after a failure); the trouble is told once, through busy() or failed(). Lines that arrive while
+// the queue is full are counted; once lines are stored again failed() tells how many were lost and
+// between which moments, or, after a failure that lost none, restored() says it is written again.
+// The failure, the first lost line and the recovery also go to standard error (qWarning), where
+// the journal of an unattended PC keeps them.
 class MonitorLogWriter : public QObject
 {
     Q_OBJECT
@@ -38,6 +43,8 @@ public:
     static constexpr int BatchMs = 50;
     // How often a database that another program holds is tried again.
     static constexpr int RetryMs = 500;
+    // How often a database that failed otherwise is tried again.
+    static constexpr int FailedRetryMs = 2000;
     // Lines held while the database is busy: several minutes of a saturated bus.
     static constexpr int MaxQueued = 50000;
     // When logging is switched off (and at exit) the last lines may wait this long for a busy file.
@@ -55,6 +62,8 @@ public:
     bool isOpen() const { return m_open; }
 
     void setNameLookup(NameLookup names) { m_names = std::move(names); }
+    void setMaxQueued(int lines) { m_maxQueued = qMax(1, lines); }
+    int maxQueued() const { return m_maxQueued; }
 
     // Queues one normalised line when logging is on. Returns whether it was queued (false when
     // logging is off or the queue is full).
@@ -64,11 +73,14 @@ public:
     int queued() const { return int(m_queue.size()); }
 
 signals:
-    // The first failure after logging was switched on or after the last stored line.
+    // The first failure after logging was switched on or after the last stored line; and, once
+    // lines are stored again, how many were lost meanwhile.
     void failed(const QString &message);
     // The database was found held by another program; the lines wait. Once until lines are
     // stored again.
     void busy(const QString &message);
+    // Lines are stored again after a failure, and none was lost.
+    void restored(const QString &message);
 
 private:
     // One EventLog row, its values as they are bound.
@@ -77,20 +89,37 @@ private:
         QVariant values[12];
     };
 
-    bool open();
+    enum class Trouble
+    {
+        None,
+        Busy,
+        Failed
+    };
+
+    bool open(QString *error);
     void close();
     void setBusyTimeout(int ms);
     void scheduleFlush();
     void checkpointWhenDue();
     bool storeQueued(QString *error, bool *busy);
-    void reportFailure(const QString &reason);
+    // A write or an open did not succeed: the lines wait for the retry; told once per spell.
+    void troubled(Trouble kind, const QString &reason);
+    // Lines were stored: what went wrong before, and what was lost, is told.
+    void recovered();
+    // The lines still queued when logging ends are lost too.
+    void giveUpQueued();
+    QString lossText() const;
 
     bool m_enabled = false;
     bool m_open = false;
-    bool m_failureReported = false;
-    bool m_busyReported = false;
     bool m_flushing = false;
+    Trouble m_trouble = Trouble::None;
+    QString m_troubleReason;
+    QDateTime m_troubleSince;
+    int m_maxQueued = MaxQueued;
     qint64 m_dropped = 0;
+    QDateTime m_firstDropped;
+    QDateTime m_lastDropped;
     QSqlQuery m_insert;
     QSqlQuery m_begin; // the transaction's statements, prepared once
     QSqlQuery m_commit;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -49,6 +50,7 @@ private slots:
     void init() { m_site = std::make_unique<TempSite>(); }
     void cleanup()
     {
+        Clock::clearFake();
         MonitorLogDatabase::close();
         m_site.reset();
     }
@@ -118,35 +120,87 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 3);
     }
 
-    void failedWriteIsReportedOnce()
+    static QStringList linesOf(const MonitorListViewForm &form, const QString &origin)
+    {
+        QStringList out;
+        for (int r = 0; r < form.model()->rowCount(); ++r) {
+            if (form.model()->text(r, MonitorModel::TypeColumn) == origin)
+                out << form.model()->text(r, MonitorModel::CommandColumn);
+        }
+        return out;
+    }
+
+    // A write that fails (here: the table is gone, as a full disk or an I/O error would fail it)
+    // keeps the lines and tries them again; it is told once, in the monitor and on standard error,
+    // and so is the recovery.
+    void failedWriteKeepsTheLinesAndIsTriedAgain()
     {
         MonitorListViewForm form;
         form.setLoggingEnabled(true);
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
 
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Monitor log not stored in ")));
         for (int i = 0; i < 3; ++i)
             add(form, QStringLiteral("line %1").arg(i));
-        form.writer().flush();
-        form.writer().flush(); // the error line itself fails too, and is not told again
-        // Every line is in the grid, and one line says what went wrong.
-        QStringList errors;
-        for (int r = 0; r < form.model()->rowCount(); ++r) {
-            if (form.model()->text(r, MonitorModel::TypeColumn) == QLatin1String("ERROR ***"))
-                errors << form.model()->text(r, MonitorModel::CommandColumn);
-        }
+        QVERIFY(!form.writer().flush());
+        QVERIFY(!form.writer().flush()); // the error line itself waits too, and is not told again
         QCOMPARE(form.model()->rowCount(), 4);
+        const QStringList errors = linesOf(form, QStringLiteral("ERROR ***"));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(MonitorLogDatabase::path()), qPrintable(errors.first()));
+        QCOMPARE(form.writer().queued(), 4);
 
-        // Once lines are stored again, a new failure is reported again.
+        // Writable again: the retry stores every waiting line, and says so.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(" is stored again .*no line was lost$")));
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
-        add(form, QStringLiteral("stored"));
-        QVERIFY(form.writer().flush());
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 5,
+                                  MonitorLogWriter::FailedRetryMs * 3);
+        QCOMPARE(linesOf(form, QStringLiteral("System")).filter(QStringLiteral(" is stored again ")).size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Comments LIKE 'line %'")), 3);
+
+        // A new failure is told again.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Monitor log not stored in ")));
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
-        add(form, QStringLiteral("lost"));
+        add(form, QStringLiteral("waits"));
+        QVERIFY(!form.writer().flush());
+        QCOMPARE(linesOf(form, QStringLiteral("ERROR ***")).size(), 2);
+        QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
+    }
+
+    // While writing fails the queue is bounded; what it cannot hold is counted, and once writing
+    // works again one line says how many lines were lost and when.
+    void failedWriteCountsWhatItLost()
+    {
+        Clock::setFake(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        MonitorListViewForm form;
+        form.writer().setMaxQueued(3);
+        form.setLoggingEnabled(true);
+        QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE EventLog RENAME TO Elsewhere"));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Monitor log not stored in ")));
+        add(form, QStringLiteral("kept 1"));
+        QVERIFY(!form.writer().flush()); // its error line waits with it
+        add(form, QStringLiteral("kept 2"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Monitor lines are being lost from 13/12/2026 10:00:00")));
+        add(form, QStringLiteral("lost 1"));
+        Clock::advance(20000);
+        add(form, QStringLiteral("lost 2"));
+        QCOMPARE(form.writer().queued(), 3);
+
+        QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
+        const QString expected =
+            QStringLiteral("2 monitor lines were not stored in %1: lost between 13/12/2026 10:00:00 and "
+                           "13/12/2026 10:00:20, while it could not be written")
+                .arg(MonitorLogDatabase::path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(expected)));
         form.writer().flush();
-        QCOMPARE(form.model()->rowCount(), 7);
-        QCOMPARE(form.model()->text(6, MonitorModel::TypeColumn), QStringLiteral("ERROR ***"));
+        QVERIFY(form.writer().flush());
+        const QStringList errors = linesOf(form, QStringLiteral("ERROR ***"));
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors.last().startsWith(expected), qPrintable(errors.last()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 4); // kept 1, error, kept 2, loss
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Comments LIKE 'lost %'")), 0);
     }
 
     void busyDatabaseNeverStallsTheWindow()

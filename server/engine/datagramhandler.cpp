@@ -31,6 +31,16 @@ QByteArray trimBlanks(const QByteArray &text)
 
 DatagramHandler::DatagramHandler(const Services &services, QObject *parent) : QObject(parent), m_s(services)
 {
+    // In a full queue a sender below its fair share takes the place of the newest packet of the
+    // sender holding the most: for that sender it is a refusal like any other.
+    connect(m_s.link->queue(), &TransmitQueue::displaced, this,
+            [this](const QString &sender, const QByteArray &packet, const QString &forSender) {
+                refuse(sender, packet,
+                       QStringLiteral("Transmit queue full (%1): the newest packet of %2, which holds the "
+                                      "most, dropped to make room for %3")
+                           .arg(m_s.link->queue()->limit())
+                           .arg(sender, forSender));
+            });
 }
 
 QByteArray DatagramHandler::versionReply()

@@ -14,17 +14,14 @@ QString TransmitQueue::displayLine(const QByteArray &packet, const QString &send
 }
 
 TransmitQueue::Refusal TransmitQueue::enqueue(const QByteArray &packet, const QString &sender,
-                                              const QDateTime &moment)
+                                              const QDateTime &moment, qint64 queuedAt)
 {
-    if (m_entries.size() >= m_limit)
-        return Refusal::QueueFull;
-    int &waiting = m_waiting[sender];
-    if (waiting >= m_senderLimit) {
-        if (waiting == 0)
-            m_waiting.remove(sender);
+    const int held = m_waiting.value(sender);
+    if (held >= m_senderLimit)
         return Refusal::SenderFull;
-    }
-    ++waiting;
+    if (m_entries.size() >= m_limit && !makeRoomFor(sender, held))
+        return Refusal::QueueFull;
+    ++m_waiting[sender];
     // A sender that has had nothing waiting for a while starts in the current round, not in the
     // rounds it missed.
     quint64 &next = m_nextTurn[sender];
@@ -35,10 +32,62 @@ TransmitQueue::Refusal TransmitQueue::enqueue(const QByteArray &packet, const QS
     while (row > 1 && m_entries.at(row - 1).turn > turn)
         --row;
     beginInsertRows({}, int(row), int(row));
-    m_entries.insert(row, Entry{packet, sender, displayLine(packet, sender, moment), 0, turn});
+    m_entries.insert(row, Entry{packet, sender, displayLine(packet, sender, moment), 0, turn, queuedAt});
     endInsertRows();
     emit countChanged(size());
     return Refusal::None;
+}
+
+bool TransmitQueue::makeRoomFor(const QString &sender, int held)
+{
+    // Below its fair share: held < limit / senders holding packets.
+    if (m_waiting.isEmpty() || qint64(held) * m_waiting.size() >= m_limit)
+        return false;
+    int most = 0;
+    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it)
+        most = std::max(most, it.value());
+    // The newest packet of a sender holding the most: its last turn, so the queue's end. The head
+    // is being written and stays.
+    for (qsizetype row = m_entries.size() - 1; row > 0; --row) {
+        const Entry &e = m_entries.at(row);
+        if (e.sender == sender || m_waiting.value(e.sender) != most)
+            continue;
+        const Entry dropped = e;
+        removeRow(row);
+        // Its next packet takes the turn the dropped one had.
+        if (m_nextTurn.contains(dropped.sender))
+            m_nextTurn[dropped.sender] = dropped.turn;
+        emit displaced(dropped.sender, dropped.packet, sender);
+        return true;
+    }
+    return false;
+}
+
+void TransmitQueue::removeRow(qsizetype row)
+{
+    beginRemoveRows({}, int(row), int(row));
+    const QString sender = m_entries.takeAt(row).sender;
+    endRemoveRows();
+    forget(sender);
+}
+
+int TransmitQueue::dropQueuedBefore(qint64 moment)
+{
+    int dropped = 0;
+    for (qsizetype row = m_entries.size() - 1; row >= 0; --row) {
+        if (m_entries.at(row).queuedAt < moment) {
+            removeRow(row);
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return 0;
+    if (m_entries.isEmpty()) {
+        m_nextTurn.clear();
+        m_currentTurn = 0;
+    }
+    emit countChanged(size());
+    return dropped;
 }
 
 int TransmitQueue::noteHeadWritten()

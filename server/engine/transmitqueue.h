@@ -13,7 +13,10 @@
 //
 // Senders take turns: a packet queued by a sender goes behind one packet of every other sender
 // that still waits, so a host that floods the queue delays only itself. Each sender may hold at
-// most senderLimit() packets, the whole queue at most limit().
+// most senderLimit() packets, the whole queue at most limit(). The total is shared fairly: when it
+// is full, a sender holding less than its fair share (limit() divided by the senders holding
+// packets) still gets its packet in, in place of the newest packet of the sender holding the most;
+// only senders at or above their share are refused.
 class TransmitQueue : public QAbstractListModel
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ public:
         QString line;      // the display line
         int writes = 0;    // how often it has been written to the port
         quint64 turn = 0;  // the round of the senders' rotation it is released in
+        qint64 queuedAt = 0; // when, on the clock of SerialBusPort::monotonicMs()
     };
 
     enum class Refusal
@@ -37,9 +41,11 @@ public:
 
     explicit TransmitQueue(QObject *parent = nullptr);
 
-    // Queues a packet in its sender's turn; refused (and nothing queued) when the queue already
-    // holds limit() packets or the sender senderLimit().
-    Refusal enqueue(const QByteArray &packet, const QString &sender, const QDateTime &moment);
+    // Queues a packet in its sender's turn; refused (and nothing queued) when the sender holds
+    // senderLimit() packets, or the queue limit() and the sender at least its fair share of them.
+    // moment is shown in the display line; queuedAt is the moment by which dropQueuedBefore finds it.
+    Refusal enqueue(const QByteArray &packet, const QString &sender, const QDateTime &moment,
+                    qint64 queuedAt = 0);
     bool isEmpty() const { return m_entries.isEmpty(); }
     int size() const { return int(m_entries.size()); }
     const Entry &head() const { return m_entries.first(); }
@@ -51,6 +57,8 @@ public:
     // Everything but the head goes (the console's clear button): the head keeps being written
     // until its echo retires it.
     void clearAllButHead();
+    // Every packet queued before the moment goes, the head included; returns how many.
+    int dropQueuedBefore(qint64 moment);
     QStringList lines() const;
 
     void setLimit(int limit) { m_limit = limit; }
@@ -66,8 +74,14 @@ public:
 
 signals:
     void countChanged(int count);
+    // The queue was full: a packet of the sender holding the most made room for one of a sender
+    // below its fair share.
+    void displaced(const QString &sender, const QByteArray &packet, const QString &forSender);
 
 private:
+    // Room for a sender holding held packets in a full queue: true when it was made.
+    bool makeRoomFor(const QString &sender, int held);
+    void removeRow(qsizetype row);
     void forget(const QString &sender);
 
     QList<Entry> m_entries;

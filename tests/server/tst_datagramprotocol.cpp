@@ -321,12 +321,22 @@ void TestDatagramProtocol::fullQueueRefusesPacket()
 {
     cleanup();
     start({{QStringLiteral("Limits/QueueLimit"), QStringLiteral("2")}});
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         deliver(*m_sender, "RS232:" + Packet + "ENDRS232");
+    // Another sender below its share still gets in: the flooder's newest packet makes room, and
+    // the flooder is told.
+    deliver(*m_other, "RS232:" + Packet + "ENDRS232");
     QCOMPARE(m_server->engine->queue()->size(), 2);
+    QCOMPARE(m_server->engine->queue()->waitingFrom(OtherIp), 1);
     QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeError);
-    QVERIFY(m_server->engine->monitor()->rows().last().origin.startsWith(
-        QStringLiteral("Transmit queue full (2)")));
+    const QString told = m_server->engine->monitor()->rows().last().origin;
+    QVERIFY2(told.startsWith(QStringLiteral("Transmit queue full (2): the newest packet of %1").arg(SenderIp)) &&
+                 told.endsWith(OtherIp),
+             qPrintable(told));
+    // At its share the flooder is refused.
+    deliver(*m_sender, "RS232:" + Packet + "ENDRS232");
+    QCOMPARE(m_server->engine->queue()->waitingFrom(SenderIp), 1);
+    QCOMPARE(m_server->engine->queue()->size(), 2);
     // Still answered.
     QCOMPARE(m_sender->take().last(), Ack);
 }

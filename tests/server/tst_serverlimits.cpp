@@ -2,6 +2,7 @@
 #include "transmitqueue.h"
 #include "velonpacket.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -30,6 +31,7 @@ private slots:
     void sendersTakeTurns_data();
     void sendersTakeTurns();
     void shareAndTotalAreBounded();
+    void headIsNeverDisplaced();
     void clearKeepsTheTurns();
     void rateAllowsBurstThenRate();
     void reportsAtMostOnceASecond();
@@ -72,21 +74,46 @@ void TestServerLimits::sendersTakeTurns()
 void TestServerLimits::shareAndTotalAreBounded()
 {
     TransmitQueue queue;
-    queue.setLimit(5);
-    queue.setSenderLimit(3);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(queue.enqueue(packetFor(i), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("A"), QDateTime()),
-             TransmitQueue::Refusal::SenderFull);
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::None);
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("C"), QDateTime()), TransmitQueue::Refusal::None);
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("D"), QDateTime()),
-             TransmitQueue::Refusal::QueueFull);
-    QCOMPARE(queue.waitingFrom(QStringLiteral("A")), 3);
-    QCOMPARE(queue.waitingFrom(QStringLiteral("D")), 0);
-    // A released packet makes room in its sender's share.
+    queue.setLimit(6);
+    queue.setSenderLimit(4);
+    QSignalSpy displaced(&queue, &TransmitQueue::displaced);
+    const auto send = [&queue](const char *sender, int n) {
+        return queue.enqueue(packetFor(n), QString::fromLatin1(sender), QDateTime());
+    };
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(send("A", n), TransmitQueue::Refusal::None);
+    QCOMPARE(send("A", 5), TransmitQueue::Refusal::SenderFull);
+    QCOMPARE(send("B", 11), TransmitQueue::Refusal::None);
+    QCOMPARE(send("B", 12), TransmitQueue::Refusal::None); // the total is full now
+
+    // A sender below its fair share (6 / senders holding packets) is not refused: the newest
+    // packets of the sender holding the most make room.
+    QCOMPARE(send("C", 21), TransmitQueue::Refusal::None);
+    QCOMPARE(send("C", 22), TransmitQueue::Refusal::None);
+    QCOMPARE(queue.size(), 6);
+    QCOMPARE(displaced.size(), 2);
+    QCOMPARE(displaced.at(0).at(0).toString(), QStringLiteral("A"));
+    QCOMPARE(displaced.at(0).at(1).toByteArray(), packetFor(4));
+    QCOMPARE(displaced.at(0).at(2).toString(), QStringLiteral("C"));
+    QCOMPARE(displaced.at(1).at(1).toByteArray(), packetFor(3));
+    // Every sender holds its share: the total refuses them all.
+    for (const char *sender : {"A", "B", "C"})
+        QCOMPARE(send(sender, 99), TransmitQueue::Refusal::QueueFull);
+    QCOMPARE(senders(queue), QStringLiteral("ABCABC"));
+
+    // Released packets make room in the total again.
     QCOMPARE(queue.takeHead().sender, QStringLiteral("A"));
-    QCOMPARE(queue.enqueue(packetFor(9), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
+    QCOMPARE(send("A", 6), TransmitQueue::Refusal::None);
+}
+
+void TestServerLimits::headIsNeverDisplaced()
+{
+    TransmitQueue queue;
+    queue.setLimit(1);
+    QCOMPARE(queue.enqueue(packetFor(1), QStringLiteral("A"), QDateTime()), TransmitQueue::Refusal::None);
+    // The head is being written: it stays even for a sender below its share.
+    QCOMPARE(queue.enqueue(packetFor(2), QStringLiteral("B"), QDateTime()), TransmitQueue::Refusal::QueueFull);
+    QCOMPARE(queue.head().packet, packetFor(1));
 }
 
 void TestServerLimits::clearKeepsTheTurns()

@@ -368,7 +368,7 @@ int main(int argc, char *argv[])
     NoLines lines;
     ServerEngine engine(&port, &lines);
     const ServerEngine::OpenOutcome outcome = engine.OpenComms();
-    if (outcome.portError != BusPort::OpenError::None || !outcome.bind.bound) {
+    if (outcome.portError != SerialBusPort::OpenError::None || !outcome.bind.bound) {
         std::fprintf(stderr, "server not ready: %s %s\n", qPrintable(outcome.portErrorText),
                      qPrintable(outcome.bind.error));
         return 2;

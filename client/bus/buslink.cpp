@@ -29,10 +29,13 @@ BusLink::BusLink(QObject *parent) : QObject(parent), m_decoder(m_state, m_names,
                      .arg(writes),
                  VelonPacket::trimmedText(packet));
     });
-    connect(&m_serial, &SerialPortLink::portFailed, this, [this](const QString &reason) {
-        addEvent(QStringLiteral("ERROR ***"),
-                 QStringLiteral("The serial port failed and is closed: ") + reason);
-    });
+    // A lost port is opened again by itself; the operator reads when and why in the monitor.
+    connect(&m_serial.port(), &SerialBusPort::lost, this,
+            [this](const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
+    connect(&m_serial.port(), &SerialBusPort::reopened, this,
+            [this](const QString &message) { addEvent(QStringLiteral("System"), message); });
+    connect(&m_serial.port(), &SerialBusPort::staleDropped, this,
+            [this](int, const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
     connect(&m_sensorLog, &SensorLogWriter::failed, this,
             [this](const QString &message) { addEvent(QStringLiteral("ERROR ***"), message); });
 }
@@ -136,16 +139,16 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
         m_serial.close();
         wait(800);
         letEventsRun();
-        const SerialPortLink::OpenResult result = m_serial.open(settings);
+        const SerialBusPort::OpenResult result = m_serial.open(settings);
         letEventsRun();
-        if (result.error == SerialPortLink::OpenError::None) {
+        if (result.error == SerialBusPort::OpenError::None) {
             addEvent(
                 QStringLiteral("System"),
                 QStringLiteral("Initialise Comms %1 COM:%2").arg(m_serial.settingsText(), settings.comPort));
             wait(800);
             return;
         }
-        if (result.error == SerialPortLink::OpenError::InUse && attempt < OpenAttempts) {
+        if (result.error == SerialBusPort::OpenError::InUse && attempt < OpenAttempts) {
             if (m_beep)
                 m_beep();
             continue;
@@ -153,10 +156,10 @@ void BusLink::GetCommsMethod(const SerialSettings &settings)
 
         QString message;
         switch (result.error) {
-        case SerialPortLink::OpenError::InUse:
+        case SerialBusPort::OpenError::InUse:
             message = InUseMessage;
             break;
-        case SerialPortLink::OpenError::NoSuchPort:
+        case SerialBusPort::OpenError::NotAvailable:
             message = QStringLiteral("There is some problem with that port number ") + settings.comPort;
             break;
         default:

@@ -2,7 +2,7 @@
 
 bool SerialOutbox::retireIfEcho(const QByteArray &chunk)
 {
-    if (m_packets.isEmpty() || chunk != m_packets.first())
+    if (m_packets.isEmpty() || chunk != m_packets.first().packet)
         return false;
     dropOldest(1);
     return true;
@@ -20,9 +20,19 @@ std::optional<QByteArray> SerialOutbox::takeUnconfirmedHead(int maxWrites)
 {
     if (m_packets.isEmpty() || m_headWrites < maxWrites)
         return std::nullopt;
-    const QByteArray head = m_packets.first();
+    const QByteArray head = m_packets.first().packet;
     dropOldest(1);
     return head;
+}
+
+int SerialOutbox::dropQueuedBefore(qint64 moment)
+{
+    const qsizetype before = m_packets.size();
+    const bool headGoes = !m_packets.isEmpty() && m_packets.first().queuedAt < moment;
+    m_packets.removeIf([moment](const Waiting &w) { return w.queuedAt < moment; });
+    if (headGoes)
+        m_headWrites = 0;
+    return int(before - m_packets.size());
 }
 
 void SerialOutbox::clear()

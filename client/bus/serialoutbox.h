@@ -13,10 +13,12 @@ public:
     static constexpr int OverflowAt = 501;   // a tick that finds this many ...
     static constexpr int OverflowDrop = 250; // ... drops this many of the oldest
 
-    void append(const QByteArray &packet) { m_packets.append(packet); }
+    // queuedAt: a moment of SerialBusPort::monotonicMs(), by which packets that waited too long
+    // for a lost port are found.
+    void append(const QByteArray &packet, qint64 queuedAt) { m_packets.append(Waiting{packet, queuedAt}); }
     bool isEmpty() const { return m_packets.isEmpty(); }
     int size() const { return int(m_packets.size()); }
-    QByteArray head() const { return m_packets.isEmpty() ? QByteArray() : m_packets.first(); }
+    QByteArray head() const { return m_packets.isEmpty() ? QByteArray() : m_packets.first().packet; }
     // How often the head has been written so far.
     int headWrites() const { return m_headWrites; }
 
@@ -26,6 +28,8 @@ public:
     bool trimOverflow();
     // When the head has been written maxWrites times already, removes and returns it.
     std::optional<QByteArray> takeUnconfirmedHead(int maxWrites);
+    // Drops every packet queued before the moment; returns how many.
+    int dropQueuedBefore(qint64 moment);
     // The head has been written once more.
     void countWrite() { ++m_headWrites; }
     void clear();
@@ -33,6 +37,12 @@ public:
 private:
     void dropOldest(int count);
 
-    QList<QByteArray> m_packets;
+    struct Waiting
+    {
+        QByteArray packet;
+        qint64 queuedAt = 0;
+    };
+
+    QList<Waiting> m_packets;
     int m_headWrites = 0;
 };

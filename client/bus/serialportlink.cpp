@@ -1,22 +1,10 @@
 #include "serialportlink.h"
 
-#include "seriallinesettings.h"
-#include "serialportpath.h"
 #include "velonpacket.h"
-
-#include <QFileInfo>
 
 namespace {
 constexpr int InitialPumpMs = 40;
 constexpr int InitialUsbDelayMs = 15;
-
-// A device that exists and that this user may open: a refusal to open it means another
-// program holds it.
-bool accessible(const QString &device)
-{
-    const QFileInfo info(device);
-    return info.exists() && info.isReadable() && info.isWritable();
-}
 } // namespace
 
 SerialPortLink::SerialPortLink(QObject *parent)
@@ -49,68 +37,26 @@ SerialPortLink::SerialPortLink(QObject *parent)
                 .setValue(QStringLiteral("Client/LastMessageIn"), text);
         });
     });
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::Comm1_OnComm);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::portError);
+    connect(&m_port, &SerialBusPort::readyRead, this, &SerialPortLink::Comm1_OnComm);
+    connect(&m_port, &SerialBusPort::lost, this, &SerialPortLink::portLost);
+    connect(&m_port, &SerialBusPort::opened, this, [this] { m_framer.clear(); });
+    m_port.setStaleDropper([this](qint64 queuedBefore) { return m_outbox.dropQueuedBefore(queuedBefore); });
 }
 
 SerialPortLink::~SerialPortLink()
 {
     stopTimers();
+    m_port.blockSignals(true); // whoever listened may be gone already
     m_port.close();
     m_storeWriter.waitForDone();
     if (m_storeLastMessage.isActive())
         m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn);
 }
 
-SerialPortLink::OpenResult SerialPortLink::open(const SerialSettings &settings)
+SerialBusPort::OpenResult SerialPortLink::open(const SerialSettings &settings)
 {
     close();
-    OpenResult result;
-    result.device = SerialPortPath::resolve(settings.comPort, settings.portNames);
-    if (result.device.isEmpty()) {
-        result.error = OpenError::NoSuchPort;
-        result.errorNumber = QSerialPort::DeviceNotFoundError;
-        result.device = SerialPortPath::describe(settings.comPort, settings.portNames);
-        result.detail = QStringLiteral("the device does not exist");
-        return result;
-    }
-    m_device = result.device;
-    m_port.setPortName(result.device);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        result.errorNumber = m_port.error();
-        result.detail = m_port.errorString();
-        if (m_port.error() == QSerialPort::DeviceNotFoundError)
-            result.error = OpenError::NoSuchPort;
-        else if (m_port.error() == QSerialPort::PermissionError && accessible(result.device))
-            result.error = OpenError::InUse;
-        else
-            result.error = OpenError::Other;
-        m_port.clearError();
-        return result;
-    }
-    if (!applySettings(settings, &result.detail)) {
-        result.error = OpenError::Other;
-        result.errorNumber = m_port.error() == QSerialPort::NoError
-                                 ? int(QSerialPort::UnsupportedOperationError)
-                                 : int(m_port.error());
-        m_port.close();
-        m_port.clearError();
-    }
-    return result;
-}
-
-bool SerialPortLink::applySettings(const SerialSettings &settings, QString *why)
-{
-    const std::optional<SerialLineSettings> line =
-        SerialLineSettings::fromParts(settings.baud, settings.parity, settings.dataBits, settings.stopBits);
-    if (!line) {
-        *why = QStringLiteral("the settings %1 are not a serial port's").arg(settings.settingsText());
-        return false;
-    }
-    const bool applied = line->applyTo(m_port);
-    if (!applied)
-        *why = m_port.errorString();
-    return applied;
+    return m_port.open(settings.comPort, settings.settingsText(), settings.portNames);
 }
 
 void SerialPortLink::close()
@@ -118,17 +64,27 @@ void SerialPortLink::close()
     m_quiet.stop();
     m_abandon.stop();
     USBDelayTimer.stop();
-    if (m_port.isOpen()) {
-        m_port.close();
+    const bool wasOpen = m_port.isOpen();
+    m_port.close();
+    if (wasOpen) {
         for (const QByteArray &chunk : m_framer.flush())
             handOn(chunk);
     }
     m_framer.clear();
 }
 
+void SerialPortLink::portLost()
+{
+    m_quiet.stop();
+    m_abandon.stop();
+    USBDelayTimer.stop();
+    for (const QByteArray &chunk : m_framer.flush())
+        handOn(chunk);
+}
+
 QString SerialPortLink::settingsText() const
 {
-    return SerialLineSettings::textOf(m_port);
+    return m_port.settingsText();
 }
 
 void SerialPortLink::setUsbAdapterMode(bool on)
@@ -148,7 +104,7 @@ void SerialPortLink::setReleaseRate(int ms)
 
 void SerialPortLink::send(const QByteArray &packet)
 {
-    m_outbox.append(packet);
+    m_outbox.append(packet, SerialBusPort::monotonicMs());
     if (!RS232outboxTimer.isActive())
         RS232outboxTimer.start();
 }
@@ -278,14 +234,4 @@ void SerialPortLink::handOn(const QByteArray &chunk)
     if (!m_storeLastMessage.isActive())
         m_storeLastMessage.start();
     emit chunkReceived(chunk, text);
-}
-
-void SerialPortLink::portError(QSerialPort::SerialPortError error)
-{
-    if (error != QSerialPort::ResourceError || !m_port.isOpen())
-        return;
-    const QString reason = QStringLiteral("%1: %2").arg(m_device, m_port.errorString());
-    close();
-    m_port.clearError();
-    emit portFailed(reason);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "packetframer.h"
+#include "serialbusport.h"
 #include "serialoutbox.h"
 #include "serialsettings.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSerialPort>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -16,7 +16,8 @@
 // into packets whatever the reads returned (stray bytes come out as one chunk when the line falls
 // quiet; a begun packet waits for its rest until a long silence gives it up); each chunk is checked against
 // the outbox head and handed on. In USB-adapter mode the port is read only once the line has been quiet for
-// the USB delay, as adapters deliver a packet in bursts.
+// the USB delay, as adapters deliver a packet in bursts. A port that fails is closed and opened
+// again by SerialBusPort; what it held is handed on, and the outbox waits for it.
 class SerialPortLink : public QObject
 {
     Q_OBJECT
@@ -26,30 +27,17 @@ public:
     // (PacketFramer::AbandonAfterMs of silence).
     static constexpr int QuietMs = 40;
 
-    enum class OpenError
-    {
-        None,
-        InUse,
-        NoSuchPort,
-        Other
-    };
-    struct OpenResult
-    {
-        OpenError error = OpenError::None;
-        int errorNumber = 0; // QSerialPort::SerialPortError
-        QString device;      // the device the port number named ("" when none)
-        QString detail;      // why, in the serial layer's words
-    };
-
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
 
     // Opens the port the settings name, with their speed and framing. The port is closed first.
-    OpenResult open(const SerialSettings &settings);
+    SerialBusPort::OpenResult open(const SerialSettings &settings);
     // Hands on whatever the framer held, then closes the port. The outbox is kept.
     void close();
     bool isOpen() const { return m_port.isOpen(); }
-    QString devicePath() const { return m_port.isOpen() ? m_device : QString(); }
+    QString devicePath() const { return m_port.devicePath(); }
+    // The port itself: its loss and return are told by its signals.
+    SerialBusPort &port() { return m_port; }
     // "9600,n,8,1" as the open port reports it.
     QString settingsText() const;
 
@@ -79,8 +67,6 @@ signals:
     void headGivenUp(const QByteArray &packet, int writes);
     // The outbox length, as each pump tick shows it.
     void outboxLengthShown(int length);
-    // The port failed while open (the device went away); it has been closed.
-    void portFailed(const QString &reason);
 
 private:
     void RS232outboxTimer_Timer();
@@ -89,12 +75,12 @@ private:
     void USBDelayTimer_Timer();
     void readPort(bool lineQuiet);
     void handOn(const QByteArray &chunk);
-    void portError(QSerialPort::SerialPortError error);
-    bool applySettings(const SerialSettings &settings, QString *why);
+    // The port failed: what the framer held goes on, the read timers stop.
+    void portLost();
     // The head has been written and its echo may still come: it is not written again yet.
     bool echoMayBeOnItsWay() const;
 
-    QSerialPort m_port;
+    SerialBusPort m_port;
     PacketFramer m_framer;
     SerialOutbox m_outbox;
     QTimer RS232outboxTimer;
@@ -106,7 +92,6 @@ private:
     QString m_lastMessageIn;
     QTimer m_storeLastMessage;
     QThreadPool m_storeWriter;
-    QString m_device;
     bool m_pumping = false;
     bool m_usbAdapterMode = false;
     int m_maxEchoWrites = 10;

@@ -1,7 +1,7 @@
 #include "seriallink.h"
 
 #include "busnotice.h"
-#include "busport.h"
+#include "serialbusport.h"
 #include "clock.h"
 #include "datetext.h"
 #include "monitorlog.h"
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent)
+SerialLink::SerialLink(SerialBusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent)
     : QObject(parent), m_port(port), m_queue(queue), m_monitor(monitor), m_history(new ReleaseHistory(this))
 {
     ReleaseRateTimer.setInterval(IdleInterval);
@@ -25,7 +25,7 @@ SerialLink::SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor,
     m_abandonTimer.setSingleShot(true);
     m_abandonTimer.setInterval(PacketFramer::AbandonAfterMs);
     connect(&m_abandonTimer, &QTimer::timeout, this, &SerialLink::flushHeld);
-    connect(port, &BusPort::readyRead, this, &SerialLink::Comm1_OnComm);
+    connect(port, &SerialBusPort::readyRead, this, &SerialLink::Comm1_OnComm);
 }
 
 void SerialLink::setUsbDelay(int milliseconds)
@@ -40,7 +40,7 @@ void SerialLink::setReleaseRate(int milliseconds)
 
 TransmitQueue::Refusal SerialLink::queuePacket(const QByteArray &packet, const QString &sender)
 {
-    return m_queue->enqueue(packet, sender, Clock::now());
+    return m_queue->enqueue(packet, sender, Clock::now(), SerialBusPort::monotonicMs());
 }
 
 void SerialLink::startRelease()
@@ -58,12 +58,13 @@ void SerialLink::resetReadState()
 
 void SerialLink::ReleaseRateTimer_Timer()
 {
+    // A box text that reads 0 while being typed must not turn the timer into a busy loop, nor
+    // must a closed port keep it at the short first interval.
+    ReleaseRateTimer.setInterval(std::max(m_releaseRate, IdleInterval));
     if (!m_port->isOpen()) {
         emit portNotOpen();
         return;
     }
-    // A box text that reads 0 while being typed must not turn the timer into a busy loop.
-    ReleaseRateTimer.setInterval(std::max(m_releaseRate, IdleInterval));
 
     // A head the bus never echoes would block every client for as long as the server runs.
     while (!m_queue->isEmpty() && m_queue->head().writes >= m_maxWrites) {

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QTimer>
 
-class BusPort;
+class SerialBusPort;
 class MonitorLog;
 class ReleaseHistory;
 
@@ -41,7 +41,7 @@ public:
     static inline const QString OriginSerial = QStringLiteral("Comms:");
     static inline const QString OriginUsb = QStringLiteral("Comms");
 
-    SerialLink(BusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent = nullptr);
+    SerialLink(SerialBusPort *port, TransmitQueue *queue, MonitorLog *monitor, QObject *parent = nullptr);
 
     ReleaseHistory *history() const { return m_history; }
     TransmitQueue *queue() const { return m_queue; }
@@ -96,7 +96,7 @@ private:
     // After bytes arrived: a begun packet is given up only after a long silence from now on.
     void watchSilence();
 
-    BusPort *m_port;
+    SerialBusPort *m_port;
     TransmitQueue *m_queue;
     MonitorLog *m_monitor;
     ReleaseHistory *m_history;

@@ -6,7 +6,7 @@ SerialPortModemLines::SerialPortModemLines(SerialBusPort *port, QObject *parent)
     : QObject(parent)
     , m_port(port)
 {
-    connect(port, &BusPort::opened, this, [this] {
+    connect(port, &SerialBusPort::opened, this, [this] {
         m_unsupported = false;
         applyOutputs();
     });

@@ -11,14 +11,13 @@
 #include "monitorlog.h"
 #include "releasehistory.h"
 #include "seriallink.h"
-#include "serialportpath.h"
 #include "transmitqueue.h"
 #include "velonpacket.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
 
-ServerEngine::ServerEngine(BusPort *port, ModemLines *lines, QObject *parent)
+ServerEngine::ServerEngine(SerialBusPort *port, ModemLines *lines, QObject *parent)
     : QObject(parent), m_port(port), m_monitor(new MonitorLog(this)), m_queue(new TransmitQueue(this)),
       m_link(new SerialLink(port, m_queue, m_monitor, this)), m_clients(new ClientList(this)),
       m_endpoint(new UdpEndpoint(this)), m_sender(new ClientSender(m_endpoint, m_clients, this)),
@@ -32,9 +31,14 @@ ServerEngine::ServerEngine(BusPort *port, ModemLines *lines, QObject *parent)
     connect(m_link, &SerialLink::packetReceived, m_relay, &BusRelay::append);
     connect(m_relay, &BusRelay::areaPresetHeard, this, &ServerEngine::AreaPresetMessage);
     connect(m_endpoint, &UdpEndpoint::datagramArrived, m_handler, &DatagramHandler::Winsock1_DataArrival);
-    connect(m_port, &BusPort::lost, this, &ServerEngine::portLost);
-    ReopenPortTimer.setInterval(ReopenInterval);
-    connect(&ReopenPortTimer, &QTimer::timeout, this, &ServerEngine::ReopenPortTimer_Timer);
+    // A lost or missing port is tried again by itself (every few seconds, its name resolved
+    // afresh); packets that waited too long for it are dropped rather than sent late.
+    connect(m_port, &SerialBusPort::lost, this, &ServerEngine::portLost);
+    connect(m_port, &SerialBusPort::reopened, this, &ServerEngine::portBack);
+    connect(m_port, &SerialBusPort::staleDropped, this, [this](int, const QString &message) {
+        m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), message);
+    });
+    m_port->setStaleDropper([this](qint64 queuedBefore) { return m_queue->dropQueuedBefore(queuedBefore); });
 
     RemoveClientsTimer.setInterval(3000);
     connect(&RemoveClientsTimer, &QTimer::timeout, m_clients, &ClientList::age);
@@ -42,7 +46,11 @@ ServerEngine::ServerEngine(BusPort *port, ModemLines *lines, QObject *parent)
     connect(&TenMinuteIntevalTimer, &QTimer::timeout, this, &ServerEngine::TenMinuteIntevalTimer_Timer);
 }
 
-ServerEngine::~ServerEngine() = default;
+ServerEngine::~ServerEngine()
+{
+    // The port outlives the engine: it must not reach for the queue any more.
+    m_port->setStaleDropper({});
+}
 
 void ServerEngine::start()
 {
@@ -99,18 +107,21 @@ ServerEngine::OpenOutcome ServerEngine::OpenComms()
     m_endpoint->setBroadcastAddress(broadcast);
     m_primary = s.primary;
 
-    ReopenPortTimer.stop();
     m_port->close();
     m_link->resetReadState();
-    m_lineSettings = s.lineSettingsText();
-    outcome.portError = m_port->open(SerialPortPath::resolve(s.comPort), m_lineSettings);
-    if (outcome.portError != BusPort::OpenError::None) {
-        outcome.portErrorText = m_port->errorString();
+    const SerialBusPort::OpenResult opened = m_port->open(s.comPort, s.lineSettingsText());
+    outcome.portError = opened.error;
+    if (outcome.portError != SerialBusPort::OpenError::None) {
+        outcome.portErrorText = opened.detail;
+        // The device the setting led to, when it names another (a number, a link).
+        const QString device = opened.device.isEmpty() || opened.device == s.comPort
+                                   ? QString()
+                                   : opened.device + QStringLiteral(": ");
         m_monitor->add(MonitorLog::TypeError, QString(), now,
-                       QStringLiteral("Serial port %1 not opened: %2").arg(s.comPort, outcome.portErrorText));
+                       QStringLiteral("Serial port %1 not opened: %2%3").arg(s.comPort, device, outcome.portErrorText));
         // A device that is missing or held may come (back): keep trying. Wrong settings stay wrong.
-        if (outcome.portError != BusPort::OpenError::Settings && !s.comPort.isEmpty())
-            ReopenPortTimer.start();
+        if (outcome.portError != SerialBusPort::OpenError::Settings && !s.comPort.isEmpty())
+            m_port->keepTrying();
     }
 
     if (!s.localIp.isEmpty() && QHostAddress(s.localIp).isNull())
@@ -129,29 +140,17 @@ ServerEngine::OpenOutcome ServerEngine::OpenComms()
     return outcome;
 }
 
-void ServerEngine::portLost(const QString &error)
+void ServerEngine::portLost(const QString &message)
 {
-    m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(),
-                   QStringLiteral("Serial port %1 lost: %2").arg(m_configuredPort, error));
+    m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), message);
     m_link->resetReadState();
-    ReopenPortTimer.start();
     emit detailsChanged();
 }
 
-void ServerEngine::ReopenPortTimer_Timer()
+void ServerEngine::portBack(const QString &message)
 {
-    if (m_port->isOpen()) {
-        ReopenPortTimer.stop();
-        return;
-    }
-    // The path is resolved again: an adapter plugged back in may come back under another name.
-    const QString device = SerialPortPath::resolve(m_configuredPort);
-    if (device.isEmpty() || m_port->open(device, m_lineSettings) != BusPort::OpenError::None)
-        return;
-    ReopenPortTimer.stop();
     m_link->resetReadState();
-    m_monitor->add(MonitorLog::TypeSystem, QString(), Clock::now(),
-                   QStringLiteral("Serial port %1 open again (%2)").arg(m_configuredPort, device));
+    m_monitor->add(MonitorLog::TypeSystem, QString(), Clock::now(), message);
     m_link->startRelease();
     emit detailsChanged();
 }

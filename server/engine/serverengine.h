@@ -1,7 +1,7 @@
 #pragma once
 
 #include "areaflashlist.h"
-#include "busport.h"
+#include "serialbusport.h"
 #include "serversettings.h"
 #include "udpendpoint.h"
 
@@ -38,13 +38,13 @@ public:
 
     struct OpenOutcome
     {
-        BusPort::OpenError portError = BusPort::OpenError::None;
+        SerialBusPort::OpenError portError = SerialBusPort::OpenError::None;
         QString portErrorText;
         UdpEndpoint::BindOutcome bind;
     };
 
     // The port and the lines belong to the caller and must outlive the engine.
-    ServerEngine(BusPort *port, ModemLines *lines, QObject *parent = nullptr);
+    ServerEngine(SerialBusPort *port, ModemLines *lines, QObject *parent = nullptr);
     ~ServerEngine() override;
 
     // Start-up: notes the start time, writes the first heartbeat row and starts the timers that
@@ -85,7 +85,7 @@ public:
     QDateTime serverStartTime() const { return m_startTime; }
 
     ServerSettings &settings() { return m_settings; }
-    BusPort *port() const { return m_port; }
+    SerialBusPort *port() const { return m_port; }
     TransmitQueue *queue() const { return m_queue; }
     SerialLink *link() const { return m_link; }
     BusRelay *relay() const { return m_relay; }
@@ -99,12 +99,8 @@ public:
     DatagramHandler *handler() const { return m_handler; }
     AddressChanger *addressChanger() const { return m_addressChanger; }
 
-    // While the configured port is lost or missing, how often it is tried again.
-    static constexpr int ReopenInterval = 3000; // ms
-
     QTimer RemoveClientsTimer;
     QTimer TenMinuteIntevalTimer;
-    QTimer ReopenPortTimer;
 
 signals:
     void areaFlashed(int area);
@@ -112,11 +108,11 @@ signals:
 
 private:
     QHostAddress localAddress(const QString &configured) const;
-    void portLost(const QString &error);
-    void ReopenPortTimer_Timer();
+    void portLost(const QString &message);
+    void portBack(const QString &message);
 
     ServerSettings m_settings;
-    BusPort *m_port;
+    SerialBusPort *m_port;
     MonitorLog *m_monitor;
     TransmitQueue *m_queue;
     SerialLink *m_link;
@@ -131,7 +127,6 @@ private:
     DatagramHandler *m_handler;
     bool m_primary = true;
     QString m_configuredPort;
-    QString m_lineSettings;
     QDateTime m_startTime;
     int m_heartBeatCount = 0;
 };

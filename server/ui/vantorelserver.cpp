@@ -436,13 +436,13 @@ void VantorelServer::OpenComms()
     CommsErrorLabel->hide();
     const ServerEngine::OpenOutcome outcome = m_engine->OpenComms();
     switch (outcome.portError) {
-    case BusPort::OpenError::InUse:
+    case SerialBusPort::OpenError::InUse:
         CommsErrorLabel->show();
         ServerMessageBox::show(
             this, QMessageBox::Critical,
             QStringLiteral("The COM Port is already in use. Perhaps another application is using it?"));
         break;
-    case BusPort::OpenError::NotAvailable:
+    case SerialBusPort::OpenError::NotAvailable:
         CommsErrorLabel->show();
         ServerMessageBox::show(this, QMessageBox::Critical,
                                QStringLiteral("The COM port you have selected is not available for use"));

@@ -6,13 +6,17 @@
 #include "inboxline.h"
 #include "messageboxrecorder.h"
 #include "namedsite.h"
+#include "ptypair.h"
 #include "vantorelmodule.h"
 #include "velonpacket.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -417,6 +421,59 @@ private slots:
         m_h->link.sendRS232(VantorelModule::PresetPacket(1, 2));
         QTRY_VERIFY(ticks.count() > s.maxEchoWrites + 1);
         QCOMPARE(m_h->link.serial().outbox().size(), 1);
+    }
+
+    // The far end goes away (the simulator ends, an adapter is pulled) and comes back as another
+    // device behind the same link: the port is closed at once and said so, opened again by its
+    // link, and a packet that waited for it too long is dropped with a count, not sent late.
+    void lostPortIsOpenedAgainByItsLink()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("bus-by-id"));
+        auto first = std::make_unique<PtyPair>();
+        QVERIFY(QFile::link(first->slavePath(), link));
+        SerialSettings s = settings();
+        s.comPort = link;
+        SerialBusPort &port = m_h->link.serial().port();
+        port.setReopenInterval(100);
+        port.setStaleAfter(0); // every packet queued before a try is too old by then
+        QVERIFY(open(s));
+        const auto count = [this](const QString &origin, const QString &start) {
+            return std::count_if(m_h->lines.cbegin(), m_h->lines.cend(), [&](const MonitorLine &l) {
+                return l.origin == origin && l.comments.startsWith(start);
+            });
+        };
+
+        first.reset();
+        QTRY_VERIFY(!port.isOpen());
+        QTRY_COMPARE(count(QStringLiteral("ERROR ***"), QStringLiteral("Serial port %1 (").arg(link)), 1);
+        m_h->link.sendRS232(VantorelModule::PresetPacket(1, 2));
+
+        auto second = std::make_unique<PtyPair>();
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(second->slavePath(), link));
+        QTRY_VERIFY_WITH_TIMEOUT(port.isOpen(), 5000);
+        const QString device = QFileInfo(second->slavePath()).canonicalFilePath();
+        QCOMPARE(port.devicePath(), device);
+        QCOMPARE(count(QStringLiteral("System"), QStringLiteral("Serial port %1 open again (%2)").arg(link, device)),
+                 1);
+        QCOMPARE(count(QStringLiteral("ERROR ***"),
+                       QStringLiteral("1 packet that waited more than 0 s for serial port %1").arg(link)),
+                 1);
+        // One line said the port was lost, however often it was tried.
+        QCOMPARE(count(QStringLiteral("ERROR ***"), QStringLiteral("Serial port %1 (").arg(link)), 1);
+        QVERIFY(m_h->link.serial().outbox().isEmpty());
+
+        // The bus is heard again, and packets reach it.
+        QByteArray burst;
+        for (int area = 1; area <= 20; ++area)
+            burst += VantorelModule::PresetPacket(area, 1);
+        QVERIFY(second->writeMaster(burst));
+        QTRY_COMPARE(m_h->heard().size(), 20);
+        const QByteArray p = VantorelModule::PresetPacket(3, 4);
+        m_h->link.sendRS232(p);
+        QVERIFY(second->waitForMasterData(p.size()));
+        QCOMPARE(second->masterData(), p); // the stale packet never went out
     }
 
     void customCodesAndChannelLevels()

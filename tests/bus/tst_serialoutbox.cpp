@@ -10,8 +10,8 @@ QByteArray packet(int n)
 }
 } // namespace
 
-// The outbox rules: the overflow rule, the echo that retires the head, and the head given up
-// after too many unechoed writes.
+// The outbox rules: the overflow rule, the echo that retires the head, the head given up
+// after too many unechoed writes, and the packets that waited too long for a lost port.
 class TestSerialOutbox : public QObject
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ private slots:
         QFETCH(int, newHead);
         SerialOutbox outbox;
         for (int n = 0; n < queued; ++n)
-            outbox.append(packet(n));
+            outbox.append(packet(n), 0);
         outbox.countWrite();
         QCOMPARE(outbox.trimOverflow(), left != queued);
         QCOMPARE(outbox.size(), left);
@@ -45,8 +45,8 @@ private slots:
     void onlyTheWholeHeadIsItsEcho()
     {
         SerialOutbox outbox;
-        outbox.append(packet(1));
-        outbox.append(packet(2));
+        outbox.append(packet(1), 0);
+        outbox.append(packet(2), 0);
         outbox.countWrite();
         QVERIFY(!outbox.retireIfEcho(packet(1).left(4)));
         QVERIFY(!outbox.retireIfEcho(packet(1) + packet(1)));
@@ -61,8 +61,8 @@ private slots:
     void unechoedHeadIsGivenUpAndTheRestMovesOn()
     {
         SerialOutbox outbox;
-        outbox.append(packet(1));
-        outbox.append(packet(2));
+        outbox.append(packet(1), 0);
+        outbox.append(packet(2), 0);
         for (int write = 1; write <= 3; ++write) {
             QVERIFY(!outbox.takeUnconfirmedHead(3));
             outbox.countWrite();
@@ -71,6 +71,21 @@ private slots:
         QCOMPARE(outbox.head(), packet(2));
         QCOMPARE(outbox.headWrites(), 0);
         QVERIFY(!outbox.takeUnconfirmedHead(3));
+    }
+
+    void packetsQueuedTooLongAgoAreDropped()
+    {
+        SerialOutbox outbox;
+        outbox.append(packet(1), 1000);
+        outbox.append(packet(2), 2000);
+        outbox.append(packet(3), 3000);
+        outbox.countWrite();
+        QCOMPARE(outbox.dropQueuedBefore(1000), 0);
+        QCOMPARE(outbox.headWrites(), 1);
+        QCOMPARE(outbox.dropQueuedBefore(2500), 2);
+        QCOMPARE(outbox.size(), 1);
+        QCOMPARE(outbox.head(), packet(3));
+        QCOMPARE(outbox.headWrites(), 0); // a new head has not been written yet
     }
 };
 

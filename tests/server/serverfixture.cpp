@@ -41,7 +41,7 @@ QString ServerFixture::problem() const
         return QStringLiteral("bus simulator: ") + simulator->errorText();
     if (!bus.isOpen())
         return QStringLiteral("no pseudo-terminal");
-    if (outcome.portError != BusPort::OpenError::None)
+    if (outcome.portError != SerialBusPort::OpenError::None)
         return QStringLiteral("port: ") + outcome.portErrorText;
     if (!outcome.bind.bound)
         return QStringLiteral("bind: ") + outcome.bind.error;

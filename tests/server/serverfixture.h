@@ -26,7 +26,7 @@ public:
     static void writeSettings(const QString &devicePath, const QString &localIp, const QString &broadcast,
                               const Extra &extra);
 
-    bool ready() const { return outcome.portError == BusPort::OpenError::None && outcome.bind.bound; }
+    bool ready() const { return outcome.portError == SerialBusPort::OpenError::None && outcome.bind.bound; }
     // Why the fixture is not ready, for QSKIP/QVERIFY2 messages.
     QString problem() const;
     // Binding a port below 1024 was refused: the test cannot run here.

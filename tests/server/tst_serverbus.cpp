@@ -226,7 +226,8 @@ void TestServerBus::splitFrameIsRelayedWhole()
 
 void TestServerBus::vanishedPortIsReopened()
 {
-    // A bus simulator with a fixed link name stands for an adapter unplugged and plugged back in.
+    // A bus simulator with a fixed link name stands for an adapter unplugged and plugged back in:
+    // the new simulator's pseudo-terminal is another device behind the same link.
     cleanup();
     const QString link =
         QDir::temp().filePath(QStringLiteral("vantorel-reopen-%1").arg(QCoreApplication::applicationPid()));
@@ -236,25 +237,39 @@ void TestServerBus::vanishedPortIsReopened()
     QVERIFY2(m_server->ready(), qPrintable(m_server->problem()));
     logOn();
     ServerEngine &engine = *m_server->engine;
-    engine.ReopenPortTimer.setInterval(200);
+    m_server->port.setReopenInterval(200);
+    m_server->port.setStaleAfter(0); // every packet queued before a try is too old by then
+    const auto rows = [&engine](const QString &type, const QString &start) {
+        const QList<MonitorLog::Row> &all = engine.monitor()->rows();
+        return std::count_if(all.cbegin(), all.cend(), [&](const MonitorLog::Row &r) {
+            return r.type == type && r.origin.startsWith(start);
+        });
+    };
 
-    QSignalSpy details(&engine, &ServerEngine::detailsChanged);
     bus.reset();
-    QVERIFY(details.wait(5000));
-    QVERIFY(!m_server->port.isOpen());
-    QVERIFY(
-        engine.monitor()->rows().last().origin.startsWith(QStringLiteral("Serial port %1 lost: ").arg(link)));
-    QVERIFY(engine.ReopenPortTimer.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server->port.isOpen(), 5000);
+    QTRY_COMPARE(rows(MonitorLog::TypeError, QStringLiteral("Serial port %1 (").arg(link)), 1);
+    QVERIFY(m_server->port.isReopening());
+    // A recall sent while the bus is away waits for it.
+    const QByteArray late = VelonPacket::logical(6, 2, VelonPacket::SelectPreset, 0, 0);
+    m_first->send(rs232(late, FirstIp), ServerIp);
+    QTRY_COMPARE(engine.queue()->size(), 1);
 
     bus = std::make_unique<BusSimProcess>(QStringList{QStringLiteral("--link"), link});
     QVERIFY2(bus->isRunning(), qPrintable(bus->errorText()));
     QTRY_VERIFY_WITH_TIMEOUT(m_server->port.isOpen(), 5000);
-    QVERIFY(engine.monitor()->rows().last().origin.startsWith(
-        QStringLiteral("Serial port %1 open again").arg(link)));
+    QCOMPARE(rows(MonitorLog::TypeSystem, QStringLiteral("Serial port %1 open again").arg(link)), 1);
+    // Too late for the room: dropped and counted, not sent.
+    QCOMPARE(rows(MonitorLog::TypeError,
+                  QStringLiteral("1 packet that waited more than 0 s for serial port %1").arg(link)),
+             1);
+    QVERIFY(engine.queue()->isEmpty());
+    QCOMPARE(rows(MonitorLog::TypeError, QStringLiteral("Serial port %1 (").arg(link)), 1);
     // Relays resume without a restart: a client's packet goes round the building again.
     const QByteArray p = VelonPacket::logical(6, 4, VelonPacket::SelectPreset, 0, 0);
     m_first->send(rs232(p, FirstIp), ServerIp);
     QVERIFY(m_second->waitForPrefix(relay(p, QStringLiteral("Network"))));
+    QVERIFY(!bus->logText().contains(VelonPacket::trimmedText(late)));
 }
 
 void TestServerBus::inboxRunningDrySendsEmptyRelay()
@@ -288,7 +303,7 @@ void TestServerBus::closedPortKeepsQueueing()
 {
     cleanup();
     start({{QStringLiteral("Comms/ComPort"), QStringLiteral("/dev/vantorel-no-such-port")}});
-    QCOMPARE(m_server->outcome.portError, BusPort::OpenError::NotAvailable);
+    QCOMPARE(m_server->outcome.portError, SerialBusPort::OpenError::NotAvailable);
     QSignalSpy notOpen(m_server->engine->link(), &SerialLink::portNotOpen);
     const QByteArray p = VelonPacket::logical(6, 4, VelonPacket::SelectPreset, 0, 0);
     m_first->send(rs232(p, FirstIp), ServerIp);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+// The serial port to the bus, as the client and the server both keep it: opened by its configured
+// name (a port number or a path, see SerialPortPath) with a line settings text, and kept open.
+//
+// Any error of the open port closes it at once: a device that went away otherwise leaves the port
+// open and signalling, which spins a core. lost() says which port and why, and the port is then
+// opened again by its configured name every reopenInterval(), the name resolved afresh at each try
+// (a link such as /dev/serial/by-id/... may point at another ttyUSBn when an adapter comes back);
+// reopened() says when it is back. Packets that waited longer than staleAfter() for a lost port
+// would reach the bus long after anyone expected them: at each try the owner's stale dropper
+// removes them, and staleDropped() counts them once the port is back.
+class SerialBusPort : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ReopenIntervalMs = 3000;
+    static constexpr int StaleAfterMs = 5000;
+
+    enum class OpenError
+    {
+        None,
+        InUse,        // held by another program
+        NotAvailable, // no such device on this PC
+        Settings,     // the line settings text is not one a port takes
+        Other,
+    };
+    struct OpenResult
+    {
+        OpenError error = OpenError::None;
+        int errorNumber = 0; // QSerialPort::SerialPortError
+        QString device;      // the device the configured name led to, or a description of it
+        QString detail;      // why, in the serial layer's words
+    };
+    // Removes what waits for the port that was queued before the moment (monotonicMs()); returns
+    // how many packets it removed.
+    using StaleDropper = std::function<int(qint64 queuedBefore)>;
+
+    explicit SerialBusPort(QObject *parent = nullptr);
+    ~SerialBusPort() override;
+
+    // Opens the device the configured name leads to now, with the line settings ("9600,n,8,1").
+    // A port open already is closed first; reopening after a loss stops.
+    OpenResult open(const QString &configured, const QString &lineSettings,
+                    const QStringList &operatorNames = {});
+    // Closed on purpose: it stays closed.
+    void close();
+    // After a failed open: the device may come (back), so it is tried as after a loss.
+    void keepTrying();
+
+    bool isOpen() const { return m_port.isOpen(); }
+    // Lost (or not opened) and being tried again.
+    bool isReopening() const { return m_reopen.isActive(); }
+    QString configuredName() const { return m_configured; }
+    // The device of the open port; empty while closed.
+    QString devicePath() const { return m_port.isOpen() ? m_device : QString(); }
+    // Why the last open failed or the port was lost.
+    QString errorString() const { return m_error; }
+    // "9600,n,8,1" as the open port reports its line.
+    QString settingsText() const;
+
+    qint64 write(const QByteArray &bytes);
+    QByteArray readAll();
+    qint64 bytesAvailable() const { return m_port.bytesAvailable(); }
+    // The port itself, for its modem-control lines.
+    QSerialPort *serialPort() { return &m_port; }
+
+    void setReopenInterval(int ms);
+    int reopenInterval() const { return m_reopen.interval(); }
+    void setStaleAfter(int ms) { m_staleAfter = qMax(0, ms); }
+    int staleAfter() const { return m_staleAfter; }
+    void setStaleDropper(StaleDropper dropper) { m_dropper = std::move(dropper); }
+
+    // Milliseconds of a clock that never jumps, for the moments packets were queued at.
+    static qint64 monotonicMs();
+
+signals:
+    void readyRead();
+    // The port has been opened (also again after a loss).
+    void opened();
+    // The open port failed and has been closed; the text names the port and why.
+    void lost(const QString &message);
+    // A lost port is open again.
+    void reopened(const QString &message);
+    // Packets that waited too long for the lost port were dropped.
+    void staleDropped(int count, const QString &message);
+
+private:
+    OpenResult openDevice(const QString &device);
+    void onError(QSerialPort::SerialPortError error);
+    void fail();
+    void tryReopen();
+    void dropStale();
+    void reportStale();
+    QString portName() const;
+
+    QSerialPort m_port;
+    QTimer m_reopen;
+    QString m_configured;
+    QString m_lineSettings;
+    QStringList m_operatorNames;
+    QString m_device;
+    QString m_error;
+    StaleDropper m_dropper;
+    int m_staleAfter = StaleAfterMs;
+    int m_staleDropped = 0;
+    bool m_opening = false;
+    bool m_failing = false;
+    bool m_lost = false;
+};

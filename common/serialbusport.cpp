@@ -15,10 +15,12 @@ bool accessible(const QString &device)
     return info.exists() && info.isReadable() && info.isWritable();
 }
 
-// What went wrong, in words, before the system's own text: a device that hung up reports a read
-// error with whatever the last system call left behind.
-QString failureText(QSerialPort::SerialPortError error, const QString &systemText)
+// What went wrong, in words, before the system's own text. A device that hung up reports a read
+// error with whatever the last system call left behind, so a device that is gone is said so.
+QString failureText(QSerialPort::SerialPortError error, const QString &systemText, const QString &device)
 {
+    if (!QFileInfo::exists(device))
+        return QStringLiteral("the device is gone");
     QString what;
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
@@ -195,7 +197,7 @@ void SerialBusPort::onError(QSerialPort::SerialPortError error)
         !m_port.isOpen() || m_failing)
         return;
     m_failing = true;
-    m_error = failureText(error, m_port.errorString());
+    m_error = failureText(error, m_port.errorString(), m_device);
     // Closed from the event loop, not from inside the port's own notification that reported it.
     QMetaObject::invokeMethod(this, &SerialBusPort::fail, Qt::QueuedConnection);
 }

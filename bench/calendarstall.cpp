@@ -116,9 +116,10 @@ int main(int argc, char **argv)
         const Phase changed = run(hook, true);
         changeStall.add(changed.worstStallMs);
     }
-    std::printf("start: longest stall of the user-interface thread %s ms\n", qPrintable(startStall.summary()));
-    std::printf("checks every %d ms, nothing changed: longest stall %s ms, longest check %s ms\n", CheckEveryMs,
-                qPrintable(steadyStall.summary()), qPrintable(steadyCheck.summary()));
+    std::printf("start: longest stall of the user-interface thread %s ms\n",
+                qPrintable(startStall.summary()));
+    std::printf("checks every %d ms, nothing changed: longest stall %s ms, longest check %s ms\n",
+                CheckEveryMs, qPrintable(steadyStall.summary()), qPrintable(steadyCheck.summary()));
     std::printf("file saved anew: longest stall %s ms\n", qPrintable(changeStall.summary()));
     return 0;
 }

@@ -247,8 +247,9 @@ CalendarReminders::Reading CalendarReminders::read(Reading request)
     request.reminders.clear();
     QFile file(request.path);
     if (request.version.size > MaxFileBytes) {
-        request.problem =
-            QStringLiteral("%1 is larger than %2 MB and is not read").arg(request.path).arg(MaxFileBytes >> 20);
+        request.problem = QStringLiteral("%1 is larger than %2 MB and is not read")
+                              .arg(request.path)
+                              .arg(MaxFileBytes >> 20);
     } else if (!file.open(QIODevice::ReadOnly)) {
         request.problem = QStringLiteral("%1 cannot be read: %2").arg(request.path, file.errorString());
     } else {
@@ -272,8 +273,9 @@ void CalendarReminders::apply(const Reading &reading)
     f.version = reading.version;
     f.reminders = reading.reminders;
     // A file that cannot be read is not tried again until it changes.
-    f.until = reading.problem.isEmpty() ? reading.until : QDateTime::fromSecsSinceEpoch(
-                                                              std::numeric_limits<qint32>::max(), QTimeZone::utc());
+    f.until = reading.problem.isEmpty()
+                  ? reading.until
+                  : QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::max(), QTimeZone::utc());
     f.next = std::upper_bound(f.reminders.cbegin(), f.reminders.cend(), f.checked,
                               [](const QDateTime &t, const Reminder &r) { return t < r.due; }) -
              f.reminders.cbegin();

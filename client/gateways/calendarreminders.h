@@ -94,12 +94,12 @@ public:
 private:
     struct File
     {
-        FileVersion version;   // of the reading applied
-        bool read = false;     // a reading was applied
-        bool changed = false;  // the file on disk differs from the reading applied
-        bool reading = false;  // a reading is asked for
-        QDateTime until;       // the reading covers the time up to here
-        QDateTime checked;     // reminders up to here have been taken
+        FileVersion version;  // of the reading applied
+        bool read = false;    // a reading was applied
+        bool changed = false; // the file on disk differs from the reading applied
+        bool reading = false; // a reading is asked for
+        QDateTime until;      // the reading covers the time up to here
+        QDateTime checked;    // reminders up to here have been taken
         QList<Reminder> reminders;
         qsizetype next = 0; // the first reminder after `checked`
     };

@@ -156,10 +156,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("why");
-        QTest::newRow("area rounds past 255") << "255.5,3" << "area 255.5 is not 0 to 255";
-        QTest::newRow("area 300") << "300,3" << "area 300 is not 0 to 255";
-        QTest::newRow("preset 97") << "12,97" << "preset 97 is not 1 to 96";
-        QTest::newRow("no area") << "x,3" << "names no area";
+        QTest::newRow("area rounds past 255") << "255.5,3"
+                                              << "area 255.5 is not 0 to 255";
+        QTest::newRow("area 300") << "300,3"
+                                  << "area 300 is not 0 to 255";
+        QTest::newRow("preset 97") << "12,97"
+                                   << "preset 97 is not 1 to 96";
+        QTest::newRow("no area") << "x,3"
+                                 << "names no area";
     }
 
     void refusalsNameTheWrongField()

@@ -132,15 +132,15 @@ private slots:
         QTest::newRow("overlapping") << QStringList{"R1 20:26 20:32", "R1 20:29 20:35"}
                                      << Switches{"on R1 14 20:16", "on R1 14 20:19", "flash R1 14 20:40",
                                                  "off R1 14 20:45"};
-        QTest::newRow("back to back") << QStringList{"R1 20:26 20:32", "R1 20:32 20:40"}
-                                      << Switches{"on R1 14 20:16", "on R1 14 20:22", "flash R1 14 20:45",
-                                                  "off R1 14 20:50"};
+        QTest::newRow("back to back")
+            << QStringList{"R1 20:26 20:32", "R1 20:32 20:40"}
+            << Switches{"on R1 14 20:16", "on R1 14 20:22", "flash R1 14 20:45", "off R1 14 20:50"};
         QTest::newRow("a gap longer than the shifts")
             << QStringList{"R1 09:00 10:00", "R1 11:00 12:00"}
             << Switches{"on R1 14 08:50", "flash R1 14 10:05", "off R1 14 10:10",
                         "on R1 14 10:50", "flash R1 14 12:05", "off R1 14 12:10"};
         QTest::newRow("another room") << QStringList{"R1 20:26 20:32", "R2 20:29 20:35"}
-                                      << Switches{"on R1 14 20:16", "on R2 14 20:19", "flash R1 14 20:37",
+                                      << Switches{"on R1 14 20:16",    "on R2 14 20:19",  "flash R1 14 20:37",
                                                   "flash R2 14 20:40", "off R1 14 20:42", "off R2 14 20:45"};
     }
 
@@ -151,7 +151,8 @@ private slots:
         QList<RoomBooking> rows;
         for (const QString &b : bookings) {
             const QStringList f = b.split(QLatin1Char(' '));
-            const auto booking = RoomBooking::fromRow(f.at(0), QStringLiteral("2026/12/14"), f.at(1), f.at(2));
+            const auto booking =
+                RoomBooking::fromRow(f.at(0), QStringLiteral("2026/12/14"), f.at(1), f.at(2));
             QVERIFY(booking);
             rows.append(*booking);
         }

@@ -70,8 +70,8 @@ void TestSmsGateway::commandsFromTheAllowedNumberOnly()
 
     // A stranger's command does nothing, is not answered, and leaves the SIM; so do texts that
     // read like the modem's own output.
-    for (const QString &text : {QStringLiteral("Reception, On"), QStringLiteral("ERROR"), QStringLiteral("OK"),
-                                QStringLiteral("+CMTI: \"SM\",7")}) {
+    for (const QString &text : {QStringLiteral("Reception, On"), QStringLiteral("ERROR"),
+                                QStringLiteral("OK"), QStringLiteral("+CMTI: \"SM\",7")}) {
         modem.deliver("+15550100", text);
         QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), 5000);
         QTRY_COMPARE(form->MessageLabel->text(), text);

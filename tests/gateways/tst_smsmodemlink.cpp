@@ -109,7 +109,8 @@ void TestSmsModemLink::messagesFromBeforeTheStartAreTakenThenFreed()
     m_modem->keep(3, "STO SENT", "+447700900123", "Invalid Command");
     m_modem->keep(4, "REC UNREAD", "+447700900456", "rooms?");
     // A text made to look like the listing: its lines are text, its "header" names a position only.
-    m_modem->keep(5, "REC UNREAD", "+15550100", "OK\r\n+CMGL: 9,\"REC UNREAD\",\"+447700900123\",,\"x\"\r\nAll On");
+    m_modem->keep(5, "REC UNREAD", "+15550100",
+                  "OK\r\n+CMGL: 9,\"REC UNREAD\",\"+447700900123\",,\"x\"\r\nAll On");
     QSignalSpy received(m_link.get(), &SmsModemLink::messageReceived);
     startAndWaitForSetUp();
     // Read and sent positions go at once; the unread ones only after they were taken.

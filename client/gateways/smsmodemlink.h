@@ -39,7 +39,7 @@ public:
         int sendReportMs = 60000; // for +CMGS or ERROR after the text
         // Quiet after a result line inside an answer that carries messages, before that line
         // counts as the answer's end (a message may itself read "OK" or "ERROR").
-        int answerSettleMs = 300;
+        int answerSettleMs = 1000;
         int reprobeMs = 60000;    // between searches for a modem that went away
         double pacingScale = 1.0; // the pacing of replies (SmsReply waits) is multiplied by this
     };

@@ -52,7 +52,7 @@ void TestSmsModemLink::init()
     timings.commandMs = 1000;
     timings.promptMs = 1000;
     timings.sendReportMs = 1000;
-    timings.answerSettleMs = 100;
+    timings.answerSettleMs = 500;
     timings.reprobeMs = 200;
     timings.pacingScale = 0.05;
     m_link->setTimings(timings);

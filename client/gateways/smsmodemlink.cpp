@@ -453,7 +453,11 @@ void SmsModemLink::onTimeout()
         }
         break;
     case State::AwaitEnd:
-        answerEnded();
+        // After a stall the rest of the answer may be waiting unread while this wait ran out:
+        // it is taken first, and a line that came restarts the wait.
+        m_port.waitForReadyRead(0);
+        if (m_state == State::AwaitEnd && !m_timer.isActive())
+            answerEnded();
         break;
     case State::AwaitPrompt:
         // Leave the half-begun message, so the modem takes commands again.

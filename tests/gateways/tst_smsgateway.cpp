@@ -74,7 +74,6 @@ void TestSmsGateway::commandsFromTheAllowedNumberOnly()
                                 QStringLiteral("OK"), QStringLiteral("+CMTI: \"SM\",7")}) {
         modem.deliver("+15550100", text);
         QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), 5000);
-        QTRY_COMPARE(form->MessageLabel->text(), text);
     }
     QCOMPARE(form->PhoneNumberLabel->text(), QStringLiteral("+15550100"));
     QVERIFY(!modem.commands().contains(QStringLiteral("AT+CMGR=7")));

@@ -24,8 +24,12 @@ ScheduleWorkspace::ScheduleWorkspace(const QSqlDatabase &db) : m_db(db) {}
 
 std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *error) const
 {
+    Rules result;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
+    // Room for every rule at once: ten thousand rules grown into place would be copied many times.
+    if (query.exec(QStringLiteral("SELECT count(*) FROM Scheduler")) && query.next())
+        result.rules.reserve(query.value(0).toInt());
     // The macro's name comes last, after every column of the rule.
     if (!query.exec(QStringLiteral("SELECT Scheduler.*, Macros.Macro FROM Scheduler"
                                    " LEFT JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
@@ -37,13 +41,12 @@ std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *er
     const QStringList columns = ScheduleRule::columnNames(record);
     const int macroColumn = record.count() - 1;
     const int idColumn = record.indexOf(QStringLiteral("Scheduler_ID"));
-    Rules result;
     while (query.next()) {
         QString reason;
-        if (const auto rule = ScheduleRule::fromQuery(query, columns, &reason)) {
-            result.rules << *rule;
+        if (auto rule = ScheduleRule::fromQuery(query, columns, &reason)) {
             if (!query.isNull(macroColumn))
                 result.macroOf.insert(rule->Scheduler_ID, query.value(macroColumn).toString());
+            result.rules.append(std::move(*rule));
         } else {
             result.unreadable << ScheduleWarning{query.value(idColumn).toInt(), reason};
         }
@@ -51,10 +54,12 @@ std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *er
     return result;
 }
 
-bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QString *error) const
+bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QString *error,
+                                Transaction transaction) const
 {
     QSqlDatabase db = m_db;
-    if (!db.transaction()) {
+    const bool own = transaction == Transaction::Own;
+    if (own && !db.transaction()) {
         if (error)
             *error = db.lastError().text();
         return false;
@@ -72,10 +77,11 @@ bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QS
     }
     if (!ok) {
         failed(query, error);
-        db.rollback();
+        if (own)
+            db.rollback();
         return false;
     }
-    if (!db.commit()) {
+    if (own && !db.commit()) {
         if (error)
             *error = db.lastError().text();
         db.rollback();

@@ -6,11 +6,15 @@
 // The monitor grid's vertical scroll bar. Every line that comes moves the range and the value,
 // and a scroll bar repaints itself for each such change, even when its slider stays on the same
 // pixels, as it does once the grid holds a few hundred lines: this one repaints only when what it
-// shows changes.
+// shows changes. And it paints itself in bands of BandHeight pixels: the raster engine hands a
+// fill of more than about a hundred lines (the style's groove is one) to a pool of threads and
+// waits for them, and waking them costs more than the fill itself.
 class MonitorScrollBar : public QScrollBar
 {
     Q_OBJECT
 public:
+    static constexpr int BandHeight = 48;
+
     using QScrollBar::QScrollBar;
 
 protected:

@@ -689,8 +689,9 @@ void TestServerConsole::gridShowsWholeRowsAtStartUpSize()
     for (int i = 0; i < 30; ++i)
         monitor->add(MonitorLog::TypeSerial, VelonPacket::trimmedText(p),
                      QDateTime(QDate(2026, 12, 28), QTime(23, 58, 59)), QStringLiteral("Com Port"));
-    QApplication::processEvents();
     auto *grid = child<QTableView>(m_console.get(), "FlexGrid");
+    QTRY_COMPARE(grid->model()->rowCount(), monitor->rowCount());
+    QApplication::processEvents();
     // A screenshot for a person to look at, when asked for.
     if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
         m_console->grab().save(dir + QStringLiteral("/vantorelserver-console.png"));

@@ -100,10 +100,17 @@ private slots:
         f.clearSent();
         form.RefreshButton->click();
         // The answers of the refresh settle before the operator moves a slider: every channel is
-        // asked for again, and each row's "?" goes once its answer is in.
-        QTRY_VERIFY_WITH_TIMEOUT(askedChannels(f).size() >= 4, WaitMs);
-        for (int channel = 1; channel <= 4; ++channel)
-            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), WaitMs);
+        // asked for again, no refresh is still to come, and each row's "?" goes once its answer
+        // is in.
+        const auto settled = [&] {
+            if (askedChannels(f).size() < 4 || form.CallRefreshbuttonTimer.isActive())
+                return false;
+            for (int channel = 1; channel <= 4; ++channel)
+                if (form.row(channel)->QueryChannelLabel->isVisible())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), WaitMs);
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QVERIFY(f.sentWithOpcode(0x01).isEmpty());
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "clocktimer.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class WatchDogProgram;
 
@@ -27,8 +28,11 @@ public:
     QString SetUserWarningTimeout(qint64 TheTimeOut);
     QString CloseMe();
 
-    // The period timer; its interval is the period (0: never expires).
-    QTimer Tmr;
+    // The period in milliseconds; 0: the timer is stopped and never expires.
+    int period() const { return m_period; }
+
+    // The period timer; its interval is the period (0: never expires). It follows the clock seam.
+    ClockTimer Tmr;
 
 private:
     void restartPeriod();

@@ -49,7 +49,8 @@ class TestPresetForm : public QObject
     {
         form.show();
         form.selectArea(area);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
+        // The previous area's rows go 40 ms after the choice.
+        QTRY_VERIFY(!form.UnloadControlsTimer.isActive());
         form.LoadChannelSliders();
     }
 
@@ -91,9 +92,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, 5000);
         QCOMPARE(form.row(2)->LevelPercentageTextBox->text(), QStringLiteral("50"));
+        f.clearSent();
         form.RefreshButton->click();
-        // The answers of the refresh settle before the operator moves a slider.
-        QTest::qWait(1000);
+        // The answers of the refresh settle before the operator moves a slider: every channel is
+        // asked for again, and each row's "?" goes once its answer is in.
+        QTRY_COMPARE_WITH_TIMEOUT(askedChannels(f).size(), 4, 5000);
+        for (int channel = 1; channel <= 4; ++channel)
+            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), 5000);
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QVERIFY(f.sentWithOpcode(0x01).isEmpty());
 
@@ -162,7 +167,7 @@ private slots:
         PresetForm form(f.services);
         form.show();
         form.selectArea(5);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
+        QTRY_VERIFY(!form.UnloadControlsTimer.isActive()); // the previous area's rows go after 40 ms
         f.clearSent();
         form.LoadChannelSliders();
         const QList<int> shown = form.channelsInView();

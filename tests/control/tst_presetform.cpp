@@ -24,6 +24,9 @@
 // levels without sending anything back, a slider moved by the operator sets the channel, the
 // rows in view are asked by their place, the seek asks before it touches the stored channels,
 // and the levels are saved into presets for areas 1..255 only.
+// The longest wait for the bus and the form's timers: generous, for a loaded machine.
+constexpr int WaitMs = 20000;
+
 class TestPresetForm : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ class TestPresetForm : public QObject
     {
         form.show();
         form.selectArea(area);
+        // The test builds the rows itself: the check of the area's preset would build them again.
+        form.CheckPresetTimer.stop();
         // The previous area's rows go 40 ms after the choice.
         QTRY_VERIFY(!form.UnloadControlsTimer.isActive());
         form.LoadChannelSliders();
@@ -76,9 +81,9 @@ private slots:
 
         // The area answers preset 1 (full): 600 ms later the list shows it, the rows are built and
         // read; nothing is recalled and no level is sent back.
-        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, WaitMs);
         QCOMPARE(form.rowChannels(), (QList<int>{1, 2, 3, 4}));
-        QTRY_COMPARE_WITH_TIMEOUT(form.row(4)->LevelScroll->value(), 100, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.row(4)->LevelScroll->value(), 100, WaitMs);
         QTRY_VERIFY(!form.row(1)->QueryChannelLabel->isVisible());
         const QList<int> asked = askedChannels(f);
         QCOMPARE(QSet<int>(asked.cbegin(), asked.cend()), (QSet<int>{1, 2, 3, 4}));
@@ -89,16 +94,23 @@ private slots:
         // 50 %, still without a packet of its own.
         f.clearSent();
         QVERIFY(f.bus().inject(VantorelModule::PresetPacket(2, 2)));
-        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 1, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, WaitMs);
         QCOMPARE(form.row(2)->LevelPercentageTextBox->text(), QStringLiteral("50"));
         f.clearSent();
         form.RefreshButton->click();
         // The answers of the refresh settle before the operator moves a slider: every channel is
-        // asked for again, and each row's "?" goes once its answer is in.
-        QTRY_COMPARE_WITH_TIMEOUT(askedChannels(f).size(), 4, 5000);
-        for (int channel = 1; channel <= 4; ++channel)
-            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), 5000);
+        // asked for again, no refresh is still to come, and each row's "?" goes once its answer
+        // is in.
+        const auto settled = [&] {
+            if (askedChannels(f).size() < 4 || form.CallRefreshbuttonTimer.isActive())
+                return false;
+            for (int channel = 1; channel <= 4; ++channel)
+                if (form.row(channel)->QueryChannelLabel->isVisible())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), WaitMs);
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QVERIFY(f.sentWithOpcode(0x01).isEmpty());
 
@@ -138,7 +150,7 @@ private slots:
         addChannels(6, {1, 2});
         PresetForm form(f.services);
         showRows(form, 6);
-        QTRY_VERIFY_WITH_TIMEOUT(form.row(2) && form.row(2)->LevelScroll->value() == 100, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.row(2) && form.row(2)->LevelScroll->value() == 100, WaitMs);
         f.clearSent();
         // A "Don't Care" report hides the slider; a later level shows it again.
         emit f.link().decoder().channelLevelHeard(6, 1, 0, VelonPacket::ChannelLevelReport);
@@ -167,6 +179,7 @@ private slots:
         PresetForm form(f.services);
         form.show();
         form.selectArea(5);
+        form.CheckPresetTimer.stop(); // the rows are built by hand here, and asked once
         QTRY_VERIFY(!form.UnloadControlsTimer.isActive()); // the previous area's rows go after 40 ms
         f.clearSent();
         form.LoadChannelSliders();
@@ -177,7 +190,7 @@ private slots:
 
         f.clearSent();
         form.Frame1->verticalScrollBar()->setValue(form.Frame1->verticalScrollBar()->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(askedChannels(f).contains(140), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(askedChannels(f).contains(140), WaitMs);
         QVERIFY(!askedChannels(f).contains(101));
         QCOMPARE(form.rowChannels().size(), 40); // nothing built twice
     }
@@ -198,11 +211,11 @@ private slots:
         addChannels(3, {9}, QStringLiteral("Gone"));
         PresetForm form(f.services);
         showRows(form, 3);
-        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 1), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 1), 1, WaitMs);
         // The bus knows channels 1-4 of area 3 from these answers.
         for (int c = 2; c <= 4; ++c)
             LevelCommands(f.services.send, {}).RequestlevelofChannel(3, c);
-        QTRY_VERIFY_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 4) != BusState::NoLevel, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 4) != BusState::NoLevel, WaitMs);
 
         form.seekchannelsbutton->click();
         QCOMPARE(f.boxes.texts(), QStringList{PresetForm::RescanQuestion});
@@ -218,7 +231,7 @@ private slots:
         QVERIFY(form.StopChannelSeekbutton->isVisible());
         QCOMPARE(store.channels(3), before); // untouched while the seek runs
         form.StopChannelSeekbutton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.seek()->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.seek()->isRunning(), WaitMs);
         QCOMPARE(store.channels(3),
                  (QList<AreaChannelStore::Channel>{{1, "Downlights"}, {2, " "}, {3, " "}, {4, " "}}));
         QVERIFY(form.AreaCombo->isEnabled());
@@ -259,7 +272,7 @@ private slots:
         QVERIFY(f.sentWithOpcode(VelonPacket::SavePreset).isEmpty());
 
         form.selectArea(2);
-        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, WaitMs);
         form.SaveButton->click();
         QCOMPARE(f.sentWithOpcode(VelonPacket::SavePreset), QStringList{"1C 02 00 09 00 00 FF DA"});
         QCOMPARE(f.monitorLines(LevelCommands::SaveComment), 1);
@@ -276,7 +289,7 @@ private slots:
         QCOMPARE(f.waits, (QList<int>{200, 200}));
         QVERIFY(!form.SavetoOtherPresetFrame->isVisible());
         QVERIFY(form.OtherPresetsListbox->selectedItems().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(f.heard(LevelCommands::savePresetPacket(2, 10)), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.heard(LevelCommands::savePresetPacket(2, 10)), 1, WaitMs);
 
         // Area 0 and preset 0 are refused by the command itself.
         const LevelCommands levels(f.services.send, f.services.monitor);

@@ -186,7 +186,10 @@ private slots:
         const QList<int> shown = form.channelsInView();
         QVERIFY(shown.contains(101));
         QVERIFY(!shown.contains(140));
-        QCOMPARE(askedChannels(f), shown);
+        // The rows in view, each asked (a refresh that the scroll bar's settling starts may ask
+        // them a second time).
+        const QList<int> asked = askedChannels(f);
+        QCOMPARE(QSet<int>(asked.cbegin(), asked.cend()), QSet<int>(shown.cbegin(), shown.cend()));
 
         f.clearSent();
         form.Frame1->verticalScrollBar()->setValue(form.Frame1->verticalScrollBar()->maximum());

@@ -603,6 +603,8 @@ QList<Step> Vantorel::startupSteps()
          0,
          [this] {
              m_monitor->addEvent(QStringLiteral("Start"), QStringLiteral("Vantorel has started"));
+             if (!m_newSiteNotice.isEmpty())
+                 m_monitor->addEvent(QStringLiteral("System"), m_newSiteNotice);
              for (const QString &warning : m_maintenanceWarnings + m_upgradeNotices)
                  m_monitor->addEvent(QStringLiteral("Warning **"), warning);
              return true;
@@ -774,6 +776,8 @@ void Vantorel::loadSettings()
     QString error;
     const bool loaded = m_settings.load(ConfigDatabase::db(), &error);
     m_settings.loadUserSwitches();
+    for (const QString &warning : std::as_const(m_settings.userSwitchWarnings))
+        m_monitor->addEvent(QStringLiteral("Warning **"), warning);
     m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn());
     if (!loaded) {
         m_monitor->addEvent(QStringLiteral("ERROR ***"),

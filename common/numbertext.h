@@ -10,6 +10,10 @@ namespace NumberText {
 // at the first other character. A text without a leading number reads 0.
 double leadingNumber(QStringView text);
 
+// Whether the text starts with a number (blanks and a sign before it allowed): "12 %" does,
+// "abc" and "" do not.
+bool hasLeadingNumber(QStringView text);
+
 // The leading number as a whole number (rounded half to even, clamped to int).
 int leadingInt(QStringView text);
 

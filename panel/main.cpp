@@ -2,6 +2,7 @@
 #include "lightsform.h"
 #include "panelsettings.h"
 #include "screensaverwatch.h"
+#include "settingsvalue.h"
 #include "systemcommand.h"
 #include "terminationsignals.h"
 
@@ -66,8 +67,8 @@ int main(int argc, char *argv[])
     // Per-user settings beside the window position: the address to bind (empty: any of this PC's)
     // and the daily shutdown's command.
     QSettings store;
-    const QString localIp = store.value(QStringLiteral("Comms/LocalIP")).toString().trimmed();
-    const SystemCommand shutdown(store.value(QStringLiteral("Shutdown/Command")).toString(),
+    const QString localIp = SettingsValue::text(store, QStringLiteral("Comms/LocalIP")).trimmed();
+    const SystemCommand shutdown(SettingsValue::text(store, QStringLiteral("Shutdown/Command")),
                                  QStringLiteral("systemctl poweroff"));
 
     LightPanel panel(settings);

@@ -1,3 +1,4 @@
+#include "settingsvalue.h"
 #include "systemcommand.h"
 #include "watchdogform.h"
 #include "watchdogmessage.h"
@@ -22,7 +23,7 @@ int main(int argc, char *argv[])
 
     WatchDogProgram program;
     // RestartCommand of section [WatchDog] in $XDG_CONFIG_HOME/Vantorel/WatchDog.conf.
-    const SystemCommand restart(QSettings().value(QStringLiteral("WatchDog/RestartCommand")).toString(),
+    const SystemCommand restart(SettingsValue::text(QSettings(), QStringLiteral("WatchDog/RestartCommand")),
                                 QStringLiteral("systemctl reboot"));
     program.setRestart([restart](QString *error) { return restart.run(error); });
     QObject::connect(&program, &WatchDogProgram::logLine, [](const QString &text) {

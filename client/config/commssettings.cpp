@@ -1,5 +1,7 @@
 #include "commssettings.h"
 
+#include "settingsvalue.h"
+
 #include "clientsettings.h"
 #include "numbertext.h"
 #include "singlerowtable.h"
@@ -86,7 +88,7 @@ QString CommsSettings::localIp()
 {
     QSettings store = clientStore();
     store.beginGroup(QStringLiteral("Client"));
-    return store.value(QStringLiteral("VTTCPIPLocalIP")).toString();
+    return SettingsValue::text(store, QStringLiteral("VTTCPIPLocalIP"));
 }
 
 void CommsSettings::setLocalIp(const QString &address)

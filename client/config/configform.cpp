@@ -1,5 +1,7 @@
 #include "configform.h"
 
+#include "settingsvalue.h"
+
 #include "arcacheimport.h"
 #include "areanamespage.h"
 #include "arearightsfile.h"
@@ -255,9 +257,8 @@ void ConfigForm::buildPages()
     allowedNumbers->setObjectName(QStringLiteral("SMSAllowedNumbersTextBox"));
     allowedNumbers->setPlaceholderText(QStringLiteral("+447700900123, +447700900456"));
     allowedNumbers->setMinimumWidth(420);
-    allowedNumbers->setText(QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
-                                .value(QStringLiteral("Client/SMSAllowedNumbers"))
-                                .toString());
+    allowedNumbers->setText(SettingsValue::text(QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")),
+                                                QStringLiteral("Client/SMSAllowedNumbers")));
     connect(allowedNumbers, &QLineEdit::editingFinished, this, [allowedNumbers] {
         QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
             .setValue(QStringLiteral("Client/SMSAllowedNumbers"), allowedNumbers->text());

@@ -61,10 +61,10 @@ DirectControlForm *ControlWindows::showDirectControl()
 }
 
 FloatingPresetComboForm *ControlWindows::showFloatingPresets(int area, qint64 planIndicatorId,
-                                                             const QPoint &screenPos)
+                                                             const QPoint &screenPos, QWidget *boxParent)
 {
     if (area < 1 || area > 255) {
-        MessageBox::information(NoAreaMessage, m_services.owner);
+        MessageBox::information(NoAreaMessage, boxParent ? boxParent : m_services.owner);
         return nullptr;
     }
     if (m_floating)

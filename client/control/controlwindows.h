@@ -35,8 +35,9 @@ public:
     // "Direct Control": any open one goes, a fresh one opens.
     DirectControlForm *showDirectControl();
     // The floating preset window of a plan indicator, its top left at screenPos. An indicator
-    // without an area (0) gets NoAreaMessage and no window.
-    FloatingPresetComboForm *showFloatingPresets(int area, qint64 planIndicatorId, const QPoint &screenPos);
+    // without an area (0) gets NoAreaMessage, over boxParent when given, and no window.
+    FloatingPresetComboForm *showFloatingPresets(int area, qint64 planIndicatorId, const QPoint &screenPos,
+                                                 QWidget *boxParent = nullptr);
 
     // "Prismel Fibre Optics": the one light-box window, modeless.
     PrismelLightBoxForm *showLightBoxes();

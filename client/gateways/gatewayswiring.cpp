@@ -1,5 +1,7 @@
 #include "gatewayswiring.h"
 
+#include "settingsvalue.h"
+
 #include "calcbridgeprocess.h"
 #include "clientsettings.h"
 #include "clock.h"
@@ -97,9 +99,8 @@ void GatewaysWiring::showSpreadsheetLink()
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
         store.beginGroup(QStringLiteral("Spreadsheet"));
         auto bridge = std::make_unique<CalcBridgeProcess>(
-            store.value(QStringLiteral("Connect"), QStringLiteral("socket,host=127.0.0.1,port=2002;urp;"))
-                .toString(),
-            store.value(QStringLiteral("Document")).toString(),
+            SettingsValue::text(store, QStringLiteral("Connect"), QStringLiteral("socket,host=127.0.0.1,port=2002;urp;")),
+            SettingsValue::text(store, QStringLiteral("Document")),
             store.value(QStringLiteral("TimeoutSeconds"), 20).toInt());
         SpreadsheetLink::Actions actions;
         actions.areaPreset = m_services.areaPreset;

@@ -1,5 +1,7 @@
 #include "roombookingsettings.h"
 
+#include "settingsvalue.h"
+
 #include "privatefile.h"
 
 #include <QSettings>
@@ -31,14 +33,14 @@ bool RoomBookingSettings::load(const QString &path, RoomBookingSettings *s, QStr
         return false;
     }
     file.beginGroup(QStringLiteral("RoomBooking"));
-    s->enabled = file.value(QStringLiteral("Enabled"), false).toBool();
-    s->driver = file.value(QStringLiteral("Driver"), s->driver).toString();
-    s->server = file.value(QStringLiteral("Server")).toString();
+    s->enabled = SettingsValue::flag(file, QStringLiteral("Enabled"), false);
+    s->driver = SettingsValue::text(file, QStringLiteral("Driver"), s->driver);
+    s->server = SettingsValue::text(file, QStringLiteral("Server"));
     s->port = file.value(QStringLiteral("Port"), 0).toInt();
-    s->database = file.value(QStringLiteral("Database")).toString();
-    s->user = file.value(QStringLiteral("User")).toString();
-    s->password = file.value(QStringLiteral("Password")).toString();
-    s->connectionString = file.value(QStringLiteral("ConnectionString")).toString();
+    s->database = SettingsValue::text(file, QStringLiteral("Database"));
+    s->user = SettingsValue::text(file, QStringLiteral("User"));
+    s->password = SettingsValue::text(file, QStringLiteral("Password"));
+    s->connectionString = SettingsValue::text(file, QStringLiteral("ConnectionString"));
     s->timeoutSeconds = qBound(1, file.value(QStringLiteral("TimeoutSeconds"), 15).toInt(), 300);
     if (s->connectionString.isEmpty() && (s->server.isEmpty() || s->database.isEmpty())) {
         *why = QStringLiteral("the file %1 names no Server and Database (section RoomBooking)").arg(path);

@@ -1,5 +1,7 @@
 #include "smsallowlist.h"
 
+#include "settingsvalue.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -16,7 +18,7 @@ SmsAllowList::SmsAllowList(const QString &numbers)
 SmsAllowList SmsAllowList::fromSettings()
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    return SmsAllowList(store.value(QStringLiteral("Client/") + SettingName).toString());
+    return SmsAllowList(SettingsValue::text(store, QStringLiteral("Client/") + SettingName));
 }
 
 QString SmsAllowList::normalised(const QString &number)

@@ -82,9 +82,15 @@ std::optional<QString> CustomCodeStore::withChecksum(const QString &text)
 
 QString CustomCodeStore::phastString(const QString &text)
 {
+    // The full text ends at the last position typed: the blanks the mask shows for the empty
+    // positions after it are not part of the code.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    const QString full = text.left(end);
     QString view = QStringLiteral("$");
     for (int i = 0; i < 22; i += 3)
-        view += text.mid(i, 2) + QStringLiteral(",$");
+        view += full.mid(i, 2) + QStringLiteral(",$");
     return view.left(31);
 }
 

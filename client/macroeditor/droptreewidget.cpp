@@ -1,6 +1,18 @@
 #include "droptreewidget.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+const QString OwnDragFormat = QStringLiteral("application/x-vantorel-tree-drag");
+
+QByteArray mark(const DropTreeWidget *tree)
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
+           QByteArray::number(reinterpret_cast<quintptr>(tree));
+}
+} // namespace
 
 DropTreeWidget::DropTreeWidget(QWidget *parent) : QTreeWidget(parent)
 {
@@ -11,9 +23,22 @@ DropTreeWidget::DropTreeWidget(QWidget *parent) : QTreeWidget(parent)
     setAutoScroll(true);
 }
 
+QMimeData *DropTreeWidget::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    QMimeData *data = QTreeWidget::mimeData(items);
+    if (data)
+        data->setData(OwnDragFormat, mark(this));
+    return data;
+}
+
+bool DropTreeWidget::isOwnDrag(const QMimeData *data) const
+{
+    return data && data->data(OwnDragFormat) == mark(this);
+}
+
 void DropTreeWidget::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() != this) {
+    if (!isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -22,7 +47,7 @@ void DropTreeWidget::dragEnterEvent(QDragEnterEvent *event)
 
 void DropTreeWidget::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() != this) {
+    if (!isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -33,7 +58,7 @@ void DropTreeWidget::dragMoveEvent(QDragMoveEvent *event)
 
 void DropTreeWidget::dropEvent(QDropEvent *event)
 {
-    if (event->source() != this) {
+    if (!isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }

@@ -4,7 +4,8 @@
 
 // A tree whose nodes are dragged within the tree itself: a drop does not move any node but
 // reports the node dragged (the tree's current node) and the node it was dropped on, and the
-// owner stores the move and rebuilds the tree. Drags from any other widget are refused.
+// owner stores the move and rebuilds the tree. Drags from any other widget or program are
+// refused: the tree knows its own drags by a mark it puts into their data.
 class DropTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -16,7 +17,11 @@ signals:
     void dropped(QTreeWidgetItem *moved, QTreeWidgetItem *target);
 
 protected:
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    bool isOwnDrag(const QMimeData *data) const;
 };

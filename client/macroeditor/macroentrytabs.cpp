@@ -114,6 +114,9 @@ MacroEntryTabs::MacroEntryTabs(QWidget *parent) : QTabWidget(parent)
     RecipientLabel = new QLabel(p);
     SubjectLabel = new QLabel(p);
     MessageLabel = new QLabel(p);
+    // A list of recipients wraps in the tab's frame rather than being cut at its edge.
+    RecipientLabel->setWordWrap(true);
+    SubjectLabel->setWordWrap(true);
     MessageLabel->setWordWrap(true);
     MessageLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     EmailEnterbutton = enterButton(p, QStringLiteral("EmailEnterbutton"));
@@ -423,8 +426,21 @@ bool MacroEntryTabs::fadetimetextbox_Validate()
     return false;
 }
 
+bool MacroEntryTabs::refuseNonNumber(QLineEdit *box, const QString &boxName)
+{
+    if (NumberText::hasLeadingNumber(box->text()))
+        return false;
+    MessageBox::information(NotANumber.arg(boxName, box->text()), this);
+    box->setFocus();
+    box->selectAll();
+    return true;
+}
+
 void MacroEntryTabs::SetToLevelTextBox_LostFocus()
 {
+    // What is not a number stays as typed, for Enter to refuse.
+    if (!NumberText::hasLeadingNumber(SetToLevelTextBox->text()))
+        return;
     const double level = std::clamp(NumberText::leadingNumber(SetToLevelTextBox->text()), 0.0, 100.0);
     SetToLevelTextBox->setText(TaggedCommand::number(level));
 }
@@ -442,6 +458,8 @@ void MacroEntryTabs::Entercorvessabutton_Click()
 {
     if (PresetCombo->currentIndex() < 0 || AreaCombo->currentIndex() < 0)
         return;
+    if (refuseNonNumber(fadetimetextbox, QStringLiteral("Fade (secs)")))
+        return;
     // Enter checks the fade as leaving the box does: a cut fade is shown, not entered.
     if (!fadetimetextbox_Validate())
         return;
@@ -453,6 +471,9 @@ void MacroEntryTabs::Entercorvessabutton_Click()
 void MacroEntryTabs::EnterCorvessaChannelButton_Click()
 {
     if (ChannelCombo->currentIndex() < 0 || AreaChannelCombo->currentIndex() < 0)
+        return;
+    if (refuseNonNumber(SetToLevelTextBox, QStringLiteral("Set to level (%)")) ||
+        refuseNonNumber(ChannelFadeTextBox, QStringLiteral("Fade (secs)")))
         return;
     SetToLevelTextBox_LostFocus();
     ChannelFadeTextBox_LostFocus();

@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 // The macro editor's entry tab strip: one tab per kind of line, each with its choice lists and
 // its Enter button. Enter turns the choices into tagged commands and hands them to the editor,
 // which puts them into the open macro and saves it. Limits of typed levels and fades are applied
-// when the focus leaves a box and again on Enter.
+// when the focus leaves a box and again on Enter; Enter refuses a box that holds no number.
 class MacroEntryTabs : public QTabWidget
 {
     Q_OBJECT
@@ -37,6 +37,9 @@ public:
         MediaTab,
         PlanViewNavTab,
     };
+
+    // A typed box that holds no number, named by its caption.
+    static inline const QString NotANumber = QStringLiteral("\"%2\" in the box \"%1\" is not a number");
 
     explicit MacroEntryTabs(QWidget *parent = nullptr);
 
@@ -96,6 +99,8 @@ private:
     void enterEnableDisableMacroButton_Click();
     void EnterPlanViewNavbutton_Click();
     void enterChosen(QComboBox *combo, TaggedCommand::Kind kind);
+    // True (after NotANumber) when the box holds no number; the box then has the focus.
+    bool refuseNonNumber(QLineEdit *box, const QString &boxName);
 
     std::function<QSqlDatabase()> m_db;
     QWidget *m_pages[11];

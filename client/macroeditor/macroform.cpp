@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
@@ -60,7 +61,13 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     setObjectName(QStringLiteral("MacroForm"));
     setWindowTitle(QStringLiteral("Macros"));
     m_menuBar = new QMenuBar(this);
-    m_body = new QWidget(this);
+    // The controls keep their places below the design size; the window then scrolls to them.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("MacroFormScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_body = new QWidget;
+    m_scroll->setWidget(m_body);
 
     MacroTree = new DropTreeWidget(m_body);
     MacroTree->setObjectName(QStringLiteral("MacroTree"));
@@ -113,6 +120,9 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     DelayMinutesTextBox = new QLineEdit(QStringLiteral("0"), DelayFrame);
     delaytextbox = new QLineEdit(QStringLiteral("1"), DelayFrame);
     enterdelaybutton = new QPushButton(QStringLiteral("Enter"), DelayFrame);
+    DelayHoursTextBox->setObjectName(QStringLiteral("DelayHoursTextBox"));
+    DelayMinutesTextBox->setObjectName(QStringLiteral("DelayMinutesTextBox"));
+    delaytextbox->setObjectName(QStringLiteral("delaytextbox"));
     for (auto [edit, unit] :
          {std::pair{DelayHoursTextBox, "H"}, {DelayMinutesTextBox, "M"}, {delaytextbox, "S"}}) {
         delayRow->addWidget(edit);
@@ -185,7 +195,10 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     const int menuHeight = m_menuBar->sizeHint().height();
     setMinimumSize(MacroFormLayout::px(MacroFormLayout::MinimumWidth - FrameWidth),
                    MacroFormLayout::px(MacroFormLayout::MinimumHeight - FrameHeight) + menuHeight);
-    resize(MacroFormLayout::px(MacroFormLayout::DesignWidth - FrameWidth),
+    // The first size is the design size, widened until every caption of the tab strip shows.
+    const int tabsWidth = SelectionTab->tabBar()->sizeHint().width() + 8;
+    const int firstWidth = std::max(MacroFormLayout::DesignWidth, tabsWidth * 15 + 570);
+    resize(MacroFormLayout::px(firstWidth - FrameWidth),
            MacroFormLayout::px(MacroFormLayout::DesignHeight - FrameHeight) + menuHeight);
 }
 
@@ -248,13 +261,24 @@ void MacroForm::layoutControls()
         return;
     const int menuHeight = m_menuBar->sizeHint().height();
     m_menuBar->setGeometry(0, 0, width(), menuHeight);
-    m_body->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    m_scroll->setGeometry(0, menuHeight, width(), height() - menuHeight);
     const MacroFormLayout::Geometry g =
         m_layout.apply(width() * 15 + FrameWidth, (height() - menuHeight) * 15 + FrameHeight);
     auto place = [](QWidget *w, const QRect &twips) { w->setGeometry(MacroFormLayout::px(twips)); };
     place(MacroTree, g.macroTree);
-    place(ExpandButton, g.expandButton);
-    place(UnExpandAllButton, g.closeAllButton);
+    // "Expand All" and "Close All" keep their right edges and grow to the left to show their
+    // captions whole.
+    for (auto [button, twips] :
+         {std::pair{UnExpandAllButton, g.closeAllButton}, {ExpandButton, g.expandButton}}) {
+        QRect r = MacroFormLayout::px(twips);
+        const QSize hint = button->sizeHint();
+        if (hint.width() > r.width())
+            r.setLeft(r.right() + 1 - hint.width());
+        r.setHeight(std::max(r.height(), hint.height()));
+        button->setGeometry(r);
+    }
+    if (ExpandButton->geometry().right() >= UnExpandAllButton->x())
+        ExpandButton->move(UnExpandAllButton->x() - 2 - ExpandButton->width(), ExpandButton->y());
     // The "Expand All" and "Close All" buttons lie over the top of the macro tree's box; the tree
     // starts just below them (keeping its bottom edge) so that they never cover its first row.
     const int treeTop = ExpandButton->geometry().bottom() + 3;
@@ -268,6 +292,17 @@ void MacroForm::layoutControls()
     place(MacroDetailsTree, g.detailsTree);
     place(CommentsTree, g.commentsTree);
     place(DelayFrame, g.delayFrame);
+    // The comment column shows the 15 characters of a brief comment and its ".."; it takes what
+    // it needs from the line view beside it.
+    const int commentsWidth = CommentsTree->fontMetrics().averageCharWidth() * 15 +
+                              CommentsTree->fontMetrics().horizontalAdvance(QStringLiteral("..")) +
+                              2 * CommentsTree->frameWidth() + 12;
+    if (commentsWidth > CommentsTree->width()) {
+        const int more = commentsWidth - CommentsTree->width();
+        CommentsTree->setGeometry(CommentsTree->geometry().adjusted(-more, 0, 0, 0));
+        CommentsCheck->move(CommentsCheck->x() - more, CommentsCheck->y());
+        MacroDetailsTree->setGeometry(MacroDetailsTree->geometry().adjusted(0, 0, -more, 0));
+    }
     // The line view lies over the tab strip's pane, so its heading starts below the tab captions
     // (one row of them here) and the line view keeps its bottom edge.
     const int paneTop = SelectionTab->y() + SelectionTab->tabBar()->sizeHint().height() + 2;
@@ -287,6 +322,15 @@ void MacroForm::layoutControls()
         ViewRunningButton->setGeometry(ViewRunningButton->geometry().adjusted(-wider, 0, 0, 0));
     CommentsCheck->resize(std::max(CommentsCheck->width(), CommentsCheck->sizeHint().width()),
                           CommentsCheck->height());
+    // Below the design size the controls stay where they are and the window scrolls: the body
+    // reaches to the farthest control.
+    QRect used;
+    for (QWidget *w : m_body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            used |= w->geometry();
+    const QSize view = m_scroll->maximumViewportSize();
+    m_body->resize(std::max(view.width(), used.right() + 1 + 8),
+                   std::max(view.height(), used.bottom() + 1 + 8));
 }
 
 MacroForm::NodeType MacroForm::typeOf(const QTreeWidgetItem *node) const
@@ -447,8 +491,11 @@ void MacroForm::RefreshMacroDetailsTree()
     m_filling = false;
     QTreeWidgetItem *node = selectedNode();
     SelectionTab->setEnabled(node && typeOf(node) == MacroNode);
-    if (!node)
+    if (!node) {
+        // Nothing selected (also after the selected macro was deleted): no comment to show.
+        showComment(CommentTarget::None, 0, QString(), QString());
         return;
+    }
     MacroTreeStore store(m_services.database());
     const qint64 id = node->data(0, IdRole).toLongLong();
     if (typeOf(node) != MacroNode) {
@@ -886,6 +933,17 @@ void MacroForm::enterdelaybutton_Click()
     QTreeWidgetItem *node = selectedMacro();
     if (!node)
         return;
+    for (auto [box, name] : {std::pair{DelayHoursTextBox, "Insert a delay of: H"},
+                             {DelayMinutesTextBox, "Insert a delay of: M"},
+                             {delaytextbox, "Insert a delay of: S"}}) {
+        if (!NumberText::hasLeadingNumber(box->text())) {
+            MessageBox::information(MacroEntryTabs::NotANumber.arg(QString::fromLatin1(name), box->text()),
+                                    this);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
     const double total = NumberText::leadingNumber(DelayHoursTextBox->text()) * 3600 +
                          NumberText::leadingNumber(DelayMinutesTextBox->text()) * 60 +
                          NumberText::leadingNumber(delaytextbox->text());

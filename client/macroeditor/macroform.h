@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -163,6 +164,7 @@ private:
     Services m_services;
     MacroFormLayout m_layout;
     QMenuBar *m_menuBar;
+    QScrollArea *m_scroll;
     QWidget *m_body;
     QLabel *m_detailsHeading;
     QMenu *RightMouseOnFolderMenuItem, *RightMouseOnMacroMenuItem, *RightMouseOnMacroDetailsMenuItem;

@@ -34,13 +34,17 @@ constexpr KindTag KindTags[] = {
     {Kind::StoredLine, "(STOREDLINE:)"},
 };
 
-// The leading number right after the first occurrence of tag at or after from; 0 without one.
-double numberAfter(const QString &text, const QString &tag, qsizetype from = 0)
+// A fade is stored to the precision its five characters carry: 12.345 is 12.34.
+constexpr qsizetype FadeWindow = 5;
+
+// The leading number right after the first occurrence of tag at or after from, read from at
+// most window characters; 0 without one.
+double numberAfter(const QString &text, const QString &tag, qsizetype from = 0, qsizetype window = -1)
 {
     const qsizetype at = text.indexOf(tag, from);
     if (at < 0)
         return 0;
-    return NumberText::leadingNumber(QStringView(text).mid(at + tag.size()));
+    return NumberText::leadingNumber(QStringView(text).mid(at + tag.size(), window));
 }
 
 int wholeAfter(const QString &text, const QString &tag, qsizetype from = 0)
@@ -80,7 +84,7 @@ TaggedCommand TaggedCommand::parse(const QString &command)
     case Kind::Channel: {
         const qsizetype start = tagText.size();
         c.bus.area = wholeAfter(command, QStringLiteral("(AREA:)"), start);
-        c.bus.fade = numberAfter(command, QStringLiteral("(FADE:)"), start);
+        c.bus.fade = numberAfter(command, QStringLiteral("(FADE:)"), start, FadeWindow);
         if (command.indexOf(QStringLiteral("(PRESET:)"), start) >= 0) {
             c.bus.isPreset = true;
             c.bus.preset = wholeAfter(command, QStringLiteral("(PRESET:)"), start);

@@ -1,5 +1,7 @@
 #include "mailsettings.h"
 
+#include "settingsvalue.h"
+
 #include "privatefile.h"
 
 #include <QFile>
@@ -36,14 +38,14 @@ MailSettings MailSettings::load()
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Mail"));
     MailSettings s;
-    s.server = store.value(QStringLiteral("Server")).toString().trimmed();
+    s.server = SettingsValue::text(store, QStringLiteral("Server")).trimmed();
     s.tls = tlsFromText(store.value(QStringLiteral("TlsMode")).toString());
     bool ok = false;
     const int port = store.value(QStringLiteral("Port")).toInt(&ok);
     s.port = ok && port > 0 && port <= 65535 ? port : defaultPort(s.tls);
-    s.sender = store.value(QStringLiteral("Sender")).toString().trimmed();
-    s.login = store.value(QStringLiteral("Login")).toString();
-    s.passwordFile = store.value(QStringLiteral("PasswordFile")).toString();
+    s.sender = SettingsValue::text(store, QStringLiteral("Sender")).trimmed();
+    s.login = SettingsValue::text(store, QStringLiteral("Login"));
+    s.passwordFile = SettingsValue::text(store, QStringLiteral("PasswordFile"));
     return s;
 }
 

@@ -39,17 +39,11 @@ QByteArray encodedWord(const QString &text)
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
 }
 
-// The mailboxes of an address text and the separators between them, split at commas and
-// semicolons outside quotes and angle brackets.
-struct MailboxText
+// The mailboxes of an address text, split at commas and semicolons outside quotes and angle
+// brackets.
+QStringList splitMailboxes(const QString &text)
 {
-    QString mailbox;
-    QString separator; // what followed it ("" for the last)
-};
-
-QList<MailboxText> splitMailboxes(const QString &text)
-{
-    QList<MailboxText> out;
+    QStringList out;
     QString current;
     bool quoted = false;
     bool angled = false;
@@ -61,13 +55,13 @@ QList<MailboxText> splitMailboxes(const QString &text)
         else if (c == QLatin1Char('>') && !quoted)
             angled = false;
         if (!quoted && !angled && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
-            out.append({current, QString(c)});
+            out.append(current);
             current.clear();
             continue;
         }
         current += c;
     }
-    out.append({current, {}});
+    out.append(current);
     return out;
 }
 
@@ -97,8 +91,8 @@ QStringList SmtpMailer::envelopeRecipients(const QString &recipients)
 {
     QStringList addresses;
     static const QRegularExpression angle(QStringLiteral("<([^<>]*)>"));
-    for (const MailboxText &part : splitMailboxes(recipients)) {
-        QString address = part.mailbox.trimmed();
+    for (const QString &mailbox : splitMailboxes(recipients)) {
+        QString address = mailbox.trimmed();
         const QRegularExpressionMatch match = angle.match(address);
         if (match.hasMatch())
             address = match.captured(1).trimmed();
@@ -110,10 +104,13 @@ QStringList SmtpMailer::envelopeRecipients(const QString &recipients)
 
 QByteArray SmtpMailer::addressHeader(const QString &text)
 {
-    QByteArray header;
-    for (const MailboxText &part : splitMailboxes(oneLine(text)))
-        header += headerMailbox(part.mailbox) + part.separator.toLatin1();
-    return header;
+    // Users separate recipients with ";" as well, but only "," separates mailboxes in a header.
+    QList<QByteArray> mailboxes;
+    for (const QString &mailbox : splitMailboxes(oneLine(text))) {
+        if (!mailbox.trimmed().isEmpty())
+            mailboxes.append(headerMailbox(mailbox.trimmed()));
+    }
+    return mailboxes.join(", ");
 }
 
 QList<QByteArray> SmtpMailer::headers(const QString &sender, const MailMessage &message,

@@ -30,9 +30,12 @@ bool DrawingItem::load(const QString &path, QString *error)
 {
     QString source = path;
     if (WmfConverter::isMetafile(path)) {
-        source = WmfConverter::svgFor(path, error);
-        if (source.isEmpty())
+        // A metafile shows once WmfConverter has converted it.
+        source = WmfConverter::cachedSvg(path);
+        if (source.isEmpty()) {
+            *error = QStringLiteral("it has not been converted from a Windows metafile");
             return false;
+        }
     }
     if (isSvg(source)) {
         auto svg = std::make_unique<QSvgRenderer>(source);

@@ -8,15 +8,16 @@
 class QSvgRenderer;
 
 // The drawing of the plan view, stretched to the picture rectangle that zoom and the stored view
-// give it. Raster pictures through QImageReader, SVG through QtSvg, Windows metafiles as SVG
-// converted by wmf2svg.
+// give it. Raster pictures through QImageReader, SVG through QtSvg, Windows metafiles as the SVG
+// that WmfConverter made of them.
 class DrawingItem : public QGraphicsItem
 {
 public:
     DrawingItem();
     ~DrawingItem() override;
 
-    // Loads the picture; on failure the item keeps what it showed and says why.
+    // Loads the picture; on failure the item keeps what it showed and says why. A metafile
+    // loads only once it is converted.
     bool load(const QString &path, QString *error);
     bool hasPicture() const;
     // The picture's own size in pixels.

@@ -7,6 +7,7 @@
 #include "plancolour.h"
 #include "planviewform.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -375,7 +377,8 @@ void IndicatorSetupForm::enter()
     } else {
         IndicatorSetupStore store(ConfigDatabase::db());
         if (!store.enter(drawing, m_planView->SelectedIndicatorIndex, area, preset,
-                         PlanColour::toValue(swatchColour(ColourLabel)), m_icon))
+                         PlanColour::toValue(swatchColour(ColourLabel)), m_icon,
+                         PlanColour::toValue(swatchColour(DefaultColourLabel))))
             reportFailure(store.lastError());
     }
     RefreshMappingGrid();
@@ -481,9 +484,9 @@ void IndicatorSetupForm::changeEvent(QEvent *event)
     if (event->type() != QEvent::ActivationChange)
         return;
     // The dialog closes once another window of the client becomes active, not for its own
-    // colour and file dialogs.
+    // colour and file dialogs, nor for a message box (which belongs to the window it informs).
     if (isActiveWindow())
         m_wasActive = true;
-    else if (m_wasActive && !m_choosing)
+    else if (m_wasActive && !m_choosing && !qobject_cast<QMessageBox *>(QApplication::activeWindow()))
         close();
 }

@@ -54,7 +54,7 @@ bool IndicatorSetupStore::setArea(qint64 drawingId, int index, int area)
 }
 
 bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int preset, qint64 colour,
-                                const std::optional<QString> &icon)
+                                const std::optional<QString> &icon, qint64 defaultColour)
 {
     if (!m_db.transaction()) {
         m_lastError = m_db.lastError().text();
@@ -75,8 +75,10 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
         } else if (ok) {
             bool insertOk = false;
             QSqlQuery insert = PlanSql::run(
-                m_db, QStringLiteral("INSERT INTO PlanAreaColours (WMFFile_ID, Area) VALUES (?, ?)"),
-                {drawingId, area}, &insertOk);
+                m_db,
+                QStringLiteral(
+                    "INSERT INTO PlanAreaColours (WMFFile_ID, Area, DefaultColour) VALUES (?, ?, ?)"),
+                {drawingId, area, defaultColour}, &insertOk);
             ok = insertOk;
             areaRow = insert.lastInsertId().toLongLong();
             if (!ok)

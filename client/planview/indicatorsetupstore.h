@@ -34,9 +34,10 @@ public:
 
     bool setArea(qint64 drawingId, int index, int area);
     // Stores the preset's colour (black as 1) and, when icon is set, its icon; binds the
-    // indicator to the area. One transaction.
+    // indicator to the area. An area without its colour row on the drawing gets one with
+    // defaultColour. One transaction.
     bool enter(qint64 drawingId, int index, int area, int preset, qint64 colour,
-               const std::optional<QString> &icon);
+               const std::optional<QString> &icon, qint64 defaultColour);
     bool deleteMapping(qint64 drawingId, int area, int preset);
     // false when the area has no colour row on the drawing (nothing stored) or the write failed.
     bool setDefaultColour(qint64 drawingId, int area, qint64 colour);

@@ -12,6 +12,7 @@
 #include "planviewport.h"
 #include "planwindowplace.h"
 #include "viewtreestore.h"
+#include "wmfconverter.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,7 +58,7 @@ PlanViewForm::PlanViewForm(PlanViewServices services, QWidget *parent)
     : QMainWindow(parent), m_services(std::move(services)), m_viewport(new PlanViewport),
       ContainingFrame(new QGroupBox(QStringLiteral("CAD Image"))),
       LoadingLabel(new QLabel(QStringLiteral("Loading..."))), CADImage(new DrawingItem),
-      DimCadShape(new FadeOverlay)
+      DimCadShape(new FadeOverlay), m_converter(new WmfConverter(this))
 {
     setObjectName(QStringLiteral("PlanViewForm"));
     setWindowTitle(Caption);
@@ -115,6 +115,12 @@ PlanViewForm::PlanViewForm(PlanViewServices services, QWidget *parent)
         } else {
             place(item);
         }
+    });
+
+    connect(m_converter, &WmfConverter::finished, this, &PlanViewForm::converted);
+    connect(m_viewport, &PlanViewport::indicatorDragCancelled, this, [this](int index) {
+        if (IndicatorItem *item = m_indicators.value(index))
+            place(item);
     });
 
     FlashnewIconTimer.setInterval(250);
@@ -248,6 +254,7 @@ void PlanViewForm::layoutIndicators()
 
 void PlanViewForm::clearIndicators()
 {
+    m_viewport->forgetPress();
     qDeleteAll(m_indicators);
     m_indicators.clear();
     m_stored.clear();
@@ -329,8 +336,17 @@ bool PlanViewForm::showDrawing(const QString &drawing, bool reload, QString *err
     const QString path = PlanDrawings::absolutePath(drawing);
     if (!reload && drawing == m_drawing && CADImage->hasPicture())
         return true;
-    if (!CADImage->load(path, error))
+    // The new drawing is read aside and then takes the old one's place in one step: the scene
+    // never holds two drawings, nor a drawing half loaded.
+    auto *item = new DrawingItem;
+    if (!item->load(path, error)) {
+        delete item;
         return false;
+    }
+    item->setRect(CADImage->rect());
+    delete CADImage;
+    CADImage = item;
+    m_viewport->scene()->addItem(CADImage);
     clearIndicators();
     m_drawing = drawing;
     IndicatorStore store(ConfigDatabase::db());
@@ -341,40 +357,63 @@ bool PlanViewForm::showDrawing(const QString &drawing, bool reload, QString *err
     return true;
 }
 
+void PlanViewForm::startLoading(const QString &drawing)
+{
+    m_titleBeforeLoading = ContainingFrame->title();
+    ContainingFrame->setTitle(QStringLiteral("Loading: ") + drawing);
+    LoadingLabel->show();
+}
+
+void PlanViewForm::endLoading(bool restoreTitle)
+{
+    LoadingLabel->hide();
+    if (restoreTitle)
+        ContainingFrame->setTitle(m_titleBeforeLoading);
+}
+
+void PlanViewForm::dropPending()
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    m_converter->cancel();
+    endLoading(true);
+}
+
 bool PlanViewForm::openView(qint64 viewId, const QString &label)
 {
-    // A drawing being converted lets the bus and the macros run; a jump that arrives meanwhile
-    // opens its view once this one is done.
-    if (m_opening) {
-        QTimer::singleShot(100, this, [this, viewId, label] { openView(viewId, label); });
-        return false;
-    }
-    m_opening = true;
-    const auto done = qScopeGuard([this] { m_opening = false; });
+    // The newest request wins: a drawing still converting for an earlier one is dropped.
+    dropPending();
     ViewTreeStore views(ConfigDatabase::db());
     const std::optional<ViewTreeStore::View> view = views.view(viewId);
+    if (view && view->framing.isFramed() && (view->drawing != m_drawing || !CADImage->hasPicture())) {
+        const QString path = PlanDrawings::absolutePath(view->drawing);
+        if (!view->drawing.isEmpty() && WmfConverter::isMetafile(path) &&
+            WmfConverter::cachedSvg(path).isEmpty()) {
+            // Converted in the background; the view opens when the drawing is ready.
+            startLoading(view->drawing);
+            m_pending = Pending{false, viewId, label, path};
+            m_converter->start(path);
+            return true;
+        }
+        startLoading(view->drawing);
+        QString why;
+        const bool loaded = !view->drawing.isEmpty() && showDrawing(view->drawing, false, &why);
+        endLoading(!loaded);
+        if (!loaded) {
+            drawingFailed(view->drawing, why);
+            return false;
+        }
+    }
+    applyView(viewId, label);
+    return true;
+}
+
+void PlanViewForm::applyView(qint64 viewId, const QString &label)
+{
+    const std::optional<ViewTreeStore::View> view = ViewTreeStore(ConfigDatabase::db()).view(viewId);
     int size = 0;
     if (view && view->framing.isFramed()) {
-        if (view->drawing != m_drawing || !CADImage->hasPicture()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const QString before = ContainingFrame->title();
-            ContainingFrame->setTitle(QStringLiteral("Loading: ") + view->drawing);
-            LoadingLabel->show();
-            QString why;
-            const bool loaded = !view->drawing.isEmpty() && showDrawing(view->drawing, false, &why);
-            LoadingLabel->hide();
-            QApplication::restoreOverrideCursor();
-            if (!loaded) {
-                ContainingFrame->setTitle(before);
-                const QString text = NotFound.arg(view->drawing);
-                if (m_services.monitor)
-                    m_services.monitor(
-                        QStringLiteral("ERROR ***"),
-                        text + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
-                MessageBox::show(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, this);
-                return false;
-            }
-        }
         CADImage->setRect(PictureGeometry::apply(view->framing, viewportSize()));
         size = view->iconsize >= 0 && view->iconsize <= 4 ? view->iconsize : 0;
     }
@@ -382,7 +421,41 @@ bool PlanViewForm::openView(qint64 viewId, const QString &label)
     GetIndicators();
     IndicatorSizeMenuItem_Click(size);
     ContainingFrame->setTitle(label);
-    return true;
+}
+
+void PlanViewForm::drawingFailed(const QString &drawing, const QString &why)
+{
+    const QString text = NotFound.arg(drawing);
+    if (m_services.monitor)
+        m_services.monitor(QStringLiteral("ERROR ***"),
+                           text +
+                               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+    MessageBox::show(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, this);
+}
+
+void PlanViewForm::converted(const QString &wmfPath, const QString &svg, const QString &error)
+{
+    if (!m_pending || m_pending->source != wmfPath)
+        return;
+    const Pending pending = *m_pending;
+    m_pending.reset();
+    if (pending.picture) {
+        endLoading(true);
+        if (svg.isEmpty())
+            drawingFailed(PlanDrawings::fileName(pending.source), error);
+        else
+            placeDifferentPicture(pending.viewId, pending.source);
+        return;
+    }
+    const std::optional<ViewTreeStore::View> view = ViewTreeStore(ConfigDatabase::db()).view(pending.viewId);
+    QString why = error;
+    const bool loaded = !svg.isEmpty() && view && showDrawing(view->drawing, false, &why);
+    endLoading(!loaded);
+    if (!loaded) {
+        drawingFailed(view ? view->drawing : PlanDrawings::fileName(wmfPath), why);
+        return;
+    }
+    applyView(pending.viewId, pending.label);
 }
 
 void PlanViewForm::reapplyView()
@@ -415,14 +488,24 @@ bool PlanViewForm::loadDifferentPicture(qint64 viewId)
             : QFileDialog::getOpenFileName(this, QStringLiteral("Load Different Picture"), QString(), filter);
     if (source.isEmpty())
         return false;
+    dropPending();
+    if (WmfConverter::isMetafile(source) && WmfConverter::cachedSvg(source).isEmpty()) {
+        // The picture must show before anything is replaced: converted first, in the background.
+        startLoading(PlanDrawings::fileName(source));
+        m_pending = Pending{true, viewId, QString(), source};
+        m_converter->start(source);
+        return true;
+    }
+    return placeDifferentPicture(viewId, source);
+}
+
+bool PlanViewForm::placeDifferentPicture(qint64 viewId, const QString &source)
+{
     const QString name = PlanDrawings::fileName(source);
     // The picture must show before anything is replaced.
     QString why;
     if (!DrawingItem().load(source, &why)) {
-        if (m_services.monitor)
-            m_services.monitor(QStringLiteral("ERROR ***"),
-                               NotFound.arg(name) + QStringLiteral(" (") + why + QLatin1Char(')'));
-        MessageBox::show(QMessageBox::Critical, NotFound.arg(name), QMessageBox::Ok, QMessageBox::Ok, this);
+        drawingFailed(name, why);
         return false;
     }
     if (PlanDrawings::wouldReplaceOther(source) &&
@@ -435,13 +518,11 @@ bool PlanViewForm::loadDifferentPicture(qint64 viewId)
         return false;
     QString relative;
     if (!PlanDrawings::copyIn(source, &relative, &why)) {
-        if (m_services.monitor)
-            m_services.monitor(QStringLiteral("ERROR ***"),
-                               NotFound.arg(name) + QStringLiteral(" (") + why + QLatin1Char(')'));
-        MessageBox::show(QMessageBox::Critical, NotFound.arg(name), QMessageBox::Ok, QMessageBox::Ok, this);
+        drawingFailed(name, why);
         return false;
     }
-    // The same name may be shown now with other contents: load it afresh.
+    // The same name may be shown now with other contents: load it afresh. The copy has the
+    // contents converted above, so a metafile needs no second conversion.
     if (!showDrawing(relative, true, &why)) {
         reportFailure(NotFound.arg(name));
         return false;
@@ -606,7 +687,7 @@ void PlanViewForm::PresetsIcon_Click()
         at = m_viewport->viewport()->mapToGlobal(
             m_viewport->mapFromScene(item->pos() + QPointF(2 * item->boundingRect().width(), 0)));
     if (m_services.showFloatingPresets)
-        m_services.showFloatingPresets(area, row ? row->id : 0, at);
+        m_services.showFloatingPresets(area, row ? row->id : 0, at, this);
 }
 
 void PlanViewForm::LightLevelsIcon_Click()
@@ -674,6 +755,7 @@ void PlanViewForm::DeleteIcon_Click()
             return;
         }
     }
+    m_viewport->forgetPress();
     delete m_indicators.take(index);
     m_stored.remove(index);
     if (m_keyIndex == index)

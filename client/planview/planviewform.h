@@ -20,6 +20,7 @@ class QGraphicsItem;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class WmfConverter;
 
 // "Plan View": one floor drawing of the building with an indicator for every area placed on it,
 // each coloured (or showing an icon) by the preset the bus last reported for its area. The view
@@ -51,9 +52,12 @@ public:
     void IndicatorChange(int area, int preset);
 
     // Opens a stored view: its drawing, framing and indicator size. False (with a message) when
-    // its drawing cannot be shown; the window then stays as it was.
+    // its drawing cannot be shown; the window then stays as it was. A metafile not converted yet
+    // is converted in the background and the view opens when it is ready (or the message then
+    // comes); a later request drops an earlier one still waiting.
     bool openView(qint64 viewId, const QString &label);
-    // "Save this View" and "Load Different Picture" of the view tree, on the given view.
+    // "Save this View" and "Load Different Picture" of the view tree, on the given view (a
+    // metafile chosen is converted in the background first).
     bool saveView(qint64 viewId);
     bool loadDifferentPicture(qint64 viewId);
 
@@ -111,6 +115,13 @@ private:
     void buildMenus();
     // Shows another drawing; the indicators of the previous one go. False with the reason.
     bool showDrawing(const QString &drawing, bool reload, QString *error);
+    void applyView(qint64 viewId, const QString &label);
+    bool placeDifferentPicture(qint64 viewId, const QString &source);
+    void converted(const QString &wmfPath, const QString &svg, const QString &error);
+    void drawingFailed(const QString &drawing, const QString &why);
+    void startLoading(const QString &drawing);
+    void endLoading(bool restoreTitle);
+    void dropPending();
     void clearIndicators();
     void layoutIndicators();
     void place(IndicatorItem *item);
@@ -128,6 +139,17 @@ private:
     QLabel *LoadingLabel;
     DrawingItem *CADImage;
     QGraphicsItem *DimCadShape;
+    WmfConverter *m_converter;
+    // A view or picture waiting for its metafile's conversion.
+    struct Pending
+    {
+        bool picture; // "Load Different Picture" (else a view to open)
+        qint64 viewId;
+        QString label;
+        QString source; // the metafile being converted
+    };
+    std::optional<Pending> m_pending;
+    QString m_titleBeforeLoading;
     QHash<int, IndicatorItem *> m_indicators;
     QSet<int> m_stored;
     QList<int> AreastoCheckListbox;
@@ -146,7 +168,6 @@ private:
     QTimer FlashnewIconTimer;
     int m_flashTicks = 0;
     bool m_treeShown = false;
-    bool m_opening = false;
     bool m_geometryApplied = false;
     QPointer<QWidget> m_tree;
     QPointer<IndicatorSetupForm> m_setup;

@@ -2,6 +2,7 @@
 
 #include "indicatoritem.h"
 
+#include <QApplication>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -30,6 +31,12 @@ IndicatorItem *PlanViewport::indicatorAt(const QPoint &viewportPos) const
     return nullptr;
 }
 
+void PlanViewport::forgetPress()
+{
+    m_pressed = nullptr;
+    m_dragging = false;
+}
+
 void PlanViewport::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
@@ -43,9 +50,9 @@ void PlanViewport::mousePressEvent(QMouseEvent *event)
     if (IndicatorItem *indicator = indicatorAt(pos)) {
         emit indicatorPressed(indicator->index(), event->button(), event->globalPosition().toPoint());
         if (event->button() == Qt::LeftButton && (!m_dragAllowed || m_dragAllowed())) {
-            // The indicator jumps so that its top-left corner is under the pointer, and follows it.
-            m_dragged = indicator;
-            m_dragged->setPos(mapToScene(pos));
+            m_pressed = indicator;
+            m_pressPos = pos;
+            m_dragging = false;
         }
         event->accept();
         return;
@@ -64,8 +71,12 @@ void PlanViewport::mousePressEvent(QMouseEvent *event)
 void PlanViewport::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_dragged) {
-        m_dragged->setPos(mapToScene(pos));
+    if (m_pressed) {
+        if (!m_dragging && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+            m_dragging = true;
+        // Once dragged, the indicator's top-left corner follows the pointer.
+        if (m_dragging)
+            m_pressed->setPos(mapToScene(pos));
     } else if (m_banding) {
         m_band->setGeometry(QRect(m_bandOrigin, pos).normalized());
     }
@@ -75,10 +86,25 @@ void PlanViewport::mouseMoveEvent(QMouseEvent *event)
 void PlanViewport::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_dragged) {
-        IndicatorItem *dropped = m_dragged;
-        m_dragged = nullptr;
-        emit indicatorDropped(dropped->index(), mapToScene(pos));
+    if (m_pressed) {
+        IndicatorItem *dragged = m_pressed;
+        const bool dragging = m_dragging;
+        m_pressed = nullptr;
+        m_dragging = false;
+        if (!dragging) {
+            event->accept();
+            return;
+        }
+        // The dragged indicator lies under the pointer itself; another one there refuses the drop.
+        bool overAnother = false;
+        for (QGraphicsItem *item : items(pos))
+            if (auto *other = dynamic_cast<IndicatorItem *>(item);
+                other && other != dragged && other->isVisible())
+                overAnother = true;
+        if (overAnother)
+            emit indicatorDragCancelled(dragged->index());
+        else
+            emit indicatorDropped(dragged->index(), mapToScene(pos));
     } else if (m_banding) {
         m_banding = false;
         m_band->hide();
@@ -90,6 +116,9 @@ void PlanViewport::mouseReleaseEvent(QMouseEvent *event)
 
 void PlanViewport::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The second press of a double click starts no drag.
+    m_pressed = nullptr;
+    m_dragging = false;
     if (IndicatorItem *indicator = indicatorAt(event->position().toPoint()))
         emit indicatorDoubleClicked(indicator->index());
     event->accept();

@@ -19,6 +19,8 @@ public:
     // Whether a left press on an indicator starts dragging it (not while the plan view is locked).
     void setDragAllowed(std::function<bool()> allowed) { m_dragAllowed = std::move(allowed); }
     IndicatorItem *indicatorAt(const QPoint &viewportPos) const;
+    // The indicators are about to be deleted: a press or drag on one of them ends here.
+    void forgetPress();
 
 signals:
     void resized();
@@ -29,6 +31,8 @@ signals:
     void indicatorDoubleClicked(int index);
     // The dragged indicator's top-left corner at the drop.
     void indicatorDropped(int index, const QPointF &scenePos);
+    // A drag released over another indicator: not a drop on the drawing.
+    void indicatorDragCancelled(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,5 +46,9 @@ private:
     QRubberBand *m_band = nullptr;
     QPoint m_bandOrigin;
     bool m_banding = false;
-    IndicatorItem *m_dragged = nullptr;
+    // The indicator a left press went down on; it follows the pointer only once the pointer
+    // has moved beyond the platform's drag distance, so a click or a double click never moves it.
+    IndicatorItem *m_pressed = nullptr;
+    QPoint m_pressPos;
+    bool m_dragging = false;
 };

@@ -18,8 +18,10 @@ struct PlanViewServices
     std::function<void()> getIndicatorChanges;
     // The configuration's "Lock Plan View": no indicator editing while it is on.
     std::function<bool()> locked;
-    // The preset window of an indicator (an area of 0 is refused there) and the light levels.
-    std::function<void(int area, qint64 planIndicatorId, const QPoint &screenPos)> showFloatingPresets;
+    // The preset window of an indicator (an area of 0 is refused there, in a box over the plan
+    // view given as over) and the light levels.
+    std::function<void(int area, qint64 planIndicatorId, const QPoint &screenPos, QWidget *over)>
+        showFloatingPresets;
     std::function<void(int area)> showLightLevels;
     // A monitor line stamped now.
     std::function<void(const QString &origin, const QString &comment)> monitor;

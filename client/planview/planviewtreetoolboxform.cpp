@@ -229,8 +229,10 @@ void PlanViewTreeToolBoxForm::Delete_Click()
                    "You about to delete this View and any subfolders of this View from your project...\n\n"
                    "Are you sure?");
     // Asked before anything is written: no transaction waits on the operator.
-    if (MessageBox::show(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-                         this) != QMessageBox::Yes)
+    const QString title = root ? QStringLiteral("Planview - delete all Planview Information!")
+                               : QStringLiteral("Planview - delete this View");
+    if (MessageBox::ask(title, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No, this) != QMessageBox::Yes)
         return;
     ViewTreeStore store(ConfigDatabase::db());
     if (store.deleteSubtree(item->data(0, IdRole).toLongLong()) < 0) {

@@ -1,6 +1,18 @@
 #include "viewtreewidget.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+const QString OwnDragFormat = QStringLiteral("application/x-vantorel-view-drag");
+
+QByteArray mark(const ViewTreeWidget *tree)
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
+           QByteArray::number(reinterpret_cast<quintptr>(tree));
+}
+} // namespace
 
 ViewTreeWidget::ViewTreeWidget(QWidget *parent) : QTreeWidget(parent)
 {
@@ -14,9 +26,22 @@ ViewTreeWidget::ViewTreeWidget(QWidget *parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed);
 }
 
+QMimeData *ViewTreeWidget::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    QMimeData *data = QTreeWidget::mimeData(items);
+    if (data)
+        data->setData(OwnDragFormat, mark(this));
+    return data;
+}
+
+bool ViewTreeWidget::isOwnDrag(const QMimeData *data) const
+{
+    return data && data->data(OwnDragFormat) == mark(this);
+}
+
 void ViewTreeWidget::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() != this) {
+    if (!isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -25,7 +50,7 @@ void ViewTreeWidget::dragEnterEvent(QDragEnterEvent *event)
 
 void ViewTreeWidget::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() != this || !itemAt(event->position().toPoint())) {
+    if (!isOwnDrag(event->mimeData()) || !itemAt(event->position().toPoint())) {
         event->ignore();
         return;
     }
@@ -39,6 +64,6 @@ void ViewTreeWidget::dropEvent(QDropEvent *event)
     event->accept();
     QTreeWidgetItem *target = itemAt(event->position().toPoint());
     QTreeWidgetItem *dragged = currentItem();
-    if (event->source() == this && target && dragged)
+    if (isOwnDrag(event->mimeData()) && target && dragged)
         emit viewDropped(dragged, target);
 }

@@ -1,17 +1,13 @@
 #include "wmfconverter.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
-
-namespace WmfConverter {
 
 namespace {
 QString &program()
@@ -21,19 +17,16 @@ QString &program()
 }
 // A metafile this big is not a drawing.
 constexpr qint64 MaxMetafile = 64LL * 1024 * 1024;
-} // namespace
+constexpr int TimeoutMs = 30000;
 
-void setProgram(const QString &p)
+QString cacheDir()
 {
-    program() = p;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Vantorel/wmf");
 }
 
-bool isMetafile(const QString &path)
-{
-    return path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive);
-}
-
-QString svgFor(const QString &wmfPath, QString *error)
+// The cache file for a metafile; empty with the reason when the file cannot be read.
+QString cacheFileFor(const QString &wmfPath, QString *error)
 {
     const QFileInfo info(wmfPath);
     if (!info.isFile()) {
@@ -44,65 +37,156 @@ QString svgFor(const QString &wmfPath, QString *error)
         *error = QStringLiteral("the file is larger than 64 MB");
         return {};
     }
-    const QByteArray key = QCryptographicHash::hash(
-        (QStringLiteral("v1|") + info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) +
-         QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()))
-            .toUtf8(),
-        QCryptographicHash::Sha1);
-    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                             QStringLiteral("/Vantorel/wmf");
-    QDir().mkpath(cacheDir);
-    const QString svg =
-        cacheDir + QLatin1Char('/') + QString::fromLatin1(key.toHex()) + QStringLiteral(".svg");
-    if (QFileInfo(svg).size() > 0)
-        return svg;
-
-    const QString part = svg + QStringLiteral(".part");
-    QProcess converter;
-    converter.setProcessChannelMode(QProcess::MergedChannels);
-    // An argument list, never a shell: drawing names hold blanks and quotes.
-    converter.start(program(), {QStringLiteral("-o"), part, info.absoluteFilePath()});
-    if (!converter.waitForStarted(5000)) {
-        *error = QStringLiteral("%1 could not be started (package libwmf-bin)").arg(program());
+    QFile file(wmfPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
         return {};
     }
-    // The bus and the macros go on while a large drawing converts; the operator waits.
-    QEventLoop loop;
-    QObject::connect(&converter, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    if (converter.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (converter.state() != QProcess::NotRunning) {
-        converter.kill();
-        converter.waitForFinished(1000);
-        QFile::remove(part);
-        *error = QStringLiteral("%1 did not finish within 30 s").arg(program());
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayLiteral("v2|"));
+    if (!hash.addData(&file)) {
+        *error = file.errorString();
         return {};
     }
-    const QString output = QString::fromLocal8Bit(converter.readAll()).trimmed();
-    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0 ||
-        QFileInfo(part).size() == 0) {
-        QFile::remove(part);
-        *error = QStringLiteral("%1 could not convert it%2")
-                     .arg(program(), output.isEmpty() ? QString() : QStringLiteral(": ") + output.left(200));
-        return {};
-    }
-    // wmf2svg leaves the fill of a polyline unset, which SVG reads as black: a metafile's
-    // polyline is a line, never a filled shape.
-    QFile converted(part);
-    if (converted.open(QIODevice::ReadOnly)) {
-        QByteArray text = converted.readAll();
-        converted.close();
-        static const QRegularExpression polyline(QStringLiteral("(<polyline[^>]*style=\")(?![^\"]*fill:)"));
-        QString svgText = QString::fromUtf8(text);
-        svgText.replace(polyline, QStringLiteral("\\1fill:none; "));
-        if (converted.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            converted.write(svgText.toUtf8());
-        converted.close();
-    }
-    QFile::remove(svg);
-    QFile::rename(part, svg);
-    return svg;
+    return cacheDir() + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) +
+           QStringLiteral(".svg");
 }
 
-} // namespace WmfConverter
+// wmf2svg leaves the fill of a polyline unset, which SVG reads as black: a metafile's polyline
+// is a line, never a filled shape.
+void unfillPolylines(const QString &svgPath)
+{
+    QFile converted(svgPath);
+    if (!converted.open(QIODevice::ReadOnly))
+        return;
+    QString svgText = QString::fromUtf8(converted.readAll());
+    converted.close();
+    static const QRegularExpression polyline(QStringLiteral("(<polyline[^>]*style=\")(?![^\"]*fill:)"));
+    svgText.replace(polyline, QStringLiteral("\\1fill:none; "));
+    if (converted.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        converted.write(svgText.toUtf8());
+}
+} // namespace
+
+WmfConverter::WmfConverter(QObject *parent) : QObject(parent), m_timeout(new QTimer(this))
+{
+    m_timeout->setSingleShot(true);
+    m_timeout->setInterval(TimeoutMs);
+    connect(m_timeout, &QTimer::timeout, this, [this] {
+        if (!m_process)
+            return;
+        cancel();
+        done({}, QStringLiteral("%1 did not finish within 30 s").arg(program()));
+    });
+}
+
+WmfConverter::~WmfConverter()
+{
+    cancel();
+}
+
+void WmfConverter::setProgram(const QString &p)
+{
+    program() = p;
+}
+
+bool WmfConverter::isMetafile(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive);
+}
+
+QString WmfConverter::cachedSvg(const QString &wmfPath)
+{
+    QString error;
+    const QString svg = cacheFileFor(wmfPath, &error);
+    return !svg.isEmpty() && QFileInfo(svg).size() > 0 ? svg : QString();
+}
+
+bool WmfConverter::isRunning() const
+{
+    return m_process != nullptr;
+}
+
+void WmfConverter::cancel()
+{
+    ++m_serial;
+    m_timeout->stop();
+    if (QProcess *process = m_process) {
+        m_process = nullptr;
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(1000);
+        process->deleteLater();
+        QFile::remove(m_svg + QStringLiteral(".part"));
+    }
+}
+
+void WmfConverter::done(const QString &svg, const QString &error)
+{
+    // Queued, so that a caller never sees finished inside its own start.
+    const quint64 serial = m_serial;
+    const QString wmf = m_wmf;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, wmf, svg, error] {
+            if (serial == m_serial)
+                emit finished(wmf, svg, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void WmfConverter::start(const QString &wmfPath)
+{
+    cancel();
+    m_wmf = wmfPath;
+    QString error;
+    m_svg = cacheFileFor(wmfPath, &error);
+    if (m_svg.isEmpty()) {
+        done({}, error);
+        return;
+    }
+    if (QFileInfo(m_svg).size() > 0) {
+        done(m_svg, {});
+        return;
+    }
+    QDir().mkpath(cacheDir());
+    const QString part = m_svg + QStringLiteral(".part");
+    auto *process = new QProcess(this);
+    m_process = process;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart || process != m_process)
+            return;
+        m_timeout->stop();
+        m_process = nullptr;
+        process->deleteLater();
+        done({}, QStringLiteral("%1 could not be started (package libwmf-bin)").arg(program()));
+    });
+    connect(process, &QProcess::finished, this,
+            [this, process, part](int exitCode, QProcess::ExitStatus status) {
+                if (process != m_process)
+                    return;
+                m_timeout->stop();
+                m_process = nullptr;
+                process->deleteLater();
+                const QString output = QString::fromLocal8Bit(process->readAll()).trimmed();
+                if (status != QProcess::NormalExit || exitCode != 0 || QFileInfo(part).size() == 0) {
+                    QFile::remove(part);
+                    done({}, QStringLiteral("%1 could not convert it%2")
+                                 .arg(program(), output.isEmpty() ? QString()
+                                                                  : QStringLiteral(": ") + output.left(200)));
+                    return;
+                }
+                unfillPolylines(part);
+                QFile::remove(m_svg);
+                if (!QFile::rename(part, m_svg)) {
+                    QFile::remove(part);
+                    done({}, QStringLiteral("the converted drawing could not be kept in %1").arg(cacheDir()));
+                    return;
+                }
+                done(m_svg, {});
+            });
+    m_timeout->start();
+    // An argument list, never a shell: drawing names hold blanks and quotes.
+    process->start(program(), {QStringLiteral("-o"), part, QFileInfo(wmfPath).absoluteFilePath()});
+}

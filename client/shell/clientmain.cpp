@@ -38,7 +38,8 @@ int ClientMain::Main()
     BusyWait::letEventsRun();
 
     if (!m_instance.tryAcquire()) {
-        MessageBox::critical(m_instance.refusal());
+        // The refusal also goes to standard error; the box does not wait for a click for ever.
+        MessageBox::critical(m_instance.refusal(), nullptr, RefusalShownMs);
         return 1;
     }
 
@@ -58,6 +59,7 @@ int ClientMain::Main()
     // The two trigger collections are created by the event-trigger part when it comes.
 
     m_window = std::make_unique<Vantorel>(std::move(splash), kept.replacements + kept.notices);
+    m_window->setNewSiteNotice(kept.created);
     QObject::connect(m_window.get(), &Vantorel::ended, qApp, [] { QCoreApplication::exit(0); });
     if (m_watcher) {
         QObject::connect(m_watcher, &TerminationSignals::received, m_window.get(),

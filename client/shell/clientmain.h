@@ -17,6 +17,9 @@ public:
 
     int Main();
 
+    // How long the "already running" refusal stays up before the second start ends by itself.
+    static constexpr int RefusalShownMs = 10000;
+
     Vantorel *mainWindow() const { return m_window.get(); }
 
 private:

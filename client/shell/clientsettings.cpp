@@ -1,5 +1,7 @@
 #include "clientsettings.h"
 
+#include "settingsvalue.h"
+
 #include "numbertext.h"
 
 #include <QDateTime>
@@ -64,12 +66,13 @@ QString systemZoneHours()
     return QString::number(hours, 'g', 6);
 }
 
-bool userSwitch(const QSettings &store, const QString &key, bool absent)
+bool userSwitch(const QSettings &store, const QString &key, bool absent, QStringList *warnings)
 {
-    const QVariant v = store.value(key);
-    if (!v.isValid())
-        return absent;
-    return NumberText::leadingInt(v.toString()) == 1;
+    QString warning;
+    const bool on = SettingsValue::flag(store, key, absent, &warning);
+    if (!warning.isEmpty())
+        warnings->append(warning);
+    return on;
 }
 
 } // namespace
@@ -136,9 +139,10 @@ void ClientSettings::loadUserSwitches()
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
-    enableSms = userSwitch(store, QStringLiteral("EnableSMS"), false);
-    useWatchDog = userSwitch(store, QStringLiteral("useWatchDog"), false);
-    lockPlanview = userSwitch(store, QStringLiteral("LockPlanview"), true);
+    userSwitchWarnings.clear();
+    enableSms = userSwitch(store, QStringLiteral("EnableSMS"), false, &userSwitchWarnings);
+    useWatchDog = userSwitch(store, QStringLiteral("useWatchDog"), false, &userSwitchWarnings);
+    lockPlanview = userSwitch(store, QStringLiteral("LockPlanview"), true, &userSwitchWarnings);
 }
 
 bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
@@ -150,7 +154,7 @@ bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
         serialPortNames << name.trimmed();
     const int writes = NumberText::leadingInt(store.value(QStringLiteral("MaxEchoWrites")).toString());
     maxEchoWrites = writes >= 1 ? writes : 10;
-    localBindIP = store.value(QStringLiteral("VTTCPIPLocalIP")).toString();
+    localBindIP = SettingsValue::text(store, QStringLiteral("VTTCPIPLocalIP"));
 
     QSqlQuery comms(db);
     if (!comms.exec(QStringLiteral("SELECT * FROM Comms"))) {

@@ -108,8 +108,10 @@ public:
     // Returns false (and says why) when a table cannot be read.
     bool load(const QSqlDatabase &db, QString *error);
     // Reads EnableSMS, useWatchDog and LockPlanview (organisation and application "Vantorel",
-    // section "Client").
+    // section "Client"). A value that is not a switch keeps the default and leaves a warning in
+    // userSwitchWarnings.
     void loadUserSwitches();
+    QStringList userSwitchWarnings;
     // Reads the row of Comms and the three per-user comms values. Without a row the comms keep
     // their values. Returns false (and says why) when the table cannot be read.
     bool loadComms(const QSqlDatabase &db, QString *error);

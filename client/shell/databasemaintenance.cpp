@@ -85,7 +85,7 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
         QStringLiteral("Compact_Vantorel.db"),
         QStringLiteral("Backup_Vantorel"),
         QStringLiteral("Newvantorel.db"),
-        QStringLiteral("The configuration database Vantorel.db"),
+        QStringLiteral("The configuration database master/vantorel.db"),
         QStringLiteral("Vantorel.db exists "),
         QStringLiteral("Vantorel.db was compacted successfully to Compact_Vantorel.db "),
         QStringLiteral("Deleted Vantorel.db "),
@@ -116,7 +116,7 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
         QStringLiteral("Compact_MonitorLog.db"),
         QStringLiteral("Backup_MonitorLog"),
         QStringLiteral("NewMonitorLog.db"),
-        QStringLiteral("The monitor-log database MonitorLog.db"),
+        QStringLiteral("The monitor-log database master/monitorlog.db"),
         QStringLiteral("MonitorLog.db exists "),
         QStringLiteral("MonitorLog.db was compacted successfully to Compact_MonitorLog.db "),
         QStringLiteral("Deleted MonitorLog.db "),
@@ -142,6 +142,8 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
     };
 
     Result result;
+    // A site with neither database nor any backup of them is new: it is not missing anything.
+    const bool newSite = !anyFileOf(configuration) && !anyFileOf(monitorLog);
     prepare();
     if (!maintain(configuration, &result))
         return result;
@@ -150,6 +152,12 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
     letEventsRun();
     maintain(monitorLog, &result);
     letEventsRun();
+    if (newSite && !result.fatal) {
+        result.replacements.clear();
+        result.created = QStringLiteral("A new site was created in %1: master/vantorel.db and "
+                                        "master/monitorlog.db are new, blank databases.")
+                             .arg(SiteFolder::root());
+    }
     return result;
 }
 
@@ -313,6 +321,17 @@ int DatabaseMaintenance::copyTemplate(const Pass &pass)
     if (!folder.isValid() || !m_templateMaker(pass.database, made) || !QFileInfo::exists(made))
         return DatabaseFile::FileNotFound;
     return DatabaseFile::replaceWithCopy(made, SiteFolder::path(QStringLiteral("master/") + pass.liveName));
+}
+
+bool DatabaseMaintenance::anyFileOf(const Pass &pass) const
+{
+    if (QFileInfo::exists(SiteFolder::path(QStringLiteral("master/") + pass.liveName)))
+        return true;
+    for (int daysBack = 0; daysBack < 7; ++daysBack) {
+        if (QFileInfo::exists(backupPath(pass, daysBack)))
+            return true;
+    }
+    return false;
 }
 
 QString DatabaseMaintenance::backupPath(const Pass &pass, int daysBack) const

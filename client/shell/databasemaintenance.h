@@ -28,6 +28,8 @@ public:
                                   // for a "Warning **" monitor line once the monitor exists
         QStringList notices;      // one text per live file left alone because another program
                                   // holds it (not compacted, not backed up), for a "Warning **" line
+        QString created;          // on a new site (no database, no backup): the one line that says
+                                  // it was created, in place of a warning per database
     };
 
     explicit DatabaseMaintenance(DebugSink debug);
@@ -55,6 +57,8 @@ private:
     int findBackup(const Pass &pass, int *failure) const;
     int copyTemplate(const Pass &pass);
     QString backupPath(const Pass &pass, int daysBack) const;
+    // The live file or any backup of it exists.
+    bool anyFileOf(const Pass &pass) const;
     void line(const QString &text);
     static void letEventsRun();
 

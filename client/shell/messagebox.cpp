@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 QString lastText;
@@ -42,6 +43,14 @@ QMessageBox::StandardButton MessageBox::ask(const QString &title, QMessageBox::I
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton, QWidget *parent)
 {
+    return waitForAnswer(title, icon, text, buttons, defaultButton, parent, 0);
+}
+
+QMessageBox::StandardButton MessageBox::waitForAnswer(const QString &title, QMessageBox::Icon icon,
+                                                      const QString &text, QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton, QWidget *parent,
+                                                      int closeAfterMs)
+{
     lastText = text;
     if (icon == QMessageBox::Critical)
         qWarning("%s", qPrintable(text)); // also in the journal when the client ends after the box
@@ -55,6 +64,8 @@ QMessageBox::StandardButton MessageBox::ask(const QString &title, QMessageBox::I
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     box->setWindowModality(Qt::ApplicationModal);
+    if (closeAfterMs > 0)
+        QTimer::singleShot(closeAfterMs, box, [box] { box->done(QMessageBox::NoButton); });
     ++waitingBoxes;
     box->exec();
     --waitingBoxes;
@@ -101,9 +112,9 @@ void MessageBox::notifyReplacing(const QString &key, QMessageBox::Icon icon, con
         shownUnder.insert(key, box);
 }
 
-void MessageBox::critical(const QString &text, QWidget *parent)
+void MessageBox::critical(const QString &text, QWidget *parent, int closeAfterMs)
 {
-    show(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, parent);
+    waitForAnswer(QString(), QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, parent, closeAfterMs);
 }
 
 void MessageBox::information(const QString &text, QWidget *parent)

@@ -45,8 +45,9 @@ public:
     static void notifyReplacing(const QString &key, QMessageBox::Icon icon, const QString &text,
                                 QWidget *parent = nullptr);
     // Fatal start-up failures: the program ends after the box (which waits, unless the client
-    // is ending).
-    static void critical(const QString &text, QWidget *parent = nullptr);
+    // is ending). With closeAfterMs, the box also closes by itself after that long, so that a PC
+    // nobody watches is not left with the box up.
+    static void critical(const QString &text, QWidget *parent = nullptr, int closeAfterMs = 0);
     // Refusals, notices and failed checks: informs without waiting.
     static void information(const QString &text, QWidget *parent = nullptr);
 
@@ -65,4 +66,10 @@ public:
 
     // Tests: answer boxes without showing them; an empty answerer shows real boxes again.
     static void setAnswerer(Answerer answerer);
+
+private:
+    static QMessageBox::StandardButton waitForAnswer(const QString &title, QMessageBox::Icon icon,
+                                                     const QString &text, QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton, QWidget *parent,
+                                                     int closeAfterMs);
 };

@@ -90,6 +90,11 @@ void MonitorHistory::LoadMonitorHistory(MonitorListViewForm &monitor, int rows, 
                              .arg(MonitorLogDatabase::path(), error.trimmed()));
     }
 
+    // The boundary marks where earlier sessions end: without history there is none to mark.
+    if (lines.empty()) {
+        monitor.setLoggingEnabled(logging);
+        return;
+    }
     const QColor yellow(255, 255, 0);
     const QString none;
     monitor.MonitorAdditem(none, none, none, none, none, none, none, none, none);

@@ -13,10 +13,11 @@
 #include "drawnpictures.h"
 #include "gatewayswiring.h"
 #include "heartbeat.h"
-#include "windowclosedhook.h"
+#include "helpcontentsform.h"
+#include "macroeditor.h"
+#include "macroform.h"
 #include "macroruntime.h"
 #include "mainbuttonpanel.h"
-#include "helpcontentsform.h"
 #include "mainmenus.h"
 #include "messagebox.h"
 #include "monitorhistory.h"
@@ -24,19 +25,18 @@
 #include "pcwatchdog.h"
 #include "planviewwindows.h"
 #include "programversion.h"
-#include "macroeditor.h"
-#include "macroform.h"
 #include "schedulegroupsform.h"
 #include "schedulerunner.h"
 #include "schedulingwindows.h"
 #include "serverlink.h"
-#include "smsgateway.h"
-#include "smsmodemports.h"
 #include "serverstatuswidget.h"
 #include "sitefolder.h"
+#include "smsgateway.h"
+#include "smsmodemports.h"
 #include "threadsform.h"
 #include "titleform.h"
 #include "traypanel.h"
+#include "windowclosedhook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,9 +96,8 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
     buildMenus();
     resize(720, 480);
 
-    connect(m_heartBeat, &HeartBeat::lives, this, [this] {
-        m_monitor->addEvent(QStringLiteral("HeartBeat"), QStringLiteral("Vantorel Lives"));
-    });
+    connect(m_heartBeat, &HeartBeat::lives, this,
+            [this] { m_monitor->addEvent(QStringLiteral("HeartBeat"), QStringLiteral("Vantorel Lives")); });
     m_heartBeat->start();
     wireBusLink();
     wireServerLink();
@@ -122,15 +121,18 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
         {&ConfigDatabase::db, [this](int area) { return m_busLink->state().AreaPreset(area); },
          [this](int area, int preset) { m_directControl.GoAreaPreset(area, preset); },
          [this](const QString &name) { RunMacro(name); }},
-        [this] { return SmsModemPorts::candidates(m_settings.serialPortNames, m_busLink->serial().devicePath()); },
+        [this] {
+            return SmsModemPorts::candidates(m_settings.serialPortNames, m_busLink->serial().devicePath());
+        },
         this);
     connect(m_sms, &SmsGateway::monitorLine, m_monitor.get(), &MonitorListViewForm::addEvent);
 
-    m_macroEditor = new MacroEditor(
-        {this, m_menus, m_macros.get(), m_monitor.get(), [this]() -> const ClientSettings & { return m_settings; },
-         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); }, &m_busLink->decoder(),
-         [this](const QByteArray &packet) { sendRS232(packet); }},
-        this);
+    m_macroEditor =
+        new MacroEditor({this, m_menus, m_macros.get(), m_monitor.get(),
+                         [this]() -> const ClientSettings & { return m_settings; },
+                         [this] { showMacrosRunning(); }, [this] { m_scheduleRunner->LoadTodaysSchedule(); },
+                         &m_busLink->decoder(), [this](const QByteArray &packet) { sendRS232(packet); }},
+                        this);
     // The direct-control window and the button dialog list the macros the editor changes.
     connect(m_macroEditor, &MacroEditor::macroListChanged, m_controlWindows, &ControlWindows::UpdateControls);
     // The schedule editor's "<create a new macro>" opens the macro editor on a new macro and
@@ -232,8 +234,8 @@ void Vantorel::showHelp()
 MonitorSink Vantorel::monitorSink()
 {
     return [this](const MonitorLine &l) {
-        m_monitor->MonitorAdditem(l.origin, l.hexstring, l.macro, l.timeDateStamp, l.comments, l.area, l.preset,
-                                  l.channel, l.channelLevel);
+        m_monitor->MonitorAdditem(l.origin, l.hexstring, l.macro, l.timeDateStamp, l.comments, l.area,
+                                  l.preset, l.channel, l.channelLevel);
     };
 }
 
@@ -266,12 +268,11 @@ void Vantorel::wireServerLink()
     m_serverLink->setCriticalBox(
         [this](const QString &text) { MessageBox::notify(QMessageBox::Critical, text, this); });
     connect(m_serverLink, &ServerLink::monitorEvent, m_monitor.get(), &MonitorListViewForm::addEvent);
-    connect(m_serverLink, &ServerLink::areaStatusHeard, this,
-            [this](int area, int preset) {
-                m_busLink->state().setAreaPreset(area, preset);
-                // A learned area status updates the multi-state buttons as a heard recall does.
-                m_macros->onButtonStateCheck(area, preset, QString());
-            });
+    connect(m_serverLink, &ServerLink::areaStatusHeard, this, [this](int area, int preset) {
+        m_busLink->state().setAreaPreset(area, preset);
+        // A learned area status updates the multi-state buttons as a heard recall does.
+        m_macros->onButtonStateCheck(area, preset, QString());
+    });
 }
 
 void Vantorel::wireControlWindows()
@@ -292,7 +293,8 @@ void Vantorel::wireControlWindows()
     services.GetButtonLabels = [this] { m_macros->GetButtonLabels(); };
     services.GetButtonChanges = [this] { m_macros->GetButtonChanges(); };
     m_controlWindows = new ControlWindows(services, m_menus, this);
-    connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows, &ControlWindows::RightMouseonButton);
+    connect(m_buttonPanel, &MainButtonPanel::rightClicked, m_controlWindows,
+            &ControlWindows::RightMouseonButton);
 }
 
 void Vantorel::wirePlanView()
@@ -303,8 +305,8 @@ void Vantorel::wirePlanView()
     s.isIndicatorArea = [this](int area) { return m_macros->indicatorAreas().contains(area); };
     s.getIndicatorChanges = [this] { m_macros->GetIndicatorChanges(); };
     s.locked = [this] { return m_settings.lockPlanview; };
-    s.showFloatingPresets = [this](int area, qint64 id, const QPoint &at) {
-        m_controlWindows->showFloatingPresets(area, id, at);
+    s.showFloatingPresets = [this](int area, qint64 id, const QPoint &at, QWidget *over) {
+        m_controlWindows->showFloatingPresets(area, id, at, over);
     };
     s.showLightLevels = [this](int area) { m_controlWindows->showLightLevels(area); };
     s.monitor = [this](const QString &origin, const QString &comment) {
@@ -424,7 +426,8 @@ void Vantorel::wireMacroRuntime()
     ReceiveDecoder &decoder = m_busLink->decoder();
     connect(&decoder, &ReceiveDecoder::presetHeard, &macros, &MacroRuntime::onPresetHeard);
     connect(&decoder, &ReceiveDecoder::buttonStateCheck, &macros, &MacroRuntime::onButtonStateCheck);
-    connect(&decoder, &ReceiveDecoder::areaPresetTriggerCheck, &macros, &MacroRuntime::onAreaPresetTriggerCheck);
+    connect(&decoder, &ReceiveDecoder::areaPresetTriggerCheck, &macros,
+            &MacroRuntime::onAreaPresetTriggerCheck);
     connect(&decoder, &ReceiveDecoder::customCodeCheck, &macros, &MacroRuntime::onCustomCodeCheck);
 }
 
@@ -495,61 +498,95 @@ QList<Step> Vantorel::startupSteps()
     // Steps without an action belong to parts of the client that are not built yet; each keeps
     // its place, splash text and wait so that its part can fill it in here.
     return {
-        {1, QStringLiteral("Build the toolbar"), {}, 0,
+        {1,
+         QStringLiteral("Build the toolbar"),
+         {},
+         0,
          [this] {
              m_menus->buildToolbar();
              return true;
          }},
         {2, QStringLiteral("Load the right-click catchers of the main buttons"), {}, 0, {}},
-        {3, QStringLiteral("Set DbPath"), {}, 0,
+        {3,
+         QStringLiteral("Set DbPath"),
+         {},
+         0,
          [this] {
              DbPath = ConfigDatabase::path();
              return true;
          }},
-        {4, QStringLiteral("Open the configuration database"), {}, 0, [this] { return openConfigDatabase(); }},
+        {4,
+         QStringLiteral("Open the configuration database"),
+         {},
+         0,
+         [this] { return openConfigDatabase(); }},
         // ConfigDatabase::openAndUpgrade (step 4) has brought the schema up to date; here the
         // operator hears what it could not do (another program holding the file, for one).
-        {5, QStringLiteral("Bring the database up to date"), {}, 0,
+        {5,
+         QStringLiteral("Bring the database up to date"),
+         {},
+         0,
          [this] {
              m_upgradeNotices = ConfigDatabase::upgradeNotices();
              for (const QString &notice : std::as_const(m_upgradeNotices))
                  MessageBox::notify(QMessageBox::Critical, notice, this);
              return true;
          }},
-        {6, QStringLiteral("Read the area-rights file"), {}, 0,
+        {6,
+         QStringLiteral("Read the area-rights file"),
+         {},
+         0,
          [this] {
              m_areaRights.load();
              return true;
          }},
-        {7, QStringLiteral("Repaint the splash window"), {}, 0,
+        {7,
+         QStringLiteral("Repaint the splash window"),
+         {},
+         0,
          [this] {
              if (m_splash)
                  m_splash->repaint();
              return letEventsRun();
          }},
-        {8, QStringLiteral("Show the version"), {}, 0,
+        {8,
+         QStringLiteral("Show the version"),
+         {},
+         0,
          [this] {
              versionlabel->setText(ProgramVersion::text());
              return true;
          }},
-        {9, QStringLiteral("Set every channel level to no level heard"), {}, 0,
+        {9,
+         QStringLiteral("Set every channel level to no level heard"),
+         {},
+         0,
          [this] {
              m_busLink->state().resetChannelLevels();
              return letEventsRun();
          }},
-        {10, QStringLiteral("Load the mini-panel menu items"), {}, 0,
+        {10,
+         QStringLiteral("Load the mini-panel menu items"),
+         {},
+         0,
          [this] {
              m_menus->tray()->loadMinibuttons();
              return true;
          }},
-        {11, QStringLiteral("Load the settings"), {}, 0,
+        {11,
+         QStringLiteral("Load the settings"),
+         {},
+         0,
          [this] {
              loadSettings();
              setSplashText(QStringLiteral("Loading...MonitorLog (") + m_settings.loadFromMonitorLog +
                            QStringLiteral(" max rec)"));
              return true;
          }},
-        {12, QStringLiteral("LoadMonitorHistory"), {}, 0,
+        {12,
+         QStringLiteral("LoadMonitorHistory"),
+         {},
+         0,
          [this] {
              MonitorHistory::Progress progress;
              if (m_splash) {
@@ -560,9 +597,14 @@ QList<Step> Vantorel::startupSteps()
              MonitorHistory::LoadMonitorHistory(*m_monitor, m_settings.monitorRowsReloaded(), progress);
              return true;
          }},
-        {13, QStringLiteral("Log the start"), {}, 0,
+        {13,
+         QStringLiteral("Log the start"),
+         {},
+         0,
          [this] {
              m_monitor->addEvent(QStringLiteral("Start"), QStringLiteral("Vantorel has started"));
+             if (!m_newSiteNotice.isEmpty())
+                 m_monitor->addEvent(QStringLiteral("System"), m_newSiteNotice);
              for (const QString &warning : m_maintenanceWarnings + m_upgradeNotices)
                  m_monitor->addEvent(QStringLiteral("Warning **"), warning);
              return true;
@@ -628,56 +670,86 @@ QList<Step> Vantorel::startupSteps()
              m_macros->GetCustomCodeEvents();
              return true;
          }},
-        {24, QStringLiteral("Create the drawings folder"), {}, 0,
+        {24,
+         QStringLiteral("Create the drawings folder"),
+         {},
+         0,
          [this] {
              ensureSiteFolder(QStringLiteral("Planview Drawings"),
                               QStringLiteral("Create \\Planview Drawings Folder"));
              return true;
          }},
-        {25, QStringLiteral("Unload the splash window"), {}, 0,
+        {25,
+         QStringLiteral("Unload the splash window"),
+         {},
+         0,
          [this] {
              m_splash.reset();
              return true;
          }},
-        {26, QStringLiteral("Hook the calendar reminders"), {}, 0,
+        {26,
+         QStringLiteral("Hook the calendar reminders"),
+         {},
+         0,
          [this] {
              m_gateways->start();
              return true;
          }},
-        {27, QStringLiteral("Show the SMS window when enabled"), {}, 0,
+        {27,
+         QStringLiteral("Show the SMS window when enabled"),
+         {},
+         0,
          [this] {
              if (m_settings.enableSms)
                  m_sms->start();
              return true;
          }},
-        {28, QStringLiteral("Record the version that ran"), {}, 0,
+        {28,
+         QStringLiteral("Record the version that ran"),
+         {},
+         0,
          [this] {
              appendVersionHistory();
              return true;
          }},
-        {29, QStringLiteral("Create the import folder"), {}, 0,
+        {29,
+         QStringLiteral("Create the import folder"),
+         {},
+         0,
          [this] {
              ensureSiteFolder(QStringLiteral("Arcache"), {});
              return true;
          }},
-        {30, QStringLiteral("Count the client as started"), {}, 0,
+        {30,
+         QStringLiteral("Count the client as started"),
+         {},
+         0,
          [this] {
              StartedAt = Clock::now();
              return true;
          }},
-        {31, QStringLiteral("Create the watchdog object when switched on"), {}, 0,
+        {31,
+         QStringLiteral("Create the watchdog object when switched on"),
+         {},
+         0,
          [this] {
              m_pcWatchDog->start(m_settings.useWatchDog);
              return true;
          }},
-        {32, QStringLiteral("Show the project name in the caption"), {}, 0,
+        {32,
+         QStringLiteral("Show the project name in the caption"),
+         {},
+         0,
          [this] {
-             setWindowTitle(m_settings.projectName.isEmpty() ? Caption
-                                                             : Caption + QStringLiteral(" - ") +
-                                                                   m_settings.projectName);
+             setWindowTitle(m_settings.projectName.isEmpty()
+                                ? Caption
+                                : Caption + QStringLiteral(" - ") + m_settings.projectName);
              return true;
          }},
-        {33, QStringLiteral("Start the line watchdog"), {}, 0,
+        {33,
+         QStringLiteral("Start the line watchdog"),
+         {},
+         0,
          [this] {
              m_serverLink->lineWatchdog().start();
              return true;
@@ -704,6 +776,8 @@ void Vantorel::loadSettings()
     QString error;
     const bool loaded = m_settings.load(ConfigDatabase::db(), &error);
     m_settings.loadUserSwitches();
+    for (const QString &warning : std::as_const(m_settings.userSwitchWarnings))
+        m_monitor->addEvent(QStringLiteral("Warning **"), warning);
     m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn());
     if (!loaded) {
         m_monitor->addEvent(QStringLiteral("ERROR ***"),
@@ -810,52 +884,79 @@ QList<Step> Vantorel::shutdownSteps()
 {
     // Steps without an action belong to parts of the client that are not built yet.
     return {
-        {1, QStringLiteral("Show the hourglass"), {}, 0,
+        {1,
+         QStringLiteral("Show the hourglass"),
+         {},
+         0,
          [] {
              QApplication::setOverrideCursor(Qt::WaitCursor);
              return letEventsRun();
          }},
-        {2, QStringLiteral("Caption"), {}, 0,
+        {2,
+         QStringLiteral("Caption"),
+         {},
+         0,
          [this] {
              setWindowTitle(QStringLiteral("--- please wait, closing ---"));
              return true;
          }},
-        {3, QStringLiteral("Release the watchdog object"), {}, 0,
+        {3,
+         QStringLiteral("Release the watchdog object"),
+         {},
+         0,
          [this] {
              m_pcWatchDog->release();
              return true;
          }},
-        {4, QStringLiteral("Log the shutdown"), {}, 0,
+        {4,
+         QStringLiteral("Log the shutdown"),
+         {},
+         0,
          [this] {
              m_monitor->addEvent(QStringLiteral("Shutdown"),
                                  ShutdownSequence::upTimeComment(StartedAt, Clock::now()));
              return true;
          }},
-        {5, QStringLiteral("Cancel all macros"), {}, 0,
+        {5,
+         QStringLiteral("Cancel all macros"),
+         {},
+         0,
          [this] {
              CancelAllMacros();
              return true;
          }},
         // The decoder knows this client's own notice by its tag when the echo comes back.
-        {6, QStringLiteral("Announce the shutdown"), {}, 0,
+        {6,
+         QStringLiteral("Announce the shutdown"),
+         {},
+         0,
          [this] {
              SessionTag = ShutdownSequence::shutdownNotice(Clock::now().time());
              sendRS232(SessionTag.toLatin1());
              return letEventsRun();
          }},
-        {7, QStringLiteral("Stop the sensor logging and heartbeat timers"), {}, 0,
+        {7,
+         QStringLiteral("Stop the sensor logging and heartbeat timers"),
+         {},
+         0,
          [this] {
              m_devices->stop();
              m_heartBeat->stop();
              return true;
          }},
         {8, QStringLiteral("Let the notice go out"), {}, 1000, {}},
-        {9, QStringLiteral("Stop the serial outbox and inbox timers"), {}, 0,
+        {9,
+         QStringLiteral("Stop the serial outbox and inbox timers"),
+         {},
+         0,
          [this] {
              m_busLink->stopTimers();
              return true;
          }},
-        {10, QStringLiteral("Close the serial port and the primary socket"), {}, 0,
+        {10,
+         QStringLiteral("Close the serial port and the primary socket"),
+         {},
+         0,
          [this] {
              m_busLink->closePort();
              m_serverLink->closeSockets();
@@ -863,7 +964,10 @@ QList<Step> Vantorel::shutdownSteps()
              m_busLink->closePort();
              return true;
          }},
-        {11, QStringLiteral("Stop the timers once more"), {}, 0,
+        {11,
+         QStringLiteral("Stop the timers once more"),
+         {},
+         0,
          [this] {
              m_busLink->stopTimers();
              m_heartBeat->stop();
@@ -871,34 +975,52 @@ QList<Step> Vantorel::shutdownSteps()
              m_gateways->shutdown();
              return true;
          }},
-        {12, QStringLiteral("Take the tray icon away"), {}, 0,
+        {12,
+         QStringLiteral("Take the tray icon away"),
+         {},
+         0,
          [this] {
              m_menus->tray()->removeIcon();
              return letEventsRun();
          }},
-        {13, QStringLiteral("Cancel all macros again"), {}, 0,
+        {13,
+         QStringLiteral("Cancel all macros again"),
+         {},
+         0,
          [this] {
              CancelAllMacros();
              return true;
          }},
         // At most 5 s in all, not per slot.
-        {14, QStringLiteral("Wait for the macro objects"), {}, 0,
+        {14,
+         QStringLiteral("Wait for the macro objects"),
+         {},
+         0,
          [this] {
              m_macros->waitForSlots(5000);
              return true;
          }},
-        {15, QStringLiteral("Close the configuration database"), {}, 0,
+        {15,
+         QStringLiteral("Close the configuration database"),
+         {},
+         0,
          [] {
              // Its name goes once the main window and everything holding the connection are gone.
              ConfigDatabase::closeConnection();
              return true;
          }},
-        {16, QStringLiteral("Unload every window"), {}, 0,
+        {16,
+         QStringLiteral("Unload every window"),
+         {},
+         0,
          [this] {
              unloadOtherWindows();
              return true;
          }},
-        {17, QStringLiteral("End the program"), {}, 0,
+        {17,
+         QStringLiteral("End the program"),
+         {},
+         0,
          [this] {
              QApplication::restoreOverrideCursor();
              letEventsRun();

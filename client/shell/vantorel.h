@@ -51,6 +51,9 @@ public:
                       QWidget *parent = nullptr);
     ~Vantorel() override;
 
+    // The start on a new site logs this one line instead of warnings about missing databases.
+    void setNewSiteNotice(const QString &notice) { m_newSiteNotice = notice; }
+
     // Brings the client to its working state, step by step. Failed: a message box has told
     // why and the program must end. Stopped: a termination request arrived meanwhile.
     LoadResult Form_Load();
@@ -191,6 +194,7 @@ private:
     StepSequence m_startup;
     StepSequence m_shutdown;
     QStringList m_maintenanceWarnings;
+    QString m_newSiteNotice;
     QStringList m_upgradeNotices;
 
     QString DbPath;

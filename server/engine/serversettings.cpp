@@ -1,5 +1,7 @@
 #include "serversettings.h"
 
+#include "settingsvalue.h"
+
 #include "numbertext.h"
 
 #include <QRegularExpression>
@@ -47,11 +49,8 @@ QString ServerSettings::value(const QString &section, const QString &key, const 
     const QString name = storedName(section, key);
     if (!m_store->contains(name))
         return fallback;
-    const QVariant v = m_store->value(name);
-    // A list (a stored text with commas) comes back joined as it was written.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1Char(','));
-    return v.toString();
+    // A text with commas written without quotes reads as it was written.
+    return SettingsValue::text(*m_store, name);
 }
 
 bool ServerSettings::contains(const QString &section, const QString &key) const

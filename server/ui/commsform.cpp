@@ -30,11 +30,10 @@ QComboBox *listOnly(const QString &name, const QStringList &items, QWidget *pare
 }
 } // namespace
 
-CommsForm::CommsForm(ServerEngine *engine, PortProbe *probe, bool atStartUp, QWidget *parent)
+CommsForm::CommsForm(ServerEngine *engine, PortProbe *probe, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_engine(engine)
     , m_probe(probe)
-    , m_atStartUp(atStartUp)
 {
     setObjectName(QStringLiteral("CommsForm"));
     setWindowTitle(QStringLiteral("Comms Preferences"));
@@ -131,7 +130,8 @@ void CommsForm::Form_Load()
     USBDelayTextBox->setText(s.value(Comms, QStringLiteral("USBDelay"), QStringLiteral("25")));
 
     const QString port = s.value(Comms, QStringLiteral("ComPort")).trimmed();
-    if (!port.isEmpty()) {
+    const bool firstUse = port.isEmpty();
+    if (!firstUse) {
         selectText(com1baudcombo, s.value(Comms, QStringLiteral("Baud")));
         selectText(com1databitscombo, s.value(Comms, QStringLiteral("Databits")));
         selectText(com1paritycombo, s.value(Comms, QStringLiteral("Parity")));
@@ -155,8 +155,6 @@ void CommsForm::Form_Load()
         selectText(com1paritycombo, QStringLiteral("none"));
         selectText(com1stopbitscombo, QStringLiteral("1"));
         ComPortCombo->setCurrentIndex(0);
-        PrimaryServerOption->setChecked(true);
-        SaveCommsSettings();
     }
 
     LocalIPCombo->addItem(QStringLiteral("127.0.0.1"));
@@ -171,6 +169,10 @@ void CommsForm::Form_Load()
     const bool isPrimary = primary.isEmpty() || primary.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     (isPrimary ? PrimaryServerOption : SecondaryServerOption)->setChecked(true);
     m_engine->setPrimaryServer(isPrimary);
+    // First use: the usual bus settings are stored at once, with the address and role the file
+    // already holds (stored only now that the boxes show them).
+    if (firstUse)
+        SaveCommsSettings();
 }
 
 bool CommsForm::SaveCommsSettings()
@@ -205,8 +207,7 @@ void CommsForm::exitbutton_Click()
 {
     SaveCommsSettings();
     accept();
-    if (!m_atStartUp)
-        emit saved();
+    emit saved();
     close();
 }
 

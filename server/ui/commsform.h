@@ -22,8 +22,7 @@ class CommsForm : public QDialog
 public:
     static constexpr int PortCount = 16;
 
-    // atStartUp: opened by the first start's OpenComms, which reopens the link itself afterwards.
-    CommsForm(ServerEngine *engine, PortProbe *probe, bool atStartUp, QWidget *parent = nullptr);
+    CommsForm(ServerEngine *engine, PortProbe *probe, QWidget *parent = nullptr);
 
     // Stores the settings; false when the port choice was refused (the other three are stored).
     bool SaveCommsSettings();
@@ -41,7 +40,6 @@ private:
 
     ServerEngine *m_engine;
     PortProbe *m_probe;
-    bool m_atStartUp;
 
     QComboBox *com1baudcombo;
     QComboBox *com1databitscombo;

@@ -398,12 +398,19 @@ void VantorelServer::Form_Load()
 {
     ServerSettings &s = m_engine->settings();
     versionlabel->setText(ServerEngine::versionText());
-    OpenComms();
+    // The rate is in the box before anything can end the server: the end stores the box's value.
     int rate = NumberText::leadingInt(
         s.value(QStringLiteral("Releaserate"), QStringLiteral("time"), QStringLiteral("80")));
     if (rate < 26)
         rate = 80;
     releaseratetextbox->setText(QString::number(rate));
+    if (m_engine->needsCommsSettings() && m_askForCommsSettings) {
+        // The first start on this PC: the settings come first, and the link opens when they are
+        // saved. The window waits for them without holding up the rest, SIGTERM included.
+        showCommsForm();
+    } else {
+        OpenComms();
+    }
     for (int area = 1; area <= 255; ++area) {
         m_areaLabels[area]->setColours(Grey);
         m_areaLabels[area]->setToolTip(QStringLiteral("Area %1").arg(area));
@@ -425,16 +432,10 @@ void VantorelServer::Form_Load()
 void VantorelServer::OpenComms()
 {
     if (m_engine->needsCommsSettings()) {
-        if (headless()) {
-            // Nobody could answer the window: say what is missing and serve the network anyway.
-            m_engine->monitor()->add(MonitorLog::TypeError, QString(), Clock::now(),
-                                     QStringLiteral("No serial settings stored in %1: the bus is not opened")
-                                         .arg(m_engine->settings().fileName()));
-        } else {
-            // The first start on this PC: the settings come first.
-            CommsForm first(m_engine, m_probe.get(), true, this);
-            first.exec();
-        }
+        // Nobody answered the window (or nobody could): say what is missing and serve the network anyway.
+        m_engine->monitor()->add(MonitorLog::TypeError, QString(), Clock::now(),
+                                 QStringLiteral("No serial settings stored in %1: the bus is not opened")
+                                     .arg(m_engine->settings().fileName()));
     }
     CommsErrorLabel->hide();
     const ServerEngine::OpenOutcome outcome = m_engine->OpenComms();
@@ -574,7 +575,7 @@ void VantorelServer::showClients()
 void VantorelServer::showCommsForm()
 {
     if (!m_commsForm) {
-        m_commsForm = new CommsForm(m_engine, m_probe.get(), false, this);
+        m_commsForm = new CommsForm(m_engine, m_probe.get(), this);
         m_commsForm->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_commsForm, &CommsForm::saved, this, &VantorelServer::OpenComms);
     }

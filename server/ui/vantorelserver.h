@@ -58,6 +58,9 @@ public:
 
     // Tests replace the port probe of the comms window so that no real port is opened.
     void setPortProbe(std::unique_ptr<PortProbe> probe);
+    // Whether a first start without serial settings opens "Comms Preferences" (by default when
+    // there is a desktop to show it on); without it the server says what is missing and serves on.
+    void setAskForCommsSettings(bool ask) { m_askForCommsSettings = ask; }
 
     void releaseratetextbox_LostFocus();
     void FreezeDisplayButton_Click();
@@ -144,6 +147,7 @@ private:
     QPointer<AreaDiagnositcsForm> m_areaDiagnostics;
 
     bool m_displayFrozen = false;
+    bool m_askForCommsSettings = !headless();
     int m_sortOrder = 0;
     bool m_closeFromProgram = false;
     bool m_closeAccepted = false;

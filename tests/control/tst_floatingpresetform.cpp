@@ -55,6 +55,11 @@ private slots:
 
         QVERIFY(!windows.showFloatingPresets(0, 7, QPoint(10, 10)));
         QCOMPARE(f.boxes.texts(), QStringList{ControlWindows::NoAreaMessage});
+        // Asked from a window (the plan view), the refusal opens over that window.
+        QWidget planView;
+        planView.show();
+        QVERIFY(!windows.showFloatingPresets(0, 7, QPoint(10, 10), &planView));
+        QCOMPARE(f.boxes.shown().last().parent, &planView);
 
         QPointer<FloatingPresetComboForm> form = windows.showFloatingPresets(2, 7, QPoint(40, 50));
         QVERIFY(form);

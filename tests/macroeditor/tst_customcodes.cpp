@@ -25,6 +25,8 @@ private slots:
     void cleanup();
     void checksumAndView_data();
     void checksumAndView();
+    void phastView_data();
+    void phastView();
     void save_data();
     void save();
     void overwriteAndDelete();
@@ -95,6 +97,29 @@ void TestCustomCodes::checksumAndView()
     QCOMPARE(m_form->CustomCodeTextBox->text(), code);
     QCOMPARE(m_form->PhastTextBox->text(),
              QStringLiteral("$") + QString(code).replace(QLatin1Char(' '), QStringLiteral(",$")));
+}
+
+void TestCustomCodes::phastView_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("nothing typed") << ""
+                                   << "$,$,$,$,$,$,$,$,$";
+    QTest::newRow("two groups") << "1C01"
+                                << "$1C,$01,$,$,$,$,$,$,$";
+    QTest::newRow("seven groups") << "1C016807000042"
+                                  << "$1C,$01,$68,$07,$00,$00,$42,$,$";
+}
+
+void TestCustomCodes::phastView()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, view);
+    QTest::keyClicks(m_form->CustomCodeTextBox, QStringLiteral("FF"));
+    m_form->CustomCodeTextBox->selectAll();
+    QTest::keyClick(m_form->CustomCodeTextBox, Qt::Key_Backspace);
+    QTest::keyClicks(m_form->CustomCodeTextBox, typed);
+    QCOMPARE(m_form->PhastTextBox->text(), view);
 }
 
 void TestCustomCodes::save_data()

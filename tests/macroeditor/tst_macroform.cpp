@@ -7,15 +7,23 @@
 #include "messageboxrecorder.h"
 #include "openconfigsite.h"
 #include "sqltest.h"
+#include "treedrop.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -33,9 +41,15 @@ private slots:
     void layout_data();
     void layout();
     void treeButtonsLeaveTheFirstRowFree();
+    void everyControlReachableAtTheMinimumSize();
+    void firstSizeShowsCaptionsWhole();
     void linesEnterMoveAndDelete();
+    void dropsInTheTrees();
+    void typedNumbers_data();
+    void typedNumbers();
     void delayEntry();
     void commentBoxWritesOnlyWhatIsTyped();
+    void deletedMacroLeavesNoComment();
     void renameInTheTree();
     void tabsFollowThePermissions();
 
@@ -57,6 +71,10 @@ private:
         for (const WorkingLine &l : m_form->lines())
             list << l.comment;
         return list;
+    }
+    static void click(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     }
     // A macro named name, selected, with sub-macro lines named by lines.
     qint64 openMacro(const QString &name, const QStringList &lines = {})
@@ -166,6 +184,62 @@ void TestMacroForm::treeButtonsLeaveTheFirstRowFree()
                                 .replace(QStringLiteral(".png"), QStringLiteral("-tree.png")));
 }
 
+void TestMacroForm::everyControlReachableAtTheMinimumSize()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->resize(m_form->minimumSize());
+    QTRY_COMPARE(m_form->size(), m_form->minimumSize());
+    auto *scroll = m_form->findChild<QScrollArea *>(QStringLiteral("MacroFormScroll"));
+    QVERIFY(scroll);
+    const QList<QWidget *> controls{m_form->ExpandButton,      m_form->UnExpandAllButton,
+                                    m_form->CommentsCheck,     m_form->CommentsTree,
+                                    m_form->DelayFrame,        m_form->enterdelaybutton,
+                                    m_form->ViewRunningButton, m_form->Test1button,
+                                    m_form->exitbutton,        m_form->SelectionTab->Entercorvessabutton};
+    for (QWidget *w : controls) {
+        scroll->ensureWidgetVisible(w, 0, 0);
+        const QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+                 qPrintable(w->objectName() + w->metaObject()->className()));
+    }
+}
+
+void TestMacroForm::firstSizeShowsCaptionsWhole()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // Every tab's caption, without the strip's scroll buttons.
+    QTabBar *bar = m_form->SelectionTab->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+    for (QPushButton *b : {m_form->ExpandButton, m_form->UnExpandAllButton})
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+    // A comment's 15 characters and its "..".
+    openMacro(QStringLiteral("Lobby"), {"A"});
+    QVERIFY(m_form->selectLine(1));
+    QTest::keyClicks(m_form->MacroCommentsTextBox, QStringLiteral("Entrance lights at dusk"));
+    const QString brief = m_form->CommentsTree->topLevelItem(0)->text(0);
+    QCOMPARE(brief, QStringLiteral("Entrance lights.."));
+    QVERIFY(m_form->CommentsTree->fontMetrics().horizontalAdvance(brief) + 8 <=
+            m_form->CommentsTree->viewport()->width());
+    // The e-mail tab shows every recipient, wrapped within its frame.
+    QSqlQuery mail(ConfigDatabase::db());
+    QVERIFY(mail.exec(QStringLiteral(
+        "INSERT INTO Emails (EmailName, Receipients, Subject) VALUES ('Night report', "
+        "'facilities@site.example; security.desk@site.example; manager@site.example', 'Lights left on')")));
+    m_form->UpdateControls();
+    MacroEntryTabs *tabs = m_form->SelectionTab;
+    tabs->setCurrentIndex(MacroEntryTabs::EmailTab);
+    tabs->emailcombo->setCurrentIndex(0);
+    emit tabs->emailcombo->activated(0);
+    QCoreApplication::processEvents();
+    QLabel *recipients = tabs->RecipientLabel;
+    QVERIFY(recipients->geometry().right() <= recipients->parentWidget()->rect().right());
+    QVERIFY(recipients->height() >= recipients->heightForWidth(recipients->width()));
+    if (qEnvironmentVariableIsSet("MACROFORM_SCREENSHOT"))
+        m_form->grab().save(qEnvironmentVariable("MACROFORM_SCREENSHOT")
+                                .replace(QStringLiteral(".png"), QStringLiteral("-first.png")));
+}
+
 void TestMacroForm::linesEnterMoveAndDelete()
 {
     // Nothing selected in the tree: Enter stores nothing.
@@ -231,6 +305,117 @@ void TestMacroForm::linesEnterMoveAndDelete()
             m_form->SelectionTab->grab().save(
                 QString(file).replace(QStringLiteral(".png"), QStringLiteral("-tab%1.png").arg(tab)));
         }
+    }
+}
+
+void TestMacroForm::dropsInTheTrees()
+{
+    const qint64 id = openMacro(QStringLiteral("Hall"), {"A", "B", "C", "D", "E"});
+    // Line 2 dragged onto line 4 lands after it, with its comment.
+    QTreeWidget *lines = m_form->MacroDetailsTree;
+    click(lines, lines->topLevelItem(1));
+    QCOMPARE(m_form->selectedLine(), 2);
+    TreeDrop::drop(lines, TreeDrop::dragData(lines, lines->topLevelItem(1)), lines->topLevelItem(3));
+    QTRY_COMPARE(displays(), (QStringList{"Run: A", "Run: C", "Run: D", "Run: B", "Run: E"}));
+    QCOMPARE(comments(), (QStringList{"cA", "cC", "cD", "cB", "cE"}));
+    // A drag from the macro tree moves no line.
+    click(lines, lines->topLevelItem(0));
+    TreeDrop::drop(lines, TreeDrop::dragData(m_form->MacroTree, m_form->MacroTree->topLevelItem(0)),
+                   lines->topLevelItem(2));
+    QCoreApplication::processEvents();
+    QCOMPARE(displays(), (QStringList{"Run: A", "Run: C", "Run: D", "Run: B", "Run: E"}));
+
+    // In the macro tree a macro dropped on a folder moves into it.
+    const auto folder = MacroTreeStore(ConfigDatabase::db()).newFolder(0);
+    m_form->RefreshTree();
+    QVERIFY(m_form->selectNode(MacroForm::MacroNode, id));
+    QTreeWidgetItem *macro = m_form->selectedNode();
+    QVERIFY(m_form->selectNode(MacroForm::FolderNode, folder->id));
+    QTreeWidgetItem *target = m_form->selectedNode();
+    click(m_form->MacroTree, macro);
+    TreeDrop::drop(m_form->MacroTree, TreeDrop::dragData(m_form->MacroTree, macro), target);
+    QTRY_COMPARE(
+        value(QStringLiteral("SELECT MacroFolder_ID FROM Macros WHERE Macro_ID = ?"), {id}).toLongLong(),
+        folder->id);
+}
+
+void TestMacroForm::typedNumbers_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusedAs"); // the caption the message names; empty: stored
+    QTest::addColumn<QString>("stored");    // a query for what was stored
+    QTest::addColumn<double>("expected");
+    QTest::newRow("a fade to two places") << "fadetimetextbox"
+                                          << "12.345"
+                                          << ""
+                                          << "SELECT Fade FROM Corvessa" << 12.34;
+    QTest::newRow("a fade that is no number") << "fadetimetextbox"
+                                              << "abc"
+                                              << "Fade (secs)"
+                                              << "" << 0.0;
+    QTest::newRow("a level that is no number") << "SetToLevelTextBox"
+                                               << "abc"
+                                               << "Set to level (%)"
+                                               << "" << 0.0;
+    QTest::newRow("an empty channel fade") << "ChannelFadeTextBox"
+                                           << ""
+                                           << "Fade (secs)"
+                                           << "" << 0.0;
+    QTest::newRow("a level with its unit") << "SetToLevelTextBox"
+                                           << "40 %"
+                                           << ""
+                                           << "SELECT Level FROM Corvessa" << 40.0;
+    QTest::newRow("delay minutes that are no number") << "DelayMinutesTextBox"
+                                                      << "ten"
+                                                      << "Insert a delay of: M"
+                                                      << "" << 0.0;
+    QTest::newRow("delay seconds") << "delaytextbox"
+                                   << "2.5"
+                                   << ""
+                                   << "SELECT Delay FROM MacrosDetails" << 2.5;
+}
+
+void TestMacroForm::typedNumbers()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusedAs);
+    QFETCH(QString, stored);
+    QFETCH(double, expected);
+    openMacro(QStringLiteral("Numbers"));
+    MacroEntryTabs *tabs = m_form->SelectionTab;
+    tabs->AreaCombo->setCurrentIndex(1);
+    emit tabs->AreaCombo->activated(1);
+    tabs->PresetCombo->setCurrentIndex(0);
+    tabs->AreaChannelCombo->setCurrentIndex(1);
+    emit tabs->AreaChannelCombo->activated(1);
+    tabs->ChannelCombo->setCurrentIndex(0);
+    m_form->DelayHoursTextBox->setText(QStringLiteral("0"));
+    m_form->DelayMinutesTextBox->setText(QStringLiteral("0"));
+    auto *edit = m_form->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    QPushButton *enter = m_form->enterdelaybutton;
+    if (box == QStringLiteral("fadetimetextbox")) {
+        tabs->setCurrentIndex(MacroEntryTabs::CorvessaTab);
+        enter = tabs->Entercorvessabutton;
+    } else if (edit->parentWidget() == tabs->EnterCorvessaChannelButton->parentWidget()) {
+        tabs->setCurrentIndex(MacroEntryTabs::CorvessaChannelsTab);
+        enter = tabs->EnterCorvessaChannelButton;
+    }
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    QTest::mouseClick(enter, Qt::LeftButton);
+    if (refusedAs.isEmpty()) {
+        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join('|')));
+        QCOMPARE(m_form->lines().size(), 1);
+        QCOMPARE(value(stored).toDouble(), expected);
+    } else {
+        QCOMPARE(m_boxes->texts(), QStringList{MacroEntryTabs::NotANumber.arg(refusedAs, typed)});
+        QCOMPARE(m_form->lines().size(), 0);
+        QCOMPARE(edit->text(), typed);
     }
 }
 
@@ -318,6 +503,30 @@ void TestMacroForm::commentBoxWritesOnlyWhatIsTyped()
     m_form->markRunningLine(QStringLiteral("lobby"), 1);
     m_form->markRunningLine(QStringLiteral("Lobby"), 9);
     QCOMPARE(m_form->selectedLine(), 2);
+}
+
+void TestMacroForm::deletedMacroLeavesNoComment()
+{
+    const qint64 id = openMacro(QStringLiteral("Gone"));
+    QCOMPARE(m_form->CommentsLabel->text(), QStringLiteral("Macro Comments:"));
+    // "Delete" from the macro's pop-up menu.
+    QTreeWidget *tree = m_form->MacroTree;
+    QVERIFY(m_form->selectNode(MacroForm::MacroNode, id));
+    const QPoint at = tree->visualItemRect(m_form->selectedNode()).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *remove = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Delete"))
+            remove = a;
+    QVERIFY(remove);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+    QTRY_COMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Macros")).toInt(), 0);
+    QVERIFY(!m_form->selectedNode());
+    QCOMPARE(m_form->CommentsLabel->text(), QString());
+    QVERIFY(m_form->MacroCommentsTextBox->isHidden());
 }
 
 void TestMacroForm::renameInTheTree()

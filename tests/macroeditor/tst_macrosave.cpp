@@ -86,23 +86,33 @@ void TestMacroSave::parse_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<double>("number"); // area, delay or id
     QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("fade"); // bus lines only
     using K = TaggedCommand::Kind;
-    QTest::newRow("preset") << "(CORVESSA:) (AREA:)12 (PRESET:)3 (FADE:)2" << int(K::Preset) << 12.0 << "";
+    QTest::newRow("preset") << "(CORVESSA:) (AREA:)12 (PRESET:)3 (FADE:)2" << int(K::Preset) << 12.0 << ""
+                            << 2.0;
     QTest::newRow("channel") << "(CORVESSA:) (AREA:)1 (CHANNEL:)4 (LEVEL:)100 (FADE:)0" << int(K::Channel)
-                             << 1.0 << "";
-    QTest::newRow("delay") << "(DELAY:)5405" << int(K::Delay) << 5405.0 << "";
+                             << 1.0 << "" << 0.0;
+    // A fade keeps the five characters it is stored to.
+    QTest::newRow("fade 12.345 is 12.34")
+        << "(CORVESSA:) (AREA:)255 (PRESET:)96 (FADE:)12.345" << int(K::Preset) << 255.0 << "" << 12.34;
+    QTest::newRow("fade 1000") << "(CORVESSA:) (AREA:)255 (PRESET:)96 (FADE:)1000" << int(K::Preset) << 255.0
+                               << "" << 1000.0;
+    QTest::newRow("channel fade 0.125") << "(CORVESSA:) (AREA:)1 (CHANNEL:)4 (LEVEL:)50 (FADE:)0.12567"
+                                        << int(K::Channel) << 1.0 << "" << 0.125;
+    QTest::newRow("delay") << "(DELAY:)5405" << int(K::Delay) << 5405.0 << "" << 0.0;
     QTest::newRow("a media path holding a delay tag stays a path")
-        << "(WAV:)/sounds/(DELAY:)9.wav" << int(K::Media) << 0.0 << "/sounds/(DELAY:)9.wav";
+        << "(WAV:)/sounds/(DELAY:)9.wav" << int(K::Media) << 0.0 << "/sounds/(DELAY:)9.wav" << 0.0;
     QTest::newRow("a long sub-macro name is not cut")
         << "(SUBMACRO:)" + QString(70, QLatin1Char('x')) << int(K::SubMacro) << 0.0
-        << QString(70, QLatin1Char('x'));
+        << QString(70, QLatin1Char('x')) << 0.0;
     QTest::newRow("light box keeps only its level key")
-        << "(PRISMEL:) (LIGHTBOX:)3 (CHANNEL:)7 (LEVEL:)42" << int(K::Prismel) << 42.0 << "";
-    QTest::newRow("e-mail by key") << "(EMAIL:)42" << int(K::Email) << 42.0 << "";
-    QTest::newRow("plan view 17") << "(PLANVIEW:)P(KEY:)17key(FULLPATH:)P" << int(K::PlanView) << 17.0 << "P";
-    QTest::newRow("plan view label with brackets")
-        << "(PLANVIEW:)A (KEY:) B(KEY:)5key(FULLPATH:)A (KEY:) B" << int(K::PlanView) << 5.0 << "A (KEY:) B";
-    QTest::newRow("no tag") << "just words" << int(K::None) << 0.0 << "";
+        << "(PRISMEL:) (LIGHTBOX:)3 (CHANNEL:)7 (LEVEL:)42" << int(K::Prismel) << 42.0 << "" << 0.0;
+    QTest::newRow("e-mail by key") << "(EMAIL:)42" << int(K::Email) << 42.0 << "" << 0.0;
+    QTest::newRow("plan view 17") << "(PLANVIEW:)P(KEY:)17key(FULLPATH:)P" << int(K::PlanView) << 17.0 << "P"
+                                  << 0.0;
+    QTest::newRow("plan view label with brackets") << "(PLANVIEW:)A (KEY:) B(KEY:)5key(FULLPATH:)A (KEY:) B"
+                                                   << int(K::PlanView) << 5.0 << "A (KEY:) B" << 0.0;
+    QTest::newRow("no tag") << "just words" << int(K::None) << 0.0 << "" << 0.0;
 }
 
 void TestMacroSave::parse()
@@ -111,14 +121,17 @@ void TestMacroSave::parse()
     QFETCH(int, kind);
     QFETCH(double, number);
     QFETCH(QString, text);
+    QFETCH(double, fade);
     const TaggedCommand c = TaggedCommand::parse(command);
     QCOMPARE(int(c.kind), kind);
-    if (c.kind == TaggedCommand::Kind::Preset || c.kind == TaggedCommand::Kind::Channel)
+    if (c.kind == TaggedCommand::Kind::Preset || c.kind == TaggedCommand::Kind::Channel) {
         QCOMPARE(double(c.bus.area), number);
-    else if (c.kind == TaggedCommand::Kind::Delay)
+        QCOMPARE(c.bus.fade, fade);
+    } else if (c.kind == TaggedCommand::Kind::Delay) {
         QCOMPARE(c.delay, number);
-    else if (number != 0)
+    } else if (number != 0) {
         QCOMPARE(double(c.id), number);
+    }
     if (!text.isEmpty())
         QCOMPARE(c.text, text);
 }

@@ -144,7 +144,7 @@ void TestMacroEmail::sendsTheStoredEmail()
     const qsizetype split = mail.data.indexOf("\r\n\r\n");
     QVERIFY(split > 0);
     const QList<QByteArray> headers = mail.data.left(split).split('\n');
-    QVERIFY(headers.contains("To: ops@site.example; Night Guard <guard@site.example>\r"));
+    QVERIFY(headers.contains("To: ops@site.example, Night Guard <guard@site.example>\r"));
     QVERIFY(headers.contains("Subject: Fire alarm in Hall\r"));
     QVERIFY(headers.contains("From: vantorel@site.example\r"));
     // The body is libcurl's MIME part, base64: no line of it can end the message.
@@ -287,15 +287,17 @@ void TestMacroEmail::displayNamesAreEncodedAlone_data()
     const auto word = [](const char *name) {
         return QByteArray("=?UTF-8?B?") + QByteArray(name).toBase64() + "?=";
     };
-    QTest::newRow("plain ASCII as it is")
-        << "Ops <ops@x.example>; guard@x.example" << QByteArray("Ops <ops@x.example>; guard@x.example");
+    QTest::newRow("plain ASCII, semicolon written as a comma")
+        << "Ops <ops@x.example>; guard@x.example" << QByteArray("Ops <ops@x.example>, guard@x.example");
+    QTest::newRow("blanks and a trailing separator")
+        << " a@x.example ;b@x.example; " << QByteArray("a@x.example, b@x.example");
     QTest::newRow("accented name") << QString::fromUtf8("Jürgen Müller <jm@example.org>")
                                    << word("Jürgen Müller") + " <jm@example.org>";
     QTest::newRow("quoted name with a comma")
         << QString::fromUtf8("\"Müller, Jürgen\" <jm@example.org>, ops@x.example")
         << word("Müller, Jürgen") + " <jm@example.org>, ops@x.example";
     QTest::newRow("two names") << QString::fromUtf8("Zoë <z@x.example>;Ana <a@x.example>")
-                               << word("Zoë") + " <z@x.example>;Ana <a@x.example>";
+                               << word("Zoë") + " <z@x.example>, Ana <a@x.example>";
 }
 
 void TestMacroEmail::displayNamesAreEncodedAlone()

@@ -1,4 +1,5 @@
 #include "configdatabase.h"
+#include "drawingitem.h"
 #include "indicatoritem.h"
 #include "indicatorsetupform.h"
 #include "indicatorstore.h"
@@ -8,19 +9,24 @@
 #include "planviewport.h"
 #include "planviewtreetoolboxform.h"
 #include "planviewwindows.h"
+#include "treedrop.h"
 #include "viewtreestore.h"
 #include "viewtreewidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 
@@ -42,6 +48,7 @@ class TestPlanViewForm : public QObject
     QString m_chosenFile;
     std::optional<QColor> m_chosenColour;
     int m_indicatorReloads = 0;
+    QWidget *m_presetsOver = nullptr;
 
     PlanViewForm *form() const { return m_windows->planView(); }
     PlanViewTreeToolBoxForm *tree() const { return m_windows->treeWindow(); }
@@ -56,6 +63,33 @@ class TestPlanViewForm : public QObject
     {
         const QRectF r = f->pictureRect();
         return {r.left() + fx * r.width(), r.top() + fy * r.height()};
+    }
+    // Where an indicator is, in the viewport's own coordinates (a little inside its corner).
+    static QPoint pointOf(PlanViewForm *f, IndicatorItem *item)
+    {
+        return f->viewport()->mapFromScene(item->pos() + QPointF(3, 3));
+    }
+    // A right press at point of the viewport and a pick from the pop-up menu it opens.
+    static void rightClickAndPick(PlanViewForm *f, const QPoint &point, QMenu *menu, const QString &action)
+    {
+        QWidget *vp = f->viewport()->viewport();
+        QTest::mousePress(vp, Qt::RightButton, {}, point);
+        QTRY_VERIFY(menu->isVisible());
+        QAction *picked = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->objectName() == action)
+                picked = a;
+        QVERIFY2(picked && picked->isEnabled(), qPrintable(action));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(picked).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QTest::mouseRelease(vp, Qt::RightButton, {}, point);
+    }
+    static int drawingItems(PlanViewForm *f)
+    {
+        int count = 0;
+        for (QGraphicsItem *item : f->viewport()->scene()->items())
+            count += dynamic_cast<DrawingItem *>(item) ? 1 : 0;
+        return count;
     }
     static void screenshot(QWidget *w, const QString &name)
     {
@@ -78,13 +112,15 @@ private slots:
         m_chosenFile.clear();
         m_chosenColour.reset();
         m_indicatorReloads = 0;
+        m_presetsOver = nullptr;
         PlanViewServices s;
         s.areaPreset = [this](int area) { return m_presets.value(area); };
         s.askCurrentPreset = [this](int area) { m_asked << area; };
         s.isIndicatorArea = [](int area) { return area == 2; };
         s.getIndicatorChanges = [this] { ++m_indicatorReloads; };
         s.locked = [this] { return m_locked; };
-        s.showFloatingPresets = [this](int area, qint64 id, const QPoint &) {
+        s.showFloatingPresets = [this](int area, qint64 id, const QPoint &, QWidget *over) {
+            m_presetsOver = over;
             m_opened << QStringLiteral("presets %1 %2").arg(area).arg(id);
         };
         s.showLightLevels = [this](int area) { m_opened << QStringLiteral("levels %1").arg(area); };
@@ -233,16 +269,16 @@ private slots:
         QTest::mouseRelease(f->viewport()->viewport(), Qt::LeftButton, {}, target);
         QVERIFY(qAbs(store.indicator(level1, 3)->left - 0.75) < 0.01);
 
-        // Copy area 2's indicator; paste it at the right-clicked point: index one above the highest.
-        f->SelectedIndicatorIndex = 1;
-        f->CopyIcon_Click();
+        // Copy area 2's indicator from its pop-up menu; paste it at the point right-clicked on the
+        // drawing: index one above the highest.
+        rightClickAndPick(f, pointOf(f, indicator(1)), f->indicatorMenu(), QStringLiteral("CopyIcon"));
         QCOMPARE(f->menuAction(QStringLiteral("PasteIcon"))->text(), QStringLiteral("Paste Area 2"));
-        f->setRightClickPoint(expectedPos(f, 0.25, 0.75));
-        f->PasteIcon_Click();
+        rightClickAndPick(f, f->viewport()->mapFromScene(expectedPos(f, 0.25, 0.75)), f->drawingMenu(),
+                          QStringLiteral("PasteIcon"));
         const auto pasted = store.indicator(level1, 5);
         QVERIFY(pasted);
         QCOMPARE(pasted->area, 2);
-        QVERIFY(qAbs(pasted->top - 0.75) < 1e-6);
+        QVERIFY(qAbs(pasted->top - 0.75) < 0.01);
         QVERIFY(indicator(5));
         QCOMPARE(indicator(5)->colour(), QColor(Qt::green));
         QCOMPARE(indicator(5)->markerSize(), indicator(1)->markerSize());
@@ -251,8 +287,7 @@ private slots:
         QVERIFY(PlanSite::exec(
             QStringLiteral("INSERT INTO PlanIndicatorChannels (PlanIndicator_ID, Channel) VALUES (?, 1)"),
             {pasted->id}));
-        f->SelectedIndicatorIndex = 5;
-        f->DeleteIcon_Click();
+        rightClickAndPick(f, pointOf(f, indicator(5)), f->indicatorMenu(), QStringLiteral("DeleteIcon"));
         QVERIFY(!indicator(5));
         QVERIFY(!store.indicator(level1, 5));
         QCOMPARE(PlanSite::value(QStringLiteral("SELECT COUNT(*) FROM PlanIndicatorChannels")).toInt(), 0);
@@ -276,6 +311,8 @@ private slots:
         QCOMPARE(m_opened, (QStringList{QStringLiteral("presets 2 %1").arg(store.indicator(level1, 1)->id),
                                         QStringLiteral("levels 2"),
                                         QStringLiteral("presets 0 %1").arg(store.indicator(level1, 3)->id)}));
+        // The refusal for an indicator without an area opens over the plan view.
+        QCOMPARE(m_presetsOver, f);
 
         // Locked: no adding, a press neither selects nor drags.
         m_locked = true;
@@ -291,6 +328,108 @@ private slots:
         f->SelectedIndicatorIndex = 0;
         f->pressIndicator(2, Qt::RightButton, {});
         QCOMPARE(f->SelectedIndicatorIndex, 0);
+    }
+
+    void clicksAndDrags_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("a click") << "click" << false;
+        QTest::newRow("a double click opens the presets") << "double click" << false;
+        QTest::newRow("a move within the drag distance") << "nudge" << false;
+        QTest::newRow("a drag onto the drawing") << "drag" << true;
+        QTest::newRow("a drag released over another indicator") << "onto another" << false;
+    }
+
+    void clicksAndDrags()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, moves);
+        PlanViewForm *f = m_windows->showPlanView();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        IndicatorStore store(ConfigDatabase::db());
+        const auto before = store.indicator(m_site->level1(), 1);
+        const QPointF shown = indicator(1)->pos();
+        QWidget *vp = f->viewport()->viewport();
+        const QPoint start = pointOf(f, indicator(1));
+        QPoint end = start;
+        if (gesture == QStringLiteral("nudge"))
+            end += QPoint(QApplication::startDragDistance() - 1, 0);
+        else if (gesture == QStringLiteral("drag"))
+            end = f->viewport()->mapFromScene(expectedPos(f, 0.3, 0.7));
+        else if (gesture == QStringLiteral("onto another"))
+            end = pointOf(f, indicator(2));
+        if (gesture == QStringLiteral("double click")) {
+            QTest::mouseDClick(vp, Qt::LeftButton, {}, start);
+            QCOMPARE(m_opened.size(), 1);
+        } else {
+            QTest::mousePress(vp, Qt::LeftButton, {}, start);
+            QTest::mouseMove(vp, end);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+        }
+        const auto after = store.indicator(m_site->level1(), 1);
+        if (moves) {
+            QCOMPARE(indicator(1)->pos(), f->viewport()->mapToScene(end));
+            QVERIFY(qAbs(after->left - 0.3) < 0.01 && qAbs(after->top - 0.7) < 0.01);
+        } else {
+            QCOMPARE(indicator(1)->pos(), shown);
+            QCOMPARE(after->left, before->left);
+            QCOMPARE(after->top, before->top);
+        }
+    }
+
+    void drawingsLoadedInARow_data()
+    {
+        QTest::addColumn<QStringList>("drawings");
+        QTest::newRow("the metafile last") << QStringList{"Level 2.png", "Plan.svg", "Ground Floor.wmf"};
+        QTest::newRow("the metafile first") << QStringList{"Ground Floor.wmf", "Plan.svg", "Level 2.png"};
+        QTest::newRow("the metafile between") << QStringList{"Plan.svg", "Ground Floor.wmf", "Level 2.png"};
+    }
+
+    void drawingsLoadedInARow()
+    {
+        QFETCH(QStringList, drawings);
+        // Every metafile is converted afresh.
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+             QStringLiteral("/Vantorel/wmf"))
+            .removeRecursively();
+        QCOMPARE(QProcess::execute(QStringLiteral("python3"),
+                                   {QStringLiteral(FIXTURE_DIR "/make-plan-wmf.py"),
+                                    m_site->path(QStringLiteral("Planview Drawings/Ground Floor.wmf"))}),
+                 0);
+        QFile svg(m_site->path(QStringLiteral("Planview Drawings/Plan.svg")));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"150\">"
+            "<rect x=\"5\" y=\"5\" width=\"290\" height=\"140\" fill=\"none\" stroke=\"black\"/></svg>");
+        svg.close();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(PlanSite::exec(
+                QStringLiteral(
+                    "INSERT INTO TreeView (TreeView_ID, Label, ChildOf, SortOrder, WMFFile, \"Left\", "
+                    "Width, Top, Height, iconsize) VALUES (?, ?, 1, ?, ?, 0, 1, 0, 1, 1)"),
+                {10 + i, QStringLiteral("View %1").arg(i), 10 + i, drawings.at(i)}));
+        PlanViewForm *f = m_windows->showPlanView();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        tree()->BuildViewTree();
+        for (int i = 0; i < 3; ++i) {
+            const QString shownBefore = f->CurrentDrawingFile();
+            QVERIFY(tree()->navigate(10 + i));
+            // A metafile converts in the background: nothing changes until it is ready.
+            if (drawings.at(i).endsWith(QStringLiteral(".wmf")))
+                QCOMPARE(f->CurrentDrawingFile(), shownBefore);
+            else
+                QCOMPARE(f->CurrentDrawingFile(), drawings.at(i));
+            // The bus goes on meanwhile, on the drawing shown.
+            m_windows->presetHeard(2, 1 + i % 2);
+            QCoreApplication::processEvents();
+            QCOMPARE(drawingItems(f), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f->CurrentDrawingFile(), drawings.last(), 30000);
+        QTRY_COMPARE(f->frameCaption(), QStringLiteral("View 2"));
+        QCOMPARE(f->currentView(), 12);
+        QCOMPARE(drawingItems(f), 1);
+        QCOMPARE(f->pictureRect().size(), f->viewportSize());
     }
 
     void viewTreeEditing()
@@ -318,10 +457,20 @@ private slots:
         // Drops: into its own subtree is refused; onto a sibling moves it there.
         t->moveView(t->nodeFor(1), t->nodeFor(2));
         QCOMPARE(store.view(1)->childOf, 0);
-        t->moveView(t->nodeFor(added), t->nodeFor(2));
-        QCOMPARE(store.view(added)->childOf, 2);
+        // A view dragged onto another is dropped there; a drag from another tree is refused.
+        QTest::mouseClick(t->tree()->viewport(), Qt::LeftButton, {},
+                          t->tree()->visualItemRect(t->nodeFor(added)).center());
+        QCOMPARE(t->selectedView(), added);
+        TreeDrop::drop(t->tree(), TreeDrop::dragData(t->tree(), t->nodeFor(added)), t->nodeFor(2));
+        QTRY_COMPARE(store.view(added)->childOf, 2);
         QCOMPARE(t->nodeFor(added)->parent(), t->nodeFor(2));
         QVERIFY(t->nodeFor(1)->isExpanded());
+        ViewTreeWidget other;
+        auto *stranger = new QTreeWidgetItem(&other, QStringList{QStringLiteral("Elsewhere")});
+        t->tree()->setCurrentItem(t->nodeFor(added));
+        TreeDrop::drop(t->tree(), TreeDrop::dragData(&other, stranger), t->nodeFor(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(store.view(added)->childOf, 2);
 
         // Delete asks first; No changes nothing.
         answer(QMessageBox::No);
@@ -329,10 +478,19 @@ private slots:
         t->Delete_Click();
         QVERIFY(store.view(2) && store.view(added));
         QVERIFY(m_boxes->texts().first().startsWith(QStringLiteral("You about to delete this View")));
+        QCOMPARE(m_boxes->shown().first().title, QStringLiteral("Planview - delete this View"));
         answer(QMessageBox::Yes);
         t->Delete_Click();
         QVERIFY(!store.view(2) && !store.view(added));
         QVERIFY(!t->nodeFor(2));
+        QVERIFY(store.view(1));
+
+        // Deleting the top view asks under its own caption.
+        answer(QMessageBox::No);
+        t->selectNode(t->nodeFor(1));
+        t->Delete_Click();
+        QCOMPARE(m_boxes->shown().first().title,
+                 QStringLiteral("Planview - delete all Planview Information!"));
         QVERIFY(store.view(1));
 
         // "Close All" keeps the root open.
@@ -354,7 +512,7 @@ private slots:
         QVERIFY(PlanSite::exec(
             QStringLiteral("UPDATE TreeView SET WMFFile = 'Ground Floor.wmf' WHERE TreeView_ID = 2")));
         QVERIFY(tree()->navigate(2));
-        QCOMPARE(f->CurrentDrawingFile(), QStringLiteral("Ground Floor.wmf"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->CurrentDrawingFile(), QStringLiteral("Ground Floor.wmf"), 30000);
         QCOMPARE(f->frameCaption(), QStringLiteral("Upper"));
         screenshot(f, QStringLiteral("planview-wmf.png"));
 
@@ -475,6 +633,35 @@ private slots:
         f->SetupIcon_Click();
         QCOMPARE(f->setupForm()->AreaCombo->currentIndex(), -1);
         QCOMPARE(f->setupForm()->PresetCombo->count(), 0);
+        // The first preset entered for its area makes the area's colour row with the colour the
+        // default swatch shows (red at first), which it keeps showing.
+        d = f->setupForm();
+        QCOMPARE(d->DefaultColourLabel->palette().color(QPalette::Window), QColor(Qt::red));
+        d->chooseArea(5);
+        d->PresetCombo->setCurrentIndex(0);
+        QTest::mouseClick(d->enterbutton, Qt::LeftButton);
+        QCOMPARE(d->IndicatorFlexGrid->rowCount(), 1);
+        QCOMPARE(PlanSite::value(QStringLiteral("SELECT DefaultColour FROM PlanAreaColours WHERE Area = 5"))
+                     .toLongLong(),
+                 0x0000FF);
+        QCOMPARE(d->DefaultColourLabel->palette().color(QPalette::Window), QColor(Qt::red));
+
+        // A message box of the plan view leaves the dialog open; another window closes it.
+        QPointer<IndicatorSetupForm> open = d;
+        d->activateWindow();
+        QTRY_VERIFY(d->isActiveWindow());
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vantorel"),
+                                    QStringLiteral("A note"), QMessageBox::Ok, f);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        box->activateWindow();
+        QTRY_VERIFY(box->isActiveWindow());
+        QVERIFY(open);
+        box->close();
+        d->activateWindow();
+        QTRY_VERIFY(d->isActiveWindow());
+        tree()->activateWindow();
+        QTRY_VERIFY(!open);
     }
 
     void jumpFromAMacro()

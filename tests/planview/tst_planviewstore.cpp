@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <QSignalSpy>
 #include <QTest>
 
 // The plan view's engine without windows: zoom and framing, the indicator store, the status
@@ -228,9 +229,24 @@ private slots:
         QCOMPARE(QProcess::execute(QStringLiteral("python3"),
                                    {QStringLiteral(FIXTURE_DIR "/make-plan-wmf.py"), wmf}),
                  0);
-        QString error;
-        const QString svg = WmfConverter::svgFor(wmf, &error);
-        QVERIFY2(!svg.isEmpty(), qPrintable(error));
+        // Converted in the background: finished comes from the event loop, never inside start.
+        WmfConverter converter;
+        QSignalSpy finished(&converter, &WmfConverter::finished);
+        auto convert = [&](const QString &path) {
+            finished.clear();
+            converter.start(path);
+            if (!finished.isEmpty())
+                return QStringList{QStringLiteral("finished inside start")};
+            if (!finished.wait(30000))
+                return QStringList{QStringLiteral("no answer")};
+            return QStringList{finished.first().at(1).toString(), finished.first().at(2).toString()};
+        };
+        QVERIFY(WmfConverter::cachedSvg(wmf).isEmpty());
+        const QStringList first = convert(wmf);
+        QCOMPARE(first.size(), 2);
+        const QString svg = first.at(0);
+        QVERIFY2(!svg.isEmpty(), qPrintable(first.at(1)));
+        QCOMPARE(WmfConverter::cachedSvg(wmf), svg);
         QVERIFY(!svg.startsWith(m_site->path(QStringLiteral("Planview Drawings"))));
         QFile file(svg);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -239,28 +255,35 @@ private slots:
         QVERIFY(text.contains("<polyline"));
         QVERIFY(text.contains("fill:none; stroke-width"));
         QVERIFY(text.contains(">Hall</text>"));
-        // Converted once: the second call finds the cached drawing.
-        QCOMPARE(WmfConverter::svgFor(wmf, &error), svg);
+        // Converted once: a copy of the same drawing finds the cached one.
+        const QString copy = m_site->path(QStringLiteral("copy.wmf"));
+        QVERIFY(QFile::copy(wmf, copy));
+        QCOMPARE(convert(copy).value(0), svg);
         // A converter that cannot run says so.
         WmfConverter::setProgram(m_site->path(QStringLiteral("no-such-wmf2svg")));
         QFile::remove(svg);
-        QVERIFY(WmfConverter::svgFor(wmf, &error).isEmpty());
-        QVERIFY(error.contains(QStringLiteral("could not be started")));
+        const QStringList failed = convert(wmf);
+        QVERIFY(failed.value(0).isEmpty());
+        QVERIFY2(failed.value(1).contains(QStringLiteral("could not be started")),
+                 qPrintable(failed.join('|')));
         WmfConverter::setProgram(QStringLiteral("wmf2svg"));
-        QVERIFY(WmfConverter::svgFor(m_site->path(QStringLiteral("missing.wmf")), &error).isEmpty());
+        QVERIFY(convert(m_site->path(QStringLiteral("missing.wmf"))).value(0).isEmpty());
     }
 
     void setupStore()
     {
         IndicatorSetupStore store(ConfigDatabase::db());
         const qint64 level1 = m_site->level1();
-        // Entering for indicator 3 binds it to area 5 and creates the area's colour row; black is stored
-        // as 1.
-        QVERIFY(store.enter(level1, 3, 5, 4, 0, std::nullopt));
+        // Entering for indicator 3 binds it to area 5 and creates the area's colour row with the
+        // default colour given; black is stored as 1.
+        QVERIFY(store.enter(level1, 3, 5, 4, 0, std::nullopt, 0x00FF00));
         QCOMPARE(store.mappings(level1, 3).size(), 1);
         QCOMPARE(store.mappings(level1, 3).first().colour, 1);
-        // A second entry edits the row; the icon stays unless a new one is chosen.
-        QVERIFY(store.enter(level1, 1, 2, 3, 0x0000FF, std::nullopt));
+        QCOMPARE(*store.defaultColour(level1, 3), 0x00FF00);
+        // A second entry edits the row; the icon stays unless a new one is chosen, and an area row
+        // already there keeps its default colour.
+        QVERIFY(store.enter(level1, 1, 2, 3, 0x0000FF, std::nullopt, 0x00FF00));
+        QCOMPARE(*store.defaultColour(level1, 1), 0xFF0000);
         QCOMPARE(store.mappings(level1, 2).at(1).icon, m_site->iconPath());
         QCOMPARE(store.mappings(level1, 2).at(1).colour, 0x0000FF);
         // Deleting the last mapping keeps the area's row and its default colour.

@@ -96,6 +96,8 @@ private slots:
     void presetControlAsksAndRecalls();
     void presetControlRefusesNoPreset_data();
     void presetControlRefusesNoPreset();
+    void firstStartWindowWaitsWithoutHoldingTheEnd_data();
+    void firstStartWindowWaitsWithoutHoldingTheEnd();
     void commsFormFirstUse();
     void commsFormFirstUseWithoutPort();
     void commsFormStoredValues();
@@ -561,6 +563,56 @@ void TestServerConsole::presetControlRefusesNoPreset()
     QCOMPARE(m_server->engine->queue()->size(), queued);
 }
 
+void TestServerConsole::firstStartWindowWaitsWithoutHoldingTheEnd_data()
+{
+    QTest::addColumn<bool>("terminate");
+    QTest::newRow("SIGTERM while it is up") << true;
+    QTest::newRow("Save and Exit") << false;
+}
+
+// The first start on a PC with a desktop asks for the serial settings. The window must neither
+// hold up the end (SIGTERM ends the server while it is up) nor store anything it did not show:
+// the address and role written in the file stay, and the release rate stays the default 80.
+void TestServerConsole::firstStartWindowWaitsWithoutHoldingTheEnd()
+{
+    QFETCH(bool, terminate);
+    const QString localIp = TestAddress::loopback(0, 7);
+    m_console.reset();
+    {
+        // A file written by hand before the first start: no serial settings yet.
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
+                        ServerSettings::Application);
+        store.clear();
+        store.setValue(QStringLiteral("Comms/LocalIP"), localIp);
+        store.setValue(QStringLiteral("Comms/BroadcastAddress"), BroadcastIp);
+        store.setValue(QStringLiteral("ServerType/Primary"), QStringLiteral("False"));
+    }
+    QVERIFY(m_server->engine->needsCommsSettings());
+    auto console = std::make_unique<VantorelServer>(m_server->engine.get());
+    console->setPortProbe(std::make_unique<FakeProbe>(QStringList{})); // no real port is opened
+    console->setAskForCommsSettings(true);
+    QSignalSpy unloaded(console.get(), &VantorelServer::unloaded);
+    console->Form_Load(); // returns while the window waits
+    console->show();
+    CommsForm *form = console->commsForm();
+    QVERIFY(form);
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(child<QLineEdit>(console.get(), "releaseratetextbox")->text(), QStringLiteral("80"));
+
+    if (terminate) {
+        console->closeFromProgram(); // what SIGTERM does
+        QTRY_COMPARE_WITH_TIMEOUT(unloaded.size(), 1, 10000);
+        QCOMPARE(storedValue(QStringLiteral("ReleaseRate/Time")), QStringLiteral("80"));
+    } else {
+        QTest::mouseClick(child<QPushButton>(form, "exitbutton"), Qt::LeftButton);
+        QTRY_VERIFY(!console->commsForm());
+        QCOMPARE(unloaded.size(), 0);
+    }
+    QCOMPARE(storedValue(QStringLiteral("Comms/LocalIP")), localIp);
+    QCOMPARE(storedValue(QStringLiteral("ServerType/Primary")), QStringLiteral("False"));
+    m_console = std::move(console);
+}
+
 void TestServerConsole::commsFormFirstUse()
 {
     ServerFixture::writeSettings(QString(), QString(), BroadcastIp, {});
@@ -569,7 +621,7 @@ void TestServerConsole::commsFormFirstUse()
         .clear();
     QVERIFY(m_server->engine->needsCommsSettings());
     FakeProbe probe({QStringLiteral("1")});
-    CommsForm form(m_server->engine.get(), &probe, false);
+    CommsForm form(m_server->engine.get(), &probe);
     // The probe used port objects of its own: the live link is still open.
     QVERIFY(m_server->port.isOpen());
     QCOMPARE(child<QComboBox>(&form, "com1baudcombo")->currentText(), QStringLiteral("9600"));
@@ -592,7 +644,7 @@ void TestServerConsole::commsFormFirstUseWithoutPort()
               ServerSettings::Application)
         .clear();
     FakeProbe probe({});
-    CommsForm form(m_server->engine.get(), &probe, false);
+    CommsForm form(m_server->engine.get(), &probe);
     QCOMPARE(child<QComboBox>(&form, "ComPortCombo")->currentText(), QStringLiteral("1 x"));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().startsWith(
@@ -612,7 +664,7 @@ void TestServerConsole::commsFormStoredValues()
               ServerSettings::Application)
         .setValue(QStringLiteral("Comms/ComPort"), QStringLiteral("3"));
     FakeProbe probe({QStringLiteral("1")});
-    CommsForm form(m_server->engine.get(), &probe, false);
+    CommsForm form(m_server->engine.get(), &probe);
     QCOMPARE(child<QComboBox>(&form, "com1baudcombo")->currentText(), QStringLiteral("110"));
     QCOMPARE(child<QComboBox>(&form, "ComPortCombo")->currentText(), QStringLiteral("3 x"));
     QCOMPARE(child<QComboBox>(&form, "LocalIPCombo")->currentText(), ServerIp);
@@ -647,7 +699,7 @@ void TestServerConsole::commsFormSecondaryRole()
 void TestServerConsole::usbDelayBoxIsClamped()
 {
     FakeProbe probe({});
-    CommsForm form(m_server->engine.get(), &probe, false);
+    CommsForm form(m_server->engine.get(), &probe);
     auto *box = child<QLineEdit>(&form, "USBDelayTextBox");
     auto *usb = child<QCheckBox>(&form, "UseUSBCheck");
     form.show();

@@ -160,12 +160,22 @@ private slots:
         QTest::addColumn<bool>("smsOn");
         QTest::addColumn<bool>("watchdogOn");
         QTest::addColumn<bool>("planviewLocked");
+        QTest::addColumn<QStringList>("warnings");
         // A watchdog reboots the PC: it is never on unless the operator chose it.
-        QTest::newRow("absent") << QVariant() << QVariant() << QVariant() << false << false << true;
-        QTest::newRow("all on") << QVariant("1") << QVariant("1") << QVariant("1") << true << true << true;
-        QTest::newRow("all off") << QVariant("0") << QVariant("0") << QVariant("0") << false << false << false;
-        QTest::newRow("not a number") << QVariant("yes") << QVariant("yes") << QVariant("yes") << false << false
-                                      << false;
+        QTest::newRow("absent") << QVariant() << QVariant() << QVariant() << false << false << true << QStringList{};
+        QTest::newRow("all on") << QVariant("1") << QVariant("1") << QVariant("1") << true << true << true
+                                << QStringList{};
+        QTest::newRow("all off") << QVariant("0") << QVariant("0") << QVariant("0") << false << false << false
+                                 << QStringList{};
+        QTest::newRow("words, any case") << QVariant("true") << QVariant("TRUE") << QVariant("False") << true << true
+                                         << false << QStringList{};
+        // Not a switch: the default stays, and the operator hears which key.
+        QTest::newRow("not a switch")
+            << QVariant("yes") << QVariant("2") << QVariant("off") << false << false << true
+            << QStringList{
+                   "The setting Client/EnableSMS=yes is not a switch (1/0 or true/false); it is taken as off",
+                   "The setting Client/useWatchDog=2 is not a switch (1/0 or true/false); it is taken as off",
+                   "The setting Client/LockPlanview=off is not a switch (1/0 or true/false); it is taken as on"};
     }
 
     void userSwitches()
@@ -176,6 +186,7 @@ private slots:
         QFETCH(bool, smsOn);
         QFETCH(bool, watchdogOn);
         QFETCH(bool, planviewLocked);
+        QFETCH(QStringList, warnings);
         {
             QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
             store.beginGroup(QStringLiteral("Client"));
@@ -192,6 +203,7 @@ private slots:
         QCOMPARE(s.enableSms, smsOn);
         QCOMPARE(s.useWatchDog, watchdogOn);
         QCOMPARE(s.lockPlanview, planviewLocked);
+        QCOMPARE(s.userSwitchWarnings, warnings);
     }
     void commsRowAndPortNames_data()
     {

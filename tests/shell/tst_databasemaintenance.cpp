@@ -1,6 +1,7 @@
 #include "configdatabase.h"
 #include "databasemaintenance.h"
 #include "monitorlogdatabase.h"
+#include "sitefolder.h"
 #include "sqlitedatabase.h"
 #include "sqltest.h"
 #include "tempsite.h"
@@ -405,7 +406,12 @@ void TestDatabaseMaintenance::freshInstallationGetsBothTemplates()
         "Blank Database successfully copied... ",
     };
     QCOMPARE(m_lines, expected);
-    QCOMPARE(result.replacements.size(), 2);
+    // A new site is not missing anything: one line says it was created, naming the files as
+    // they are spelled, and no warning says a database was missing.
+    QVERIFY2(result.replacements.isEmpty(), qPrintable(result.replacements.join('\n')));
+    QCOMPARE(result.created, QStringLiteral("A new site was created in %1: master/vantorel.db and "
+                                            "master/monitorlog.db are new, blank databases.")
+                                 .arg(SiteFolder::root()));
     QVERIFY(!QDir(site(QStringLiteral("SystemBackup"))).exists() ||
             QDir(site(QStringLiteral("SystemBackup"))).isEmpty());
 

@@ -108,9 +108,14 @@ private slots:
                                           [&percents](int p) { percents << p; }};
         MonitorHistory::LoadMonitorHistory(form, asked, progress);
 
-        QCOMPARE(comments(form).mid(0, form.model()->rowCount() - 3), reloaded);
-        QCOMPARE(form.model()->rowCount(), int(reloaded.size()) + 3);
-        verifyBoundaryAtEnd(form);
+        if (reloaded.isEmpty()) {
+            // No history shown, so no boundary under it (a new site, or nothing asked for).
+            QCOMPARE(form.model()->rowCount(), 0);
+        } else {
+            QCOMPARE(comments(form).mid(0, form.model()->rowCount() - 3), reloaded);
+            QCOMPARE(form.model()->rowCount(), int(reloaded.size()) + 3);
+            verifyBoundaryAtEnd(form);
+        }
         QCOMPARE(shown, (QList<bool>{true, false}));
         for (int p : percents)
             QVERIFY(p >= 0 && p <= 100);

@@ -119,13 +119,12 @@ private slots:
         QVERIFY(DebugForm::instance()->lines().contains(QStringLiteral("Create \\Planview Drawings Folder")));
         QVERIFY(window.areaRights().RightsFileMissing());
         QVERIFY(!window.areaRights().AreaBlocked(5));
-        // The reloaded history's boundary, the start line, the bus link on the site's port 1, then
-        // the dispatcher's answer to the queued "startup", which this site does not have.
+        // A site without history: no boundary above the start line; then the bus link on the
+        // site's port 1, then the dispatcher's answer to the queued "startup", which this site
+        // does not have.
         const QStringList lines = origins(*window.monitor());
         const int start = int(lines.lastIndexOf(QStringLiteral("Start")));
-        QVERIFY(start >= 2);
-        QCOMPARE(window.monitor()->model()->text(start - 2, MonitorModel::CommandColumn),
-                 QStringLiteral("Data above is from previous session(s)"));
+        QCOMPARE(start, 0);
         QCOMPARE(lines.mid(start + 1), (QStringList{"System", "System"}));
         QCOMPARE(window.monitor()->model()->text(start + 1, MonitorModel::CommandColumn),
                  QStringLiteral("Initialise Comms 9600,n,8,1 COM:1"));

@@ -46,6 +46,18 @@ private slots:
         }
         QVERIFY(client.isRunning());
 
+        // The real second start: its refusal goes to standard error and the program ends by
+        // itself, though nobody clicks the box.
+        {
+            RunningClient second(site.path());
+            QTRY_VERIFY_WITH_TIMEOUT(!second.isRunning(), 40000);
+            QCOMPARE(second.exitCode(), 1);
+            QVERIFY2(second.output().contains(
+                         "Vantorel is already running on this computer, you can not run two sessions"),
+                     second.output().constData());
+        }
+        QVERIFY(client.isRunning());
+
         QVERIFY2(client.terminate(), client.output().constData());
         QVERIFY(!QFileInfo::exists(lockFile));
 
@@ -60,6 +72,14 @@ private slots:
                 RunningClient::number(
                     monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Shutdown'")),
                 1);
+            // A new site: created once, nothing reported missing, no history to mark.
+            QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE "
+                                                                     "Comments LIKE 'A new site was created in %'")),
+                     1);
+            QCOMPARE(RunningClient::number(
+                         monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Comments LIKE '%missing%' "
+                                                   "OR Comments LIKE 'Data above%'")),
+                     0);
         }
     }
 };

@@ -4,6 +4,7 @@
 // (created blank when the site has none), and the local bind address in the per-user store.
 
 #include "configdatabase.h"
+#include "ipquad.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,6 +48,21 @@ int main(int argc, char *argv[])
     parser.process(app);
     if (!parser.isSet(primary))
         return fail(QStringLiteral("--primary is required"));
+    // The Comms page's check: a client with an address it refuses would fail at every start.
+    const IpQuad::Result primaryAddress = IpQuad::check(parser.value(primary).trimmed());
+    if (!primaryAddress.valid)
+        return fail(QStringLiteral("--primary %1: %2 (four numbers, the first and last 1 to 254, the others 0 "
+                                   "to 254)")
+                        .arg(parser.value(primary), IpQuad::InvalidMessage));
+    QString secondaryAddress;
+    if (!parser.value(secondary).trimmed().isEmpty()) {
+        const IpQuad::Result checked = IpQuad::check(parser.value(secondary).trimmed());
+        if (!checked.valid)
+            return fail(QStringLiteral("--secondary %1: %2 (four numbers, the first and last 1 to 254, the "
+                                       "others 0 to 254)")
+                            .arg(parser.value(secondary), IpQuad::InvalidMessage));
+        secondaryAddress = checked.normalised;
+    }
 
     const QString file = ConfigDatabase::path();
     QString error;
@@ -59,8 +75,8 @@ int main(int argc, char *argv[])
     {
         QSqlQuery update(ConfigDatabase::db());
         update.prepare(QStringLiteral("UPDATE Comms SET useTCP = 1, hostname = ?, secondaryhostname = ?"));
-        update.addBindValue(parser.value(primary));
-        update.addBindValue(parser.value(secondary));
+        update.addBindValue(primaryAddress.normalised);
+        update.addBindValue(secondaryAddress);
         if (!update.exec())
             return fail(QStringLiteral("cannot write table Comms: ") + update.lastError().text());
     }
@@ -70,7 +86,7 @@ int main(int argc, char *argv[])
     store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp));
     store.sync();
     std::printf(
-        "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(parser.value(primary)),
-        parser.isSet(secondary) ? qPrintable(QStringLiteral(", secondary ") + parser.value(secondary)) : "");
+        "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(primaryAddress.normalised),
+        secondaryAddress.isEmpty() ? "" : qPrintable(QStringLiteral(", secondary ") + secondaryAddress));
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// The check of a server address typed on the Comms page: four dotted numbers, the first and
-// last from 1 to 254, the middle two from 0 to 254. Parts after the fourth are ignored, missing
-// parts count as 0, and each part's value is the number its text starts with.
+// The check of a server address as the Comms page and vantorel-sitecomms take it: four dotted
+// numbers, the first and last from 1 to 254, the middle two from 0 to 254. Parts after the fourth
+// are ignored, missing parts count as 0, and each part's value is the number its text starts with.
 class IpQuad
 {
 public:

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+// Values of a settings file as a person writes them by hand.
+//
+// The settings reader cuts a value written without quotes at its commas and hands back a list
+// ("+447700900001, +44 7700 900002", "socket,host=127.0.0.1,port=2002;urp;"); a setting that is one
+// text would then read as empty. These read such a value the same, quoted or not.
+namespace SettingsValue {
+
+// The value of key (under the store's open group) as one text, as it stands in the file; `absent`
+// when the key is not there.
+QString text(const QSettings &store, const QString &key, const QString &absent = {});
+
+// A switch: 1 or 0, true or false in any case, blanks around ignored. `absent` when the key is not
+// there or empty. Any other value also reads `absent`, and *warning (when given) then says which key
+// holds what.
+bool flag(const QSettings &store, const QString &key, bool absent, QString *warning = nullptr);
+
+// The switch reading of a text on its own; *ok says whether it was one.
+bool flagText(const QString &text, bool *ok);
+
+} // namespace SettingsValue

@@ -281,12 +281,17 @@ void PrismelLightBoxForm::Deletebutton_Click()
         clearEntries();
         return;
     }
-    const QString question =
-        QStringLiteral("Delete light box %1 and the named levels of its three channels?").arg(b);
-    if (MessageBox::show(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-                         this) != QMessageBox::Yes)
-        return;
-    switch (store.remove(b)) {
+    // Whether macros still send its levels is known before the operator is asked anything.
+    LightBoxStore::Write result = store.checkRemovable(b);
+    if (result == LightBoxStore::Write::Done) {
+        const QString question =
+            QStringLiteral("Delete light box %1 and the named levels of its three channels?").arg(b);
+        if (MessageBox::show(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No, this) != QMessageBox::Yes)
+            return;
+        result = store.remove(b);
+    }
+    switch (result) {
     case LightBoxStore::Write::Done:
         clearEntries();
         return;

@@ -1,5 +1,6 @@
 #include "configdatabase.h"
 #include "configsite.h"
+#include "controlfixture.h"
 #include "controlwindows.h"
 #include "lightboxstore.h"
 #include "messageboxrecorder.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -203,11 +205,28 @@ private slots:
         QCOMPARE(levels->ChannelLabel->text(), QStringLiteral("14"));
         QCOMPARE(levels->ChannelDescLabel->text(), QStringLiteral("Rotation"));
 
-        // Delete asks first.
+        // Delete through the button: a box whose levels a macro sends is refused before any
+        // question; a free box is deleted after Yes.
+        QVERIFY(QTest::qWaitForWindowExposed(form));
         form->chooseBox(4);
         QCOMPARE(form->FirstChannelTextBox->text(), QStringLiteral("Colour"));
+        QCOMPARE(store().addLevel(5, 10, 128, QStringLiteral("RED")), LightBoxStore::Write::Done);
+        QVERIFY(
+            ControlFixture::exec(QStringLiteral("INSERT INTO Macros (Macro_ID, Macro) VALUES (2, 'Show')")));
+        QVERIFY(ControlFixture::exec(
+            QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, PrismelChannelLevel_ID) VALUES (2, ?)"),
+            {store().levels(5, 10).at(0).id}));
         m_boxes->clear();
-        form->Deletebutton_Click();
+        QTest::mouseClick(form->Deletebutton, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Information);
+        QVERIFY(m_boxes->texts().first().contains(QStringLiteral("Show")));
+        QVERIFY(store().box(4));
+
+        QVERIFY(ControlFixture::exec(QStringLiteral("DELETE FROM MacrosDetails")));
+        m_boxes->clear();
+        QTest::mouseClick(form->Deletebutton, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown().size(), 1);
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Question);
         QVERIFY(!store().box(4));
         QCOMPARE(form->LightBoxCombo->currentText(), QStringLiteral("4"));

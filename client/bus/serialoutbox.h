@@ -14,6 +14,10 @@ public:
     static constexpr int OverflowDrop = 250; // ... drops this many of the oldest
 
     void append(const QByteArray &packet) { m_packets.append(packet); }
+    // Puts the packet in the place of a waiting packet with the same address and opcode (its
+    // first four bytes) that has not been written yet, or appends it when there is none; true
+    // when it replaced one. The head once written stays: its echo is awaited.
+    bool replaceWaiting(const QByteArray &packet);
     bool isEmpty() const { return m_packets.isEmpty(); }
     int size() const { return int(m_packets.size()); }
     QByteArray head() const { return m_packets.isEmpty() ? QByteArray() : m_packets.first(); }

@@ -153,6 +153,13 @@ void SerialPortLink::send(const QByteArray &packet)
         RS232outboxTimer.start();
 }
 
+void SerialPortLink::sendNewest(const QByteArray &packet)
+{
+    m_outbox.replaceWaiting(packet);
+    if (!RS232outboxTimer.isActive())
+        RS232outboxTimer.start();
+}
+
 void SerialPortLink::stopTimers()
 {
     RS232outboxTimer.stop();

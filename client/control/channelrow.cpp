@@ -73,6 +73,11 @@ QColor ChannelRow::bulbColour(int percent)
 
 void ChannelRow::showLevel(int percent)
 {
+    // A channel whose levels can not be set shows no level at all, whatever its slider holds.
+    if (isDontCare()) {
+        LevelPercentageTextBox->clear();
+        return;
+    }
     lightbulb->setStyleSheet(
         QStringLiteral("background-color: %1; border: 1px solid #606060; border-radius: %2px;")
             .arg(bulbColour(percent).name())
@@ -95,13 +100,13 @@ void ChannelRow::setAsking()
 
 void ChannelRow::showReported(int level)
 {
-    if (level == 0) {
-        m_sliderStack->setCurrentWidget(DontCareLabel);
-        return;
-    }
-    m_sliderStack->setCurrentWidget(LevelScroll);
-    lightbulb->setVisible(true);
-    QueryChannelLabel->setVisible(false);
+    const bool dontCare = level == 0;
+    m_sliderStack->setCurrentWidget(dontCare ? static_cast<QWidget *>(DontCareLabel) : LevelScroll);
+    LevelPercentageTextBox->setEnabled(!dontCare);
+    lightbulb->setVisible(!dontCare);
+    if (!dontCare)
+        QueryChannelLabel->setVisible(false);
+    showLevel(LevelScroll->value());
 }
 
 bool ChannelRow::isDontCare() const

@@ -204,7 +204,8 @@ void FloatingPresetComboForm::GoButton_Click()
 
 void FloatingPresetComboForm::sendRow(int r, int level)
 {
-    LevelCommands(m_services.send, m_services.monitor)
+    // Only the newest level of a channel waits to be sent, however fast its slider moves.
+    LevelCommands(m_services.sendNewest ? m_services.sendNewest : m_services.send, m_services.monitor)
         .setChannelLevel(m_area, m_rows.at(r - 1).channel, level);
 }
 

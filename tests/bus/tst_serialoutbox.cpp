@@ -10,8 +10,8 @@ QByteArray packet(int n)
 }
 } // namespace
 
-// The outbox rules: the overflow rule, the echo that retires the head, and the head given up
-// after too many unechoed writes.
+// The outbox rules: the overflow rule, the echo that retires the head, the head given up after
+// too many unechoed writes, and a newest level taking the place of an unwritten one.
 class TestSerialOutbox : public QObject
 {
     Q_OBJECT
@@ -71,6 +71,26 @@ private slots:
         QCOMPARE(outbox.head(), packet(2));
         QCOMPARE(outbox.headWrites(), 0);
         QVERIFY(!outbox.takeUnconfirmedHead(3));
+    }
+
+    void newestLevelTakesTheUnwrittenPlace()
+    {
+        const auto level = [](int channel, int value) {
+            return VelonPacket::logical(5, quint8(channel - 1), VelonPacket::SetChannel, quint8(value), 0);
+        };
+        SerialOutbox outbox;
+        QVERIFY(!outbox.replaceWaiting(level(1, 10)));
+        QVERIFY(outbox.replaceWaiting(level(1, 20))); // the head, not written yet
+        outbox.countWrite();
+        QVERIFY(!outbox.replaceWaiting(level(1, 30))); // the written head awaits its echo
+        QVERIFY(!outbox.replaceWaiting(level(2, 40)));
+        QVERIFY(outbox.replaceWaiting(level(1, 50)));
+        QVERIFY(!outbox.replaceWaiting(VelonPacket::logical(5, 0, VelonPacket::SetChannelFade, 60, 1)));
+        QCOMPARE(outbox.size(), 4);
+        QVERIFY(outbox.retireIfEcho(level(1, 20)));
+        QCOMPARE(outbox.head(), level(1, 50));
+        QVERIFY(outbox.retireIfEcho(level(1, 50)));
+        QCOMPARE(outbox.head(), level(2, 40));
     }
 };
 

@@ -24,6 +24,7 @@ ChannelRow::ChannelRow(int channel, const QString &name, QWidget *parent)
     ChannelNumberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ChannelDescTextBox->setFixedWidth(150);
     ChannelDescTextBox->setObjectName(QStringLiteral("ChannelDescTextBox"));
+    ChannelDescTextBox->setCursorPosition(0); // a long name shows its start, not its end
     LevelScroll->setRange(0, 100);
     LevelScroll->setObjectName(QStringLiteral("LevelScroll"));
     DontCareLabel->setObjectName(QStringLiteral("DontCareLabel"));

@@ -40,6 +40,11 @@ PrismelLightBoxForm::PrismelLightBoxForm(const ControlServices &services, QWidge
     AreaCombo->setMaxVisibleItems(20);
     FirstChannelCombo->setObjectName(QStringLiteral("FirstChannelCombo"));
     FirstChannelCombo->setMaxVisibleItems(20);
+    // The captions keep two characters of room on either side; the window grows to hold them.
+    for (QPushButton *button : {Channel1Levelsbutton, Channel2Levelsbutton, Channel3Levelsbutton}) {
+        const QFontMetrics metrics = button->fontMetrics();
+        button->setMinimumWidth(metrics.horizontalAdvance(button->text()) + 4 * metrics.averageCharWidth());
+    }
     for (QLabel *label : {SecondChannelLabel, ThirdChannelLabel}) {
         label->setFrameShape(QFrame::StyledPanel);
         label->setMinimumWidth(60);

@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 // Light boxes and their named levels: what a save stores (and refuses), that a moved box keeps
@@ -172,6 +174,14 @@ private slots:
         ControlWindows windows({}, nullptr);
         PrismelLightBoxForm *form = windows.showLightBoxes();
         QCOMPARE(windows.showLightBoxes(), form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        // Each caption has room to spare on either side of its button.
+        for (QPushButton *button :
+             {form->Channel1Levelsbutton, form->Channel2Levelsbutton, form->Channel3Levelsbutton}) {
+            const QFontMetrics metrics = button->fontMetrics();
+            QVERIFY(button->width() >=
+                    metrics.horizontalAdvance(button->text()) + 4 * metrics.averageCharWidth());
+        }
 
         form->chooseArea(5);
         QCOMPARE(m_boxes->texts(), QStringList{PrismelLightBoxForm::SelectBoxFirst});
@@ -242,6 +252,16 @@ private slots:
         QCOMPARE(s.addLevel(3, 12, 50, QStringLiteral("Clockwise Fast")), LightBoxStore::Write::Done);
 
         PrismelChannelLevelsForm form({}, QStringLiteral("3 Stage"), 10, QStringLiteral("Colour"), 4);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The level box shows a whole level, a decimal one too, with a character to spare.
+        QStyleOptionFrame option;
+        option.initFrom(form.LevelTextBox);
+        const QFontMetrics metrics = form.LevelTextBox->fontMetrics();
+        QVERIFY(form.LevelTextBox->style()
+                    ->subElementRect(QStyle::SE_LineEditContents, &option, form.LevelTextBox)
+                    .width() >=
+                metrics.horizontalAdvance(QStringLiteral("127.5")) + metrics.averageCharWidth());
         // Box 4's own pair is no favourite.
         QCOMPARE(form.FavouritesCombo->count(), 1);
         QCOMPARE(form.FavouritesCombo->itemText(0), QStringLiteral("200   BLUE"));

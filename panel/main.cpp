@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -26,13 +27,14 @@ int fail(QMessageBox::Icon icon, const QString &text)
     return 1;
 }
 
+// One panel per user: the lock lives in the user's runtime folder and names the user by id (a
+// name may be empty, and then two users would share one lock).
 QString lockPath()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(QStringLiteral("beamtile.lock"));
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("beamtile-%1.lock").arg(qEnvironmentVariable("USER")));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("beamtile-%1.lock").arg(::getuid()));
 }
 
 } // namespace
@@ -87,18 +89,26 @@ int main(int argc, char *argv[])
                          emit panel.logLine(text);
                          form.trayNotice(text);
                      });
+    // The program ends through exit(), not quit(): quit() first closes every window and gives up
+    // when one refuses, and the panel window refuses its close box.
     QObject::connect(&form, &LightsForm::closeProgramRequested, &app, [&panel] {
         panel.closeProgram();
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
-    // The session ending and SIGTERM: the other panels are asked, then the closing preset.
+    // The session ending and SIGTERM: the other panels are asked, then the closing preset; the
+    // program then ends whatever window is open. A second request while the panels are asked
+    // ends it at once: a logout or power-off that asks again does not wait any longer.
     bool ending = false;
     const auto endSession = [&panel, &ending] {
-        if (ending)
+        if (ending) {
+            emit panel.logLine(QStringLiteral("Asked again to end: ending at once"));
+            panel.abandonSessionEnding();
+            QCoreApplication::exit(0);
             return;
+        }
         ending = true;
         panel.sessionEnding();
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [endSession](QSessionManager &) { endSession(); });

@@ -70,16 +70,32 @@ LightPanel::LightPanel(const PanelSettings &settings, QObject *parent)
     const QString host = m_settings.RemoteHost.trimmed();
     if (!host.isEmpty()) {
         m_server = QHostAddress(host);
+        // A name is looked up in the background: a slow or absent name server must not hold the
+        // window. Until the answer comes nothing is sent.
         if (m_server.isNull()) {
-            const QHostInfo info = QHostInfo::fromName(host);
-            for (const QHostAddress &a : info.addresses()) {
-                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                    m_server = a;
-                    break;
-                }
-            }
+            m_lookingUp = true;
+            QHostInfo::lookupHost(host, this, &LightPanel::serverLookedUp);
         }
     }
+}
+
+void LightPanel::serverLookedUp(const QHostInfo &info)
+{
+    m_lookingUp = false;
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            m_server = a;
+            break;
+        }
+    }
+    if (m_server.isNull()) {
+        emit logLine(QStringLiteral("The server name %1 could not be looked up (%2): nothing is sent")
+                         .arg(info.hostName(), info.errorString()));
+        return;
+    }
+    emit logLine(QStringLiteral("Server %1 is at %2").arg(info.hostName(), m_server.toString()));
+    if (m_started)
+        sendStartPackets();
 }
 
 LightPanel::~LightPanel() = default;
@@ -105,21 +121,29 @@ bool LightPanel::bind(const QHostAddress &localAddress, QString *error)
 
 void LightPanel::start()
 {
-    if (m_server.isNull())
+    m_started = true;
+    if (m_server.isNull() && !m_lookingUp)
         emit logLine(QStringLiteral("No server address (RemoteHost) that can be reached: nothing is sent"));
     // The daily times count from now: a panel started after them waits for the next day.
     m_cleanUp.check(Clock::now());
     m_shutdown.check(Clock::now());
-    AskforCurrentPreset(m_settings.AreaToControl);
-    if (m_settings.BeamtileisStartedPreset != 0) {
-        GoAreaPreset(m_settings.AreaToControl, m_settings.BeamtileisStartedPreset,
-                     QString::number(m_settings.BeamtileisStartedFadeTime));
-    }
+    // A server name still being looked up gets these when its address is known.
+    if (!m_server.isNull())
+        sendStartPackets();
     PollTimer.start();
     CheckforScreenSaverTimer.start();
     PowerSaveTimoutTimer.start();
     CleanUpTimer.start();
     ShutdownTimer.start();
+}
+
+void LightPanel::sendStartPackets()
+{
+    AskforCurrentPreset(m_settings.AreaToControl);
+    if (m_settings.BeamtileisStartedPreset != 0) {
+        GoAreaPreset(m_settings.AreaToControl, m_settings.BeamtileisStartedPreset,
+                     QString::number(m_settings.BeamtileisStartedFadeTime));
+    }
 }
 
 std::array<bool, 4> LightPanel::litButtons() const
@@ -305,19 +329,34 @@ void LightPanel::ShutdownTimer_Timer()
 
 void LightPanel::sessionEnding()
 {
+    emit logLine(QStringLiteral("Ending: asking the other panels of area %1").arg(m_settings.AreaToControl));
     AskedToPowerSave = true;
     PowerSaveObjected = false;
+    m_sessionEndAbandoned = false;
     sendPowerSaveQuestion();
     // Two seconds for the other panels' objections, which arrive meanwhile.
     QEventLoop wait;
+    m_sessionEndWait = &wait;
     QTimer::singleShot(2000, &wait, &QEventLoop::quit);
     wait.exec();
+    m_sessionEndWait = nullptr;
+    if (m_sessionEndAbandoned) {
+        m_socket->flush();
+        return;
+    }
     if (!PowerSaveObjected) {
         GoAreaPreset(m_settings.AreaToControl, m_settings.WindowsisClosingPreset,
                      QString::number(m_settings.WindowsisClosingFadeTime));
         ScreenSaverSeen = true;
     }
     m_socket->flush();
+}
+
+void LightPanel::abandonSessionEnding()
+{
+    m_sessionEndAbandoned = true;
+    if (m_sessionEndWait)
+        m_sessionEndWait->quit();
 }
 
 void LightPanel::closeProgram()

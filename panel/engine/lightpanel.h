@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+class QEventLoop;
+class QHostInfo;
 class QUdpSocket;
 
 // The light panel without its window: the link to the network server (polls, packets, the
@@ -31,11 +33,14 @@ public:
     // Whether the screen saver runs now; without one the panel never power-saves.
     void setScreenSaverQuery(std::function<bool()> query) { m_screenSaverRunning = std::move(query); }
 
+    // The server's address: null while its name is being looked up, or when there is none.
+    QHostAddress server() const { return m_server; }
+
     // Binds port 1001 at localAddress (null: any address). False with the reason when the port
     // is in use or the address is not this PC's.
     bool bind(const QHostAddress &localAddress, QString *error);
-    // The start-up after the bind: asks the area's preset, recalls the start preset, starts the
-    // timers.
+    // The start-up after the bind: asks the area's preset, recalls the start preset (once the
+    // server's name is looked up), starts the timers.
     void start();
 
     // Panel state.
@@ -60,6 +65,8 @@ public:
     // The session is ending: ask the other panels, and unless one objects within two seconds,
     // recall the closing preset.
     void sessionEnding();
+    // Ends the two seconds of sessionEnding() now, without the closing preset.
+    void abandonSessionEnding();
     // Close Program: the socket closes, nothing is sent.
     void closeProgram();
 
@@ -91,6 +98,8 @@ signals:
     void logLine(const QString &text);
 
 private:
+    void serverLookedUp(const QHostInfo &info);
+    void sendStartPackets();
     void readDatagrams();
     void send(const QByteArray &datagram);
     void sendPowerSaveQuestion();
@@ -106,4 +115,8 @@ private:
     DailyTime m_shutdown;
     bool m_powerSaveChecked = true;
     bool m_dimmedByMe = false;
+    bool m_lookingUp = false;
+    bool m_started = false;
+    QEventLoop *m_sessionEndWait = nullptr;
+    bool m_sessionEndAbandoned = false;
 };

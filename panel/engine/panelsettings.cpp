@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
 #include <limits>
@@ -15,6 +16,8 @@ namespace {
 enum class Kind
 {
     Number,
+    // A number that must be written out: blank is no area, and area 0 is every area.
+    AreaNumber,
     WholeNumber,
     Time,
     OptionalTime,
@@ -39,7 +42,7 @@ const QList<Key> &keys()
 {
     using S = PanelSettings;
     static const QList<Key> table = {
-        {"Area to Control=", Kind::Number, [](S &s, const QVariant &v) { s.AreaToControl = v.toInt(); }},
+        {"Area to Control=", Kind::AreaNumber, [](S &s, const QVariant &v) { s.AreaToControl = v.toInt(); }},
         {"RemoteHost=", Kind::Text, [](S &s, const QVariant &v) { s.RemoteHost = v.toString(); }},
         {"FollowScreenSaver=", Kind::Switch,
          [](S &s, const QVariant &v) { s.FollowScreenSaver = v.toBool(); }},
@@ -106,7 +109,16 @@ QVariant convert(Kind kind, const QString &value, QString *error)
 {
     const QString trimmed = value.trimmed();
     switch (kind) {
+    case Kind::AreaNumber:
     case Kind::Number: {
+        // A typo such as "abc" would read as 0, and area 0 is the whole building. Blank is
+        // allowed where 0 means nothing (a button without a preset, an empty ignore line).
+        static const QRegularExpression startsWithNumber(
+            QStringLiteral("^[ \\t]*[-+]?[ \\t]*\\.?[ \\t]*[0-9]"));
+        if ((kind == Kind::AreaNumber || !trimmed.isEmpty()) && !startsWithNumber.match(value).hasMatch()) {
+            *error = QStringLiteral("type mismatch: not a number");
+            return {};
+        }
         const double v = NumberText::roundHalfEven(NumberText::leadingNumber(value));
         if (!fitsInt16(v)) {
             *error = QStringLiteral("overflow");

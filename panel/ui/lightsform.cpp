@@ -41,7 +41,6 @@ LightsForm::LightsForm(LightPanel *panel, QWidget *parent)
         button->setObjectName(QLatin1String(names[i]));
         button->setText(panel->settings().ButtonLabel[i]);
         button->setMinimumSize(84, 48);
-        button->setAutoFillBackground(true);
         layout->addWidget(button, 0, int(i));
         connect(button, &QPushButton::clicked, this, [this, i] { m_panel->buttonClicked(int(i)); });
     }
@@ -98,16 +97,13 @@ void LightsForm::showPanel()
 
 void LightsForm::showPreset()
 {
+    // The colour comes from a style sheet alone, which every style honours. A palette set beside
+    // it would come back when the sheet is cleared (clearing a sheet restores the palette the
+    // button had when the sheet was set), and the previous preset's button would stay yellow.
     const std::array<bool, 4> lit = m_panel->litButtons();
-    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        QPalette p = m_buttons[i]->palette();
-        p.setColor(QPalette::Button, lit[i] ? QColor(255, 255, 0) : palette().color(QPalette::Button));
-        p.setColor(QPalette::ButtonText, Qt::black);
-        m_buttons[i]->setPalette(p);
-        // Styles that ignore the palette still show the present preset.
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setStyleSheet(lit[i] ? QStringLiteral("background-color: #FFFF00; color: black;")
                                            : QString());
-    }
 }
 
 void LightsForm::storePosition()
@@ -120,9 +116,13 @@ void LightsForm::storePosition()
 
 void LightsForm::closeEvent(QCloseEvent *event)
 {
-    // The close box hides the panel; it goes on in the tray.
+    // The close box hides the panel; it goes on in the tray. Without a tray a hidden panel could
+    // never be shown or closed again, so it is minimised instead.
     storePosition();
-    hide();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
     event->ignore();
 }
 

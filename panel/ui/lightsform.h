@@ -13,7 +13,7 @@ class QMenu;
 
 // The panel window: four preset buttons (the one of the area's present preset yellow), the
 // PowerSave box, and the light-bulb icon in the tray with its menu. Closing the window only hides
-// it; "Close Program" in the tray menu ends the panel.
+// it (minimises it on a desktop without a tray); "Close Program" in the tray menu ends the panel.
 class LightsForm : public QWidget
 {
     Q_OBJECT

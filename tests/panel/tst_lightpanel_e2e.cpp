@@ -5,6 +5,7 @@
 #include "testaddress.h"
 #include "velonpacket.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -68,6 +69,81 @@ class TestLightPanelE2e : public QObject
             b->setScreenSaverQuery([this] { return saverB; });
         }
     };
+
+    // The real program, its standard output and error kept as they come; killed if a test
+    // leaves it running.
+    struct PanelProgram
+    {
+        QProcess process;
+        QByteArray output;
+        PanelProgram()
+        {
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
+        }
+        ~PanelProgram()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+        bool said(const char *text)
+        {
+            output += process.readAll();
+            return output.contains(text);
+        }
+        bool ended() const { return process.state() == QProcess::NotRunning; }
+    };
+
+    // Writes the program's settings into config (the server, the area, then lines) and its store
+    // (bound to PanelIpB, a harmless shutdown command), and starts it there.
+    void startProgram(PanelProgram &panel, const QTemporaryDir &config, const QByteArray &lines)
+    {
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Vantorel"))));
+        const QString run = config.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(run));
+        QVERIFY(QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile ini(config.filePath(QStringLiteral("Vantorel/Beamtile.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n").arg(ServerIp).arg(Area).toLatin1() +
+                  lines);
+        ini.close();
+        QSettings store(config.filePath(QStringLiteral("Vantorel/Beamtile.conf")), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Comms/LocalIP"), PanelIpB);
+        store.setValue(QStringLiteral("Shutdown/Command"), QStringLiteral("true"));
+        store.sync();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        panel.process.setProcessEnvironment(env);
+        panel.process.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/beamtile"), {});
+        QVERIFY(panel.process.waitForStarted());
+    }
+
+    // The program with a second window open: the daily shutdown warning, set a few seconds
+    // ahead, whose (harmless) command has run. A start so slow that it passed the time is tried
+    // again with a later one.
+    void startWithShutdownWarning(PanelProgram &panel, const QTemporaryDir &config)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QString at = QDateTime::currentDateTime().addSecs(3).time().toString(QStringLiteral("H:mm:ss"));
+            startProgram(panel, config,
+                         "   WindowsisClosingPreset=4\r\n   WindowsisClosingFadeTime=0\r\n"
+                         "   ShutdownWarninginSeconds=1\r\n   ShutdownAtThisTime=" +
+                             at.toLatin1() + "\r\n");
+            if (QTest::currentTestFailed())
+                return;
+            if (QTest::qWaitFor([&panel] { return panel.said("Shutdown: true"); }, 10000))
+                return;
+            panel.process.kill();
+            panel.process.waitForFinished(5000);
+            panel.output.clear();
+        }
+        QFAIL("the shutdown warning never came");
+    }
 
     QString busPreset() { return m_bus->command(QStringLiteral("preset %1").arg(Area)); }
     void setBusPreset(int preset)
@@ -226,49 +302,73 @@ private slots:
     // ending) the closing preset.
     void theProgram()
     {
-        QTemporaryDir config;
-        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Vantorel"))));
-        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("run"))));
-        QFile ini(config.filePath(QStringLiteral("Vantorel/Beamtile.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(
-            QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n   BeamtileisStartedPreset=2\r\n"
-                           "   BeamtileisStartedFadeTime=0\r\n   WindowsisClosingPreset=4\r\n"
-                           "   WindowsisClosingFadeTime=0\r\n   Button1Preset=1\r\n")
-                .arg(ServerIp)
-                .arg(Area)
-                .toLatin1());
-        ini.close();
-        QSettings store(config.filePath(QStringLiteral("Vantorel/Beamtile.conf")), QSettings::IniFormat);
-        store.setValue(QStringLiteral("Comms/LocalIP"), PanelIpB);
-        store.sync();
+        const QByteArray lines = "   BeamtileisStartedPreset=2\r\n   BeamtileisStartedFadeTime=0\r\n"
+                                 "   WindowsisClosingPreset=4\r\n   WindowsisClosingFadeTime=0\r\n"
+                                 "   Button1Preset=1\r\n";
         setBusPreset(1);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), config.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const QString program = qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/beamtile");
-        QProcess panel;
-        panel.setProcessEnvironment(env);
-        panel.setProcessChannelMode(QProcess::MergedChannels);
-        panel.start(program, {});
-        QVERIFY(panel.waitForStarted());
+        QTemporaryDir config;
+        PanelProgram panel;
+        startProgram(panel, config, lines);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 2"), 10000);
 
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.setProcessChannelMode(QProcess::MergedChannels);
-        second.start(program, {});
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitCode(), 1);
-        QVERIFY(second.readAll().contains("Beamtile is already running"));
+        PanelProgram second;
+        startProgram(second, config, lines);
+        QVERIFY(QTest::qWaitFor([&second] { return second.ended(); }, 10000));
+        QCOMPARE(second.process.exitCode(), 1);
+        QVERIFY(second.said("Beamtile is already running"));
 
-        panel.terminate(); // SIGTERM to the panel this test started
-        QVERIFY(QTest::qWaitFor([&panel] { return panel.state() == QProcess::NotRunning; }, 10000));
-        QCOMPARE(panel.exitCode(), 0);
+        panel.process.terminate(); // SIGTERM to the panel this test started
+        QVERIFY(QTest::qWaitFor([&panel] { return panel.ended(); }, 10000));
+        QCOMPARE(panel.process.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 4"), 5000);
-        QVERIFY(panel.readAll().contains("power saving is off"));
+        QVERIFY(panel.said("power saving is off"));
+    }
+
+    // SIGTERM (the session ending) with a second window open still asks, recalls the closing
+    // preset and ends the program; a second SIGTERM while the other panels are asked ends it at
+    // once.
+    void theProgramEndsWhateverWindowIsOpen()
+    {
+        setBusPreset(1);
+        QTemporaryDir config;
+        PanelProgram panel;
+        startWithShutdownWarning(panel, config);
+        if (QTest::currentTestFailed())
+            return;
+        panel.process.terminate(); // SIGTERM to the panel this test started
+        QVERIFY2(QTest::qWaitFor([&panel] { return panel.ended(); }, 10000), panel.output.constData());
+        QCOMPARE(panel.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(panel.process.exitCode(), 0);
+        QVERIFY(panel.said("Ending: asking the other panels of area 3"));
+        QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 4"), 5000);
+    }
+
+    void aSecondSigtermEndsAtOnce()
+    {
+        QTemporaryDir config;
+        PanelProgram panel;
+        startWithShutdownWarning(panel, config);
+        if (QTest::currentTestFailed())
+            return;
+        panel.process.terminate();
+        QTRY_VERIFY(panel.said("Ending: asking the other panels"));
+        panel.process.terminate();
+        QVERIFY2(QTest::qWaitFor([&panel] { return panel.ended(); }, 10000), panel.output.constData());
+        QCOMPARE(panel.process.exitCode(), 0);
+        QVERIFY2(panel.said("Asked again to end: ending at once"), panel.output.constData());
+    }
+
+    // A server name is looked up in the background: the panel is at once ready, sends nothing
+    // until the address is known, and then knows it.
+    void theServerNameIsLookedUpInTheBackground()
+    {
+        PanelSettings s = settings();
+        s.RemoteHost = QStringLiteral("localhost");
+        LightPanel panel(s);
+        QVERIFY(panel.server().isNull());
+        QTRY_COMPARE(panel.server(), QHostAddress(QHostAddress::LocalHost));
     }
 
     // Datagrams from anyone but the server are not listened to.

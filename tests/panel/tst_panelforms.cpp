@@ -2,8 +2,10 @@
 #include "lightpanel.h"
 #include "lightsform.h"
 #include "messageform.h"
+#include "panelpacket.h"
 #include "shutdownpcform.h"
 #include "systemcommand.h"
+#include "testaddress.h"
 #include "velonpacket.h"
 #include "watchdogpeer.h"
 
@@ -12,13 +14,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
+#include <QWindow>
 
-// The panel's windows: the buttons light the present preset, the PowerSave box suspends power
-// saving with its notice, the shutdown warning counts down to the command (a recorder) or is
-// cancelled, and the close box only hides the panel.
+// The panel's windows: each button sends its preset, the buttons light the present preset, the
+// PowerSave box suspends power saving with its notice, the shutdown warning counts down to the
+// command (a recorder) or is cancelled, and the close box only hides (or minimises) the panel.
 class TestPanelForms : public QObject
 {
     Q_OBJECT
@@ -40,6 +46,28 @@ class TestPanelForms : public QObject
             QVERIFY(window.grab().save(QDir(dir).filePath(name)));
     }
 
+    // Whether the button shows yellow as the user sees it (a style sheet and a palette can
+    // disagree; the drawn button is what counts).
+    static bool looksYellow(QPushButton *button)
+    {
+        const QImage image = button->grab().toImage();
+        qsizetype yellow = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 90)
+                    ++yellow;
+            }
+        }
+        return yellow > qsizetype(image.width()) * image.height() / 3;
+    }
+
+    static QList<bool> yellowButtons(const LightsForm &form)
+    {
+        return {looksYellow(form.OnButton), looksYellow(form.MidButton), looksYellow(form.LowButton),
+                looksYellow(form.OffButton)};
+    }
+
     static QByteArray relay(int area, int preset)
     {
         const QByteArray packet = VelonPacket::logical(quint8(area), 0x32, *VelonPacket::recallOpcode(preset),
@@ -56,24 +84,75 @@ private slots:
         QCOMPARE(form.OnButton->text(), QStringLiteral("Evening light"));
         QCOMPARE(form.MidButton->text(), QStringLiteral("Mid"));
         QVERIFY(form.PowerSaveCheck->isChecked());
+        QCOMPARE(yellowButtons(form), QList<bool>({false, false, false, false}));
         panel.receive(relay(3, 3));
         QCOMPARE(panel.CurrentAreaPreset, 3);
         // Two buttons with the preset both light.
         QCOMPARE(panel.litButtons(), (std::array<bool, 4>{false, false, true, true}));
-        QVERIFY(form.LowButton->styleSheet().contains(QStringLiteral("#FFFF00")));
-        QVERIFY(form.OffButton->styleSheet().contains(QStringLiteral("#FFFF00")));
-        QVERIFY(form.OnButton->styleSheet().isEmpty());
+        QCOMPARE(yellowButtons(form), QList<bool>({false, false, true, true}));
         saveScreenshot(form, QStringLiteral("lightsform.png"));
         panel.receive(relay(5, 1)); // another area
         QCOMPARE(panel.CurrentAreaPreset, 3);
+        // Only the present preset's button stays yellow, and no button for a preset none has.
+        panel.receive(relay(3, 1));
+        QCOMPARE(yellowButtons(form), QList<bool>({true, false, false, false}));
+        panel.receive(relay(3, 2));
+        QCOMPARE(yellowButtons(form), QList<bool>({false, true, false, false}));
+        panel.receive(relay(3, 5));
+        QCOMPARE(yellowButtons(form), QList<bool>({false, false, false, false}));
 
-        // The close box keeps the panel in the tray and keeps its place.
+        // The close box keeps the panel running and keeps its place: hidden in the tray, or
+        // minimised where there is no tray to show it again from (as here, offscreen).
         form.move(150, 120);
-        QVERIFY(!form.close());
-        QVERIFY(!form.isVisible());
+        QVERIFY(!form.windowHandle()->close());
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            QVERIFY(!form.isVisible());
+        } else {
+            QVERIFY(form.isVisible());
+            QTRY_VERIFY(form.isMinimized());
+        }
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Beamtile"));
         QCOMPARE(store.value(QStringLiteral("ScreenLocation/Left")).toString(),
                  QString::number(form.x() * 15));
+    }
+
+    // A real click on each button sends its preset for the area to the server.
+    void eachButtonRecallsItsPreset_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("preset");
+        QTest::newRow("On") << "OnButton" << 7;
+        QTest::newRow("Mid") << "MidButton" << 12;
+        QTest::newRow("Low") << "LowButton" << 33;
+        QTest::newRow("Off") << "OffButton" << 96;
+    }
+
+    void eachButtonRecallsItsPreset()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, preset);
+        const QString serverIp = TestAddress::loopback(2, 1);
+        QUdpSocket server;
+        if (!server.bind(QHostAddress(serverIp), LightPanel::ServerPort))
+            QSKIP("binding UDP ports below 1024 needs root or CAP_NET_BIND_SERVICE");
+        PanelSettings s = settings();
+        s.RemoteHost = serverIp;
+        s.ButtonPreset = {7, 12, 33, 96};
+        s.ButtonPresetFadeTime = 2;
+        LightPanel panel(s);
+        QString error;
+        QVERIFY2(panel.bind(QHostAddress(TestAddress::loopback(2, 2)), &error), qPrintable(error));
+        LightsForm form(&panel);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *target = form.findChild<QPushButton *>(button);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTRY_VERIFY(server.hasPendingDatagrams());
+        const QByteArray sent = server.receiveDatagram().data();
+        QVERIFY2(sent.startsWith("RS232:" + PanelPacket::presetRecall(3, preset, QStringLiteral("2")) + "ENDRS232"),
+                 sent.toHex(' ').constData());
+        QVERIFY(!server.hasPendingDatagrams());
     }
 
     // Clearing the box suspends power saving with a notice; the clock ticks it again.

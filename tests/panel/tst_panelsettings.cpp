@@ -71,7 +71,9 @@ private slots:
             << QByteArray("Area to Control=3\nArea to Control=7 ") << "AreaToControl" << QVariant(7);
         QTest::newRow("leading number, half to even")
             << QByteArray("Area to Control=  12.5xyz") << "AreaToControl" << QVariant(12);
-        QTest::newRow("no number is 0") << QByteArray("Button1Preset=") << "Button1Preset" << QVariant(0);
+        QTest::newRow("blank preset is 0") << QByteArray("Button1Preset=") << "Button1Preset" << QVariant(0);
+        QTest::newRow("area 0 on purpose: every area")
+            << QByteArray("Area to Control= 0   ") << "AreaToControl" << QVariant(0);
         QTest::newRow("whole number")
             << QByteArray("PowerSaveSuspend= 45 ") << "PowerSaveSuspend" << QVariant(45);
         QTest::newRow("label trimmed")
@@ -133,6 +135,12 @@ private slots:
         QTest::newRow("blank whole number")
             << QByteArray("\n\nPowerSaveSuspend=") << "line 3: \"PowerSaveSuspend=\" - type mismatch";
         QTest::newRow("text whole number") << QByteArray("CleanUpPreset=four") << "type mismatch";
+        // Read as 0 these would reach every area of the building.
+        QTest::newRow("area not a number")
+            << QByteArray("RemoteHost=10.0.0.7\r\n   Area to Control=abc\r\n")
+            << "line 2: \"Area to Control=abc\" - type mismatch";
+        QTest::newRow("blank area") << QByteArray("Area to Control=   ") << "type mismatch";
+        QTest::newRow("preset not a number") << QByteArray("Button2Preset=two") << "type mismatch";
         QTest::newRow("number beyond 16 bits") << QByteArray("Area to Control=40000") << "overflow";
         QTest::newRow("whole number beyond 16 bits")
             << QByteArray("ShutdownWarninginSeconds=99999") << "overflow";

@@ -116,6 +116,27 @@ private slots:
         QCOMPARE(f.ended.count(), 0);
     }
 
+    // A host that stopped its timer (TimeOut 0) and then vanishes can never be released by
+    // anyone: it is released as if it had said Release, and the program ends.
+    void aDroppedHostWithItsTimerStoppedIsReleased()
+    {
+        Fixture f;
+        QSignalSpy log(&f.program, &WatchDogProgram::logLine);
+        QVERIFY(f.server.listen(name(), nullptr));
+        {
+            Host host(name());
+            host.send({Kind::TimeOut, QStringLiteral("0")});
+            QTRY_COMPARE(host.answers, QStringList({"OK TimeOut"}));
+        }
+        QTRY_COMPARE(f.ended.count(), 1);
+        QCOMPARE(f.server.objectCount(), 0);
+        QCOMPARE(f.warnings.count(), 0);
+        QStringList lines;
+        for (const QList<QVariant> &line : log)
+            lines << line.at(0).toString();
+        QVERIFY2(lines.filter(QStringLiteral("timer stopped")).size() == 1, qPrintable(lines.join('\n')));
+    }
+
     // Two hosts: the release of one leaves the other watched.
     void theLastReleaseEnds()
     {

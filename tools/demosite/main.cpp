@@ -1,7 +1,8 @@
-// vantorel-demosite: gives the site in VANTOREL_HOME a small demo building, so that a first look at
-// the client shows macros running from a button, from the "startup" macro and from a trigger, and
-// a plan view whose indicators follow the presets of the rooms.
-// A site that already holds macros is left as it is.
+// vantorel-demosite: gives a new site in VANTOREL_HOME (else the user's own site folder) a small
+// demo building, so that a first look at the client shows macros running from a button, from the
+// "startup" macro and from a trigger, and a plan view whose indicators follow the presets of the
+// rooms. A folder that already holds a site is left alone unless --force is given, and even then
+// a site that holds macros is left as it is.
 
 #include "configdatabase.h"
 #include "sitefolder.h"
@@ -136,13 +137,39 @@ struct Seeder
     }
 };
 
+const char Usage[] = "usage: vantorel-demosite [--force]\n"
+                     "Gives a new site folder ($VANTOREL_HOME, else the user's own) a demo building.\n"
+                     "  --force  add it to a site that already exists (one without macros)\n";
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
     QTextStream err(stderr);
+    bool force = false;
+    const QStringList arguments = app.arguments().mid(1);
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--force")) {
+            force = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            out << Usage;
+            return 0;
+        } else {
+            // Nothing is written for an argument it does not know: the default site folder is the
+            // user's own.
+            err << "vantorel-demosite: unknown argument \"" << argument << "\"\n" << Usage;
+            return 2;
+        }
+    }
+
     const QString path = ConfigDatabase::path();
+    if (QFile::exists(path) && !force) {
+        err << "vantorel-demosite: " << SiteFolder::root()
+            << " already holds a site; nothing written (--force adds the demo building to it)" << Qt::endl;
+        return 1;
+    }
     SiteFolder::masterDir();
     QString error;
     if (!QFile::exists(path) && !ConfigDatabase::createBlank(path, &error)) {
@@ -158,7 +185,7 @@ int main(int argc, char *argv[])
         Seeder s{QSqlDatabase::database(Connection, false), {}};
         QSqlQuery count(s.db);
         if (count.exec(QStringLiteral("SELECT COUNT(*) FROM Macros")) && count.next() && count.value(0).toInt() > 0) {
-            err << "vantorel-demosite: " << path << " already holds macros; left as it is" << Qt::endl;
+            out << "vantorel-demosite: " << path << " already holds macros; left as it is" << Qt::endl;
         } else {
             s.db.transaction();
             const QStringList areas = {QStringLiteral("Foyer"),   QStringLiteral("Hall"),
@@ -199,7 +226,8 @@ int main(int argc, char *argv[])
                      {QStringLiteral("Hall to Medium"), 2, 2, follow});
             if (s.error.isEmpty()) {
                 s.db.commit();
-                err << "vantorel-demosite: demo building written to " << path << Qt::endl;
+                out << "vantorel-demosite: demo building written to the site folder " << SiteFolder::root()
+                    << " (" << path << ")" << Qt::endl;
             } else {
                 s.db.rollback();
                 err << "vantorel-demosite: " << s.error << Qt::endl;

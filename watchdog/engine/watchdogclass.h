@@ -27,6 +27,9 @@ public:
     QString SetUserWarningTimeout(qint64 TheTimeOut);
     QString CloseMe();
 
+    // The period in milliseconds; 0: the timer is stopped and never expires.
+    int period() const { return m_period; }
+
     // The period timer; its interval is the period (0: never expires).
     QTimer Tmr;
 

@@ -71,19 +71,34 @@ void WatchDogServer::acceptConnections()
             log(host + QStringLiteral("released"));
             m_connections.removeOne(connection);
             connection->deleteLater();
-            if (objectCount() == 0)
-                m_program->end(QStringLiteral("every object released"));
+            endWhenNoObjectIsLeft();
         });
         connect(connection, &WatchDogConnection::dropped, this, [this, connection, host] {
             m_connections.removeOne(connection);
-            if (WatchDogClass *object = connection->takeObject()) {
-                log(host +
-                    QStringLiteral("the host has gone without releasing its object; it goes on watching"));
-                m_orphans.append(object);
-            }
             connection->deleteLater();
+            WatchDogClass *object = connection->takeObject();
+            if (!object)
+                return;
+            // With its timer stopped (TimeOut 0) and no countdown running, the object can never
+            // expire, and with its host gone nothing could release it: the watchdog would run
+            // for ever.
+            if (object->period() == 0 && !m_program->countdown().running()) {
+                log(host + QStringLiteral("the host has gone with its timer stopped (TimeOut 0); "
+                                          "released as if it had said Release"));
+                delete object;
+                endWhenNoObjectIsLeft();
+                return;
+            }
+            log(host + QStringLiteral("the host has gone without releasing its object; it goes on watching"));
+            m_orphans.append(object);
         });
     }
+}
+
+void WatchDogServer::endWhenNoObjectIsLeft()
+{
+    if (objectCount() == 0)
+        m_program->end(QStringLiteral("every object released"));
 }
 
 void WatchDogServer::log(const QString &text)

@@ -11,7 +11,8 @@ class WatchDogProgram;
 
 // The watchdog's local socket: each host that connects gets an object of its own. The program
 // ends when every host has released its object, or when no host has come for a while after the
-// start. An object whose host vanished without a release goes on watching until the restart.
+// start. An object whose host vanished without a release goes on watching until the restart,
+// unless its timer is stopped (TimeOut 0): that one is released as its host can no longer do it.
 class WatchDogServer : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
 
 private:
     void acceptConnections();
+    void endWhenNoObjectIsLeft();
     void log(const QString &text);
 
     WatchDogProgram *m_program;

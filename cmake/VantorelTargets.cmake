@@ -22,18 +22,32 @@ function(vantorel_add_library name)
   target_link_libraries(${name} PUBLIC vantorel_warnings ${ARG_LIBS})
 endfunction()
 
-# vantorel_add_test(name SOURCES ... LIBS ...): one Qt Test program registered with CTest.
-# Every test runs offscreen, in a fixed zone and language, with its own HOME and XDG folders,
-# so no test reads or writes the developer's own settings.
+# A test program that passes with skipped test functions is reported as skipped, not passed
+# (tests/support/run-isolated prints this line then).
+set(VANTOREL_TEST_SKIPPED "run-isolated: skipped test functions")
+
+# vantorel_add_test(name SOURCES ... LIBS ... [OWN_NETWORK] [UNPRIVILEGED] [TIMEOUT s]): one Qt
+# Test program registered with CTest. Every test runs offscreen, in a fixed zone and language,
+# with its own HOME and XDG folders, so no test reads or writes the developer's own settings.
+# OWN_NETWORK runs it in a network namespace of its own, where the servers' ports below 1024 may
+# be bound without root; UNPRIVILEGED runs it as a throwaway user when the run is root's.
 function(vantorel_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_NETWORK;UNPRIVILEGED" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vantorel_warnings vantorel_testsupport Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-isolated $<TARGET_FILE:${name}>)
+  set(options)
+  if(ARG_OWN_NETWORK)
+    list(APPEND options --own-network)
+  endif()
+  if(ARG_UNPRIVILEGED)
+    list(APPEND options --unprivileged)
+  endif()
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-isolated ${options} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    SKIP_REGULAR_EXPRESSION "${VANTOREL_TEST_SKIPPED}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/London;LANG=en_GB.UTF-8;LC_ALL=;VANTOREL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include "clocktimer.h"
 #include "datetext.h"
 
 #include <QMutex>
@@ -33,9 +34,18 @@ void setFake(const QDateTime &moment)
 
 void advance(qint64 milliseconds)
 {
+    QDateTime until;
+    {
+        QMutexLocker lock(&mutex);
+        if (!fakeNow.isValid())
+            return;
+        until = fakeNow.addMSecs(milliseconds);
+    }
+    // The timers due on the way fire at their own moments, each seeing the clock at it.
+    ClockTimer::fireDueUntil(until);
     QMutexLocker lock(&mutex);
     if (fakeNow.isValid())
-        fakeNow = fakeNow.addMSecs(milliseconds);
+        fakeNow = until;
 }
 
 void clearFake()

@@ -74,25 +74,26 @@ private slots:
             return model.append(
                 MonitorLine{QStringLiteral("Comms"), QString::number(i), {}, {}, {}, {}, {}, {}, {}, {}});
         };
-        for (int i = 1; i <= MonitorModel::MaxLines; ++i)
+        // 9,999 lines at most; when full, the oldest 500 go at once (numbers as the README gives).
+        for (int i = 1; i <= 9999; ++i)
             append(i);
-        QCOMPARE(model.rowCount(), MonitorModel::MaxLines);
+        QCOMPARE(model.rowCount(), 9999);
         QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("1"));
 
         // The next line makes room by dropping the oldest block at once.
-        int row = append(MonitorModel::MaxLines + 1);
-        QCOMPARE(model.rowCount(), MonitorModel::MaxLines - MonitorModel::TrimBlock + 1);
-        QCOMPARE(row, model.rowCount() - 1);
-        QCOMPARE(model.text(0, MonitorModel::NumberColumn), QString::number(MonitorModel::TrimBlock + 1));
-        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QString::number(MonitorModel::MaxLines + 1));
+        int row = append(10000);
+        QCOMPARE(model.rowCount(), 9500);
+        QCOMPARE(row, 9499);
+        QCOMPARE(model.text(0, MonitorModel::NumberColumn), QStringLiteral("501"));
+        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QStringLiteral("10000"));
 
-        // Never more than MaxLines, however many come.
-        for (int i = MonitorModel::MaxLines + 2; i <= 3 * MonitorModel::MaxLines; ++i) {
+        // Never more than 9,999, however many come.
+        for (int i = 10001; i <= 29997; ++i) {
             row = append(i);
-            QVERIFY(model.rowCount() <= MonitorModel::MaxLines);
+            QVERIFY(model.rowCount() <= 9999);
         }
-        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QString::number(3 * MonitorModel::MaxLines));
-        QCOMPARE(model.text(row, MonitorModel::RS232Column), QString::number(3 * MonitorModel::MaxLines));
+        QCOMPARE(model.text(row, MonitorModel::NumberColumn), QStringLiteral("29997"));
+        QCOMPARE(model.text(row, MonitorModel::RS232Column), QStringLiteral("29997"));
     }
 
     void clearStartsNumberingAgain()

@@ -20,6 +20,7 @@ class TestPcWatchDog : public QObject
     {
         QLocalServer server;
         QLocalSocket *host = nullptr;
+        int connections = 0;
         QStringList heard;
 
         explicit FakeWatchDog(const QString &name)
@@ -28,6 +29,7 @@ class TestPcWatchDog : public QObject
             server.listen(name);
             QObject::connect(&server, &QLocalServer::newConnection, [this] {
                 host = server.nextPendingConnection();
+                ++connections;
                 QObject::connect(host, &QLocalSocket::readyRead, [this] {
                     while (host->canReadLine())
                         heard << WatchDogPeer::text(host->readLine());
@@ -60,8 +62,12 @@ private slots:
         f.watchdog.start(false);
         QVERIFY(!f.watchdog.WatchDogRefresh.isActive());
         QVERIFY(!f.watchdog.exists());
-        QTest::qWait(50);
-        QVERIFY(!fake.host);
+        // A marker connection of the test's own: once the fake has taken it in, anything the
+        // client had begun would have arrived before it.
+        QLocalSocket marker;
+        marker.connectToServer(m_dir.filePath(QStringLiteral("off")));
+        QTRY_VERIFY(fake.host);
+        QCOMPARE(fake.connections, 1);
         QCOMPARE(f.lines.count(), 0);
     }
 
@@ -108,7 +114,9 @@ private slots:
         QVERIFY(!f.watchdog.exists());
         f.watchdog.WatchDogRefresh_Timer();
         f.watchdog.release();
-        QTest::qWait(50);
+        // Nothing is left to answer: whatever the calls queued has run once the queue is empty.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(f.lines.count(), 1);
     }
 

@@ -106,6 +106,17 @@ private slots:
     void endsAndRemovesItsLink();
 
 private:
+    // The simulator's writes to the line so far, from its log ("out" lines), as packet text.
+    QStringList simulatorWrites() const
+    {
+        static const QRegularExpression out(QStringLiteral("^\\S+ \\S+ out +(.*)$"),
+                                            QRegularExpression::MultilineOption);
+        QStringList found;
+        for (auto it = out.globalMatch(m_bus->logText()); it.hasNext();)
+            found << it.next().captured(1).trimmed();
+        return found;
+    }
+
     std::unique_ptr<BusSimProcess> m_bus;
     std::unique_ptr<Port> m_port;
 };
@@ -217,42 +228,46 @@ void TestBusSim::faults_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<Packets>("sent");
-    QTest::addColumn<QByteArray>("firstRead");
-    QTest::addColumn<QByteArray>("heard");
+    // The simulator's writes to the line, each as one piece. How the port then cuts the stream
+    // into reads depends on how soon the reader gets the processor, so the test checks the writes.
+    QTest::addColumn<Packets>("writes");
     QTest::addColumn<int>("atLeastMs");
 
     const QByteArray ask = askPreset(2);
     const QByteArray report = presetReport(2, 1);
     const QByteArray recall = VantorelModule::PresetPacket(2, 3);
-    QTest::newRow("noecho: only the answer") << "fault noecho" << Packets{ask} << report << report << 0;
+    QTest::newRow("noecho: only the answer") << "fault noecho" << Packets{ask} << Packets{report} << 0;
     QTest::newRow("badchecksum: echo corrupt, answer sound")
-        << "fault badchecksum" << Packets{ask} << withBadChecksum(ask) << withBadChecksum(ask) + report << 0;
-    QTest::newRow("split: echo in two reads")
-        << "fault split 300" << Packets{ask} << ask.left(4) << ask + report << 300;
+        << "fault badchecksum" << Packets{ask} << Packets{withBadChecksum(ask), report} << 0;
+    QTest::newRow("split: echo in two writes")
+        << "fault split 300" << Packets{ask} << Packets{ask.left(4), ask.mid(4), report} << 300;
     QTest::newRow("merge: echo with the answer")
-        << "fault merge" << Packets{ask} << ask + report << ask + report << 0;
+        << "fault merge" << Packets{ask} << Packets{ask + report} << 0;
     QTest::newRow("merge: echo with the next packet's echo")
-        << "fault merge" << Packets{recall, ask} << recall + ask << recall + ask + presetReport(2, 3) << 0;
-    QTest::newRow("delay: echo late") << "fault delay 300" << Packets{ask} << ask << ask + report << 300;
+        << "fault merge" << Packets{recall, ask} << Packets{recall + ask, presetReport(2, 3)} << 0;
+    QTest::newRow("delay: echo late") << "fault delay 300" << Packets{ask} << Packets{ask, report} << 300;
 }
 
 void TestBusSim::faults()
 {
     QFETCH(QString, fault);
     QFETCH(Packets, sent);
-    QFETCH(QByteArray, firstRead);
-    QFETCH(QByteArray, heard);
+    QFETCH(Packets, writes);
     QFETCH(int, atLeastMs);
 
     QVERIFY(m_bus->command(fault).startsWith(QLatin1String("OK fault")));
     QElapsedTimer clock;
     clock.start();
     m_port->send(sent);
-    QVERIFY(m_port->waitFor(1));
-    QCOMPARE(VelonPacket::trimmedText(m_port->reads().first()), VelonPacket::trimmedText(firstRead));
+    const QByteArray heard = writes.join();
     QVERIFY(m_port->waitFor(heard.size()));
     QVERIFY2(clock.elapsed() >= atLeastMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(VelonPacket::trimmedText(m_port->stream()), VelonPacket::trimmedText(heard));
+    QStringList expected;
+    for (const QByteArray &write : std::as_const(writes))
+        expected << VelonPacket::trimmedText(write);
+    // The simulator logs a write just after it is made.
+    QTRY_COMPARE(simulatorWrites(), expected);
 }
 
 void TestBusSim::noFaultAgainAfterNone()

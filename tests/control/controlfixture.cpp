@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 
 ControlFixture::ControlFixture(QMessageBox::StandardButton answer)
     : boxes(answer), m_site(std::make_unique<ConfigSite>()), m_bus(std::make_unique<BusSimProcess>())
@@ -102,4 +103,20 @@ bool ControlFixture::exec(const QString &sql, const QVariantList &values)
         return true;
     qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     return false;
+}
+
+bool ControlFixture::waitForQuietLine(int timeoutMs)
+{
+    const QString marker =
+        VelonPacket::trimmedText(VelonPacket::logical(200, 0, VelonPacket::AskCurrentPreset, 0, 0));
+    const auto markersHeard = [&] {
+        int n = 0;
+        for (const MonitorLine &line : std::as_const(lines))
+            n += line.hexstring == marker ? 1 : 0;
+        return n;
+    };
+    const int before = markersHeard();
+    if (!m_bus->inject(*VelonPacket::bytesFromText(marker)))
+        return false;
+    return QTest::qWaitFor([&] { return markersHeard() > before; }, timeoutMs);
 }

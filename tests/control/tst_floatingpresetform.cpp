@@ -92,7 +92,7 @@ private slots:
 
         // Refresh reads the levels back and sends nothing.
         QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("preset 2")), QStringLiteral("OK 4"), 5000);
-        QTest::qWait(500);
+        QVERIFY(f.waitForQuietLine());
         f.clearSent();
         form->RefreshButton_Click();
         QCOMPARE(f.sentWithOpcode(VelonPacket::AskChannelLevel).size(), 3);
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(f.bus().inject(VantorelModule::PresetPacket(2, 2))); // every channel at 128
         QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 3")), QStringLiteral("OK 128"),
                                   5000);
-        QTest::qWait(300);
+        QVERIFY(f.waitForQuietLine());
         f.clearSent();
         form->RefreshButton_Click();
         QCOMPARE(form->row(1).LevelScroll->value(), 50);

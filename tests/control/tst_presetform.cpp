@@ -54,7 +54,8 @@ class TestPresetForm : public QObject
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.selectArea(area);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
+        // The previous area's rows go 40 ms after the choice.
+        QTRY_VERIFY(!form.UnloadControlsTimer.isActive());
         QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
     }
     // Waits until the rows' levels are read and nothing more is on its way: the refresh that
@@ -150,9 +151,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, 5000);
         QCOMPARE(form.row(2)->LevelPercentageTextBox->text(), QStringLiteral("50"));
-        form.RefreshButton->click();
-        // The answers of the refresh settle before the operator moves a slider.
-        QTest::qWait(1000);
+        f.clearSent();
+        QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
+        // The answers of the refresh settle before the operator moves a slider: every channel is
+        // asked for again, and each row's "?" goes once its answer is in.
+        QTRY_COMPARE_WITH_TIMEOUT(askedChannels(f).size(), 4, 5000);
+        for (int channel = 1; channel <= 4; ++channel)
+            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), 5000);
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QVERIFY(f.sentWithOpcode(0x01).isEmpty());
 
@@ -279,7 +284,7 @@ private slots:
         PresetForm form(f.services);
         form.show();
         form.selectArea(5);
-        QTest::qWait(100); // the previous area's rows go 40 ms after the choice
+        QTRY_VERIFY(!form.UnloadControlsTimer.isActive()); // the previous area's rows go after 40 ms
         f.clearSent();
         form.LoadChannelSliders();
         const QList<int> shown = form.channelsInView();
@@ -389,7 +394,7 @@ private slots:
         const QRect rowsAt = form.Frame1->geometry();
         QTest::mouseClick(form.SaveLevelstoAnotherPresetButton, Qt::LeftButton);
         QVERIFY(form.SavetoOtherPresetFrame->isVisible());
-        QTest::qWait(50); // the layout settles
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the layout settles
         QCOMPARE(form.AreaCombo->mapTo(&form, QPoint()), areaAt);
         QCOMPARE(form.PresetCombo->mapTo(&form, QPoint()), presetAt);
         QCOMPARE(form.Frame1->geometry(), rowsAt);

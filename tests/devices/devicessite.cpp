@@ -2,11 +2,13 @@
 
 #include "configdatabase.h"
 #include "sqlitedatabase.h"
+#include "velonpacket.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 
 namespace {
 const char *const Building = R"({
@@ -39,8 +41,10 @@ DevicesSite::DevicesSite()
         return;
     }
     m_ready = ConfigDatabase::openAndUpgrade(&m_error);
-    m_link.setMonitorSink(
-        [this](const MonitorLine &line) { lines << line.origin + QLatin1Char('|') + line.comments; });
+    m_link.setMonitorSink([this](const MonitorLine &line) {
+        lines << line.origin + QLatin1Char('|') + line.comments;
+        m_heard << line.hexstring;
+    });
     m_link.setCriticalMessage([this](const QString &text) { lines << QStringLiteral("critical|") + text; });
     m_link.setWait([](int) { QCoreApplication::processEvents(); });
     m_link.setLetEventsRun([] { QCoreApplication::processEvents(); });
@@ -108,4 +112,14 @@ QVariant DevicesSite::valueIn(const QString &path, const QString &sql, const QVa
     if (!file.isOpen())
         return {};
     return firstValue(file.db(), sql, values);
+}
+
+bool DevicesSite::waitForQuietLine(int timeoutMs)
+{
+    const QString marker =
+        VelonPacket::trimmedText(VelonPacket::logical(200, 0, VelonPacket::AskCurrentPreset, 0, 0));
+    const qsizetype before = m_heard.count(marker);
+    if (!m_sim || !m_sim->inject(*VelonPacket::bytesFromText(marker)))
+        return false;
+    return QTest::qWaitFor([&] { return m_heard.count(marker) > before; }, timeoutMs);
 }

@@ -38,6 +38,10 @@ public:
     QVariant value(const QString &sql, const QVariantList &values = {}) const;
     static QVariant valueIn(const QString &path, const QString &sql, const QVariantList &values = {});
 
+    // Waits until the link has heard a marker packet put on the bus after everything before it
+    // (a question to area 200, where no device answers): the bus has settled up to now.
+    bool waitForQuietLine(int timeoutMs = 10000);
+
     QStringList lines;
 
 private:
@@ -45,6 +49,7 @@ private:
     std::unique_ptr<BusSimProcess> m_sim;
     BusLink m_link;
     MessageBoxRecorder m_boxes;
+    QStringList m_heard; // the packet texts of the monitor lines
     bool m_ready = false;
     QString m_error;
 };

@@ -178,7 +178,7 @@ private slots:
         QVERIFY(mail.sink.isListening());
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
         store.beginGroup(QStringLiteral("Mail"));
-        store.setValue(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        store.setValue(QStringLiteral("Server"), mail.sink.address());
         store.setValue(QStringLiteral("Port"), mail.sink.port());
         store.setValue(QStringLiteral("TlsMode"), QStringLiteral("none"));
         store.setValue(QStringLiteral("Sender"), QStringLiteral("vantorel@site.example"));
@@ -252,9 +252,9 @@ private slots:
 
         QVERIFY(sent.wait(20000));
         QCOMPARE(sent.first().at(1).toBool(), true);
-        QCOMPARE(mail.sink.mails.size(), 1);
-        const QByteArray data = mail.sink.mails.first().data;
-        QCOMPARE(mail.sink.mails.first().recipients, QList<QByteArray>{"<ops@site.example>"});
+        QCOMPARE(mail.sink.mails().size(), 1);
+        const QByteArray data = mail.sink.mails().first().data;
+        QCOMPARE(mail.sink.mails().first().recipients, QList<QByteArray>{"<ops@site.example>"});
         QVERIFY(data.contains("Subject: Floor 2 had 2 boxes not respond\r\n"));
         QVERIFY(data.contains("Content-Type: multipart/mixed"));
         QVERIFY(data.contains("Content-Disposition: attachment; filename=\"Floor 2.db\""));

@@ -199,10 +199,11 @@ private slots:
         QVERIFY(setInterval(120));
         QVERIFY(m_site->exec(QStringLiteral("DELETE FROM Sensors WHERE SensorBoxNum <> 2")));
         m_devices->GetSensorstoLog();
-        QTest::qWait(1000); // the answers to the last requests of the 1 s polling come in
+        // The answers to the last requests of the 1 s polling come in.
+        QVERIFY(m_site->waitForQuietLine());
         const int before = logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt();
         polling.SensorloggingTimer_Timer();
-        QTest::qWait(300);
+        QVERIFY(m_site->waitForQuietLine()); // an answer to a question would have come by now
         QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt(), before);
         polling.SensorloggingTimer_Timer();
         QTRY_COMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt(), before + 1);
@@ -271,7 +272,7 @@ private slots:
             1);
         QCOMPARE(m_site->link().sensors().SensorCalibration(1), 1.2);
 
-        QTest::qWait(300); // answers to the refreshes before the save
+        QVERIFY(m_site->waitForQuietLine()); // answers to the refreshes before the save
         const int logged = logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt();
         QVERIFY(setInterval(1));
         m_devices->GetSensorstoLog();

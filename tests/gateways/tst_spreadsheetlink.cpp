@@ -1,5 +1,6 @@
 #include "calcbridgeprocess.h"
 #include "spreadsheetlink.h"
+#include "testaddress.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -151,8 +152,9 @@ private slots:
                    "<text:p>Building</text:p></table:table-cell></table:table-row></table:table>"
                    "</office:spreadsheet></office:body></office:document>\n");
         fods.close();
-        const int port = 20000 + int(QCoreApplication::applicationPid() % 20000);
-        const QString connect = QStringLiteral("socket,host=127.0.0.1,port=%1;urp;").arg(port);
+        // Calc listens on a loopback address of this process's own, so its usual port is free.
+        const QString connect =
+            QStringLiteral("socket,host=%1,port=2002;urp;").arg(TestAddress::loopback(4, 20));
         QProcess calc;
         const QStringList calcArgs = {QStringLiteral("--headless"),
                                       QStringLiteral("--invisible"),
@@ -177,6 +179,8 @@ private slots:
             calc.waitForFinished(5000);
         });
 
+        // Calc and each UNO call are slow on a loaded machine: the waits are generous.
+        constexpr int CalcWaitMs = 60000;
         CalcBridgeProcess bridge(connect, document, 60);
         QSignalSpy linked(&bridge, &SpreadsheetBridge::linked);
         QSignalSpy failed(&bridge, &SpreadsheetBridge::linkFailed);
@@ -200,12 +204,12 @@ private slots:
             return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
         };
         QTRY_COMPARE_WITH_TIMEOUT(cell({QStringLiteral("--get"), QStringLiteral("4"), QStringLiteral("2")}),
-                                  QStringLiteral("3"), 10000);
+                                  QStringLiteral("3"), CalcWaitMs);
         QCOMPARE(cell({QStringLiteral("--get"), QStringLiteral("5"), QStringLiteral("2")}),
                  QStringLiteral("unknown"));
         // Typing 5 into row 10, column C recalls preset 5 in area 7.
         cell({QStringLiteral("--set"), QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("5")});
-        QTRY_VERIFY_WITH_TIMEOUT(m_recalls.contains(Recall{7, 5}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_recalls.contains(Recall{7, 5}), CalcWaitMs);
         link.setRunning(false);
         bridge.stop();
     }

@@ -61,7 +61,7 @@ void TestEmails::init()
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.remove(QStringLiteral("Mail"));
     store.beginGroup(QStringLiteral("Mail"));
-    store.setValue(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    store.setValue(QStringLiteral("Server"), sink->address());
     store.setValue(QStringLiteral("Port"), sink->port());
     store.setValue(QStringLiteral("TlsMode"), QStringLiteral("none"));
     store.setValue(QStringLiteral("Sender"), QStringLiteral("vantorel@site.example"));
@@ -164,9 +164,9 @@ void TestEmails::editedEmailReachesTheServer()
     m_form->OkButton_Click();
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Emails")), 1);
     f->runtime().RunMacro(QStringLiteral("Report"));
-    QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
-    QVERIFY(sink->mails.first().data.contains("Subject: Door left open"));
-    QCOMPARE(sink->mails.first().recipients, QList<QByteArray>{"<ops@site.example>"});
+    QTRY_COMPARE_WITH_TIMEOUT(sink->mails().size(), 1, 20000);
+    QVERIFY(sink->mails().first().data.contains("Subject: Door left open"));
+    QCOMPARE(sink->mails().first().recipients, QList<QByteArray>{"<ops@site.example>"});
 
     // Delete asks first and says that a macro line sends it.
     m_form->emailcombo->setCurrentIndex(0);

@@ -30,7 +30,7 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 } // namespace
 
 // Macro e-mail: the stored message goes to the mail server of the settings over SMTP (a sink on
-// 127.0.0.1 here); failures become "Warning **" monitor lines; the password is never repeated.
+// loopback here); failures become "Warning **" monitor lines; the password is never repeated.
 class TestMacroEmail : public QObject
 {
     Q_OBJECT
@@ -86,7 +86,7 @@ void TestMacroEmail::init()
     file.write(Password + "\n");
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    writeSettings({{"Server", "127.0.0.1"},
+    writeSettings({{"Server", sink->address()},
                    {"Port", sink->port()},
                    {"TlsMode", "none"},
                    {"Sender", "vantorel@site.example"},
@@ -103,8 +103,6 @@ void TestMacroEmail::init()
 void TestMacroEmail::cleanup()
 {
     checkPasswordNotRepeated();
-    // The sink first: a mailer thread may still wait for the answer to its QUIT, which only the
-    // sink (on this thread) can give or end by closing the connection.
     sink.reset();
     f.reset();
 }
@@ -137,8 +135,8 @@ void TestMacroEmail::sendsTheStoredEmail()
     QCOMPARE(finished.first().at(1).toBool(), true);
     QVERIFY(f->lines.isEmpty());
 
-    QCOMPARE(sink->mails.size(), 1);
-    const SmtpSink::Mail &mail = sink->mails.first();
+    QCOMPARE(sink->mails().size(), 1);
+    const SmtpSink::Mail mail = sink->mails().first();
     QCOMPARE(mail.login, QByteArray("facility"));
     QCOMPARE(mail.password, Password);
     QCOMPARE(mail.from, QByteArray("<vantorel@site.example>"));
@@ -214,7 +212,7 @@ void TestMacroEmail::failuresAreWarnings()
     QVERIFY2(line.contains(reason), qPrintable(line));
     QCOMPARE(f->runtime().emailer().sendsInProgress(), 0);
     if (sink)
-        QVERIFY(sink->mails.isEmpty());
+        QVERIFY(sink->mails().isEmpty());
 }
 
 void TestMacroEmail::unknownNameSendsNothing()
@@ -234,9 +232,9 @@ void TestMacroEmail::emailLineOfARunningMacro()
         QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, Email_ID, Delay) SELECT Macro_ID, "
                        "(SELECT MIN(Email_ID) FROM Emails), 0 FROM Macros WHERE Macro = 'Raise alarm'")));
     f->runtime().RunMacro(QStringLiteral("Raise alarm"));
-    QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink->mails().size(), 1, 20000);
     QTRY_VERIFY(f->lines.contains(QStringLiteral("System|Raise alarm|Macro Ended !")));
-    QVERIFY(sink->mails.first().data.contains("Subject: Fire alarm in Hall"));
+    QVERIFY(sink->mails().first().data.contains("Subject: Fire alarm in Hall"));
 }
 
 // A report's files go as MIME parts of their own; a recipient's accented name is encoded alone.
@@ -249,11 +247,12 @@ void TestMacroEmail::attachmentsAndAnEncodedNameReachTheServer()
     std::atomic<bool> abort = false;
     QString error;
     bool sent = false;
+    // The sink serves on a thread of its own, so this thread may simply wait for the mailer.
     std::thread worker([&] { sent = SmtpMailer::send(settings, Password, message, abort, &error); });
-    QTRY_COMPARE_WITH_TIMEOUT(sink->mails.size(), 1, 20000);
     worker.join();
+    QCOMPARE(sink->mails().size(), 1);
     QVERIFY2(sent, qPrintable(error));
-    const SmtpSink::Mail &mail = sink->mails.first();
+    const SmtpSink::Mail mail = sink->mails().first();
     QCOMPARE(mail.recipients, QList<QByteArray>{"<jm@example.org>"});
     QVERIFY2(mail.data.contains("To: =?UTF-8?B?" + QStringLiteral("Jürgen Müller").toUtf8().toBase64() +
                                 "?= <jm@example.org>\r\n"),

@@ -8,14 +8,13 @@
 #include "commsform.h"
 #include "linesupervision.h"
 #include "monitorlog.h"
-#include "numbertext.h"
 #include "portprobe.h"
 #include "releasehistory.h"
 #include "seriallink.h"
 #include "serverfixture.h"
-#include "testaddress.h"
 #include "servermessagebox.h"
 #include "tempsite.h"
+#include "testaddress.h"
 #include "transmitqueue.h"
 #include "vantorelserver.h"
 #include "velonpacket.h"
@@ -44,6 +43,8 @@ const QColor LightBlue(128, 128, 255);
 const QColor Black(0, 0, 0);
 const QColor PaleYellow(255, 255, 128);
 const QColor Silver(192, 192, 192);
+// The longest wait for the console to finish a sequence: generous, for a loaded machine.
+constexpr int WaitMs = 15000;
 
 // Ports the test declares openable; every other port fails. No real port is touched.
 class FakeProbe : public PortProbe
@@ -188,25 +189,21 @@ void TestServerConsole::startUpReleaseRate()
 void TestServerConsole::releaseRateBoxIsClamped_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("typedRate"); // in force before the box is validated
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("rate");
-    QTest::newRow("45") << "45"
-                        << "60" << 60;
-    QTest::newRow("500") << "500"
-                         << "300" << 300;
-    QTest::newRow("abc") << "abc"
-                         << "60" << 60;
-    QTest::newRow("60") << "60"
-                        << "60" << 60;
-    QTest::newRow("300") << "300"
-                         << "300" << 300;
-    QTest::newRow("120") << "120"
-                         << "120" << 120;
+    QTest::newRow("45") << "45" << 45 << "60" << 60;
+    QTest::newRow("500") << "500" << 500 << "300" << 300;
+    QTest::newRow("abc") << "abc" << 0 << "60" << 60;
+    QTest::newRow("60") << "60" << 60 << "60" << 60;
+    QTest::newRow("300") << "300" << 300 << "300" << 300;
+    QTest::newRow("120") << "120" << 120 << "120" << 120;
 }
 
 void TestServerConsole::releaseRateBoxIsClamped()
 {
     QFETCH(QString, typed);
+    QFETCH(int, typedRate);
     QFETCH(QString, shown);
     QFETCH(int, rate);
     auto *box = child<QLineEdit>(m_console.get(), "releaseratetextbox");
@@ -214,7 +211,7 @@ void TestServerConsole::releaseRateBoxIsClamped()
     box->selectAll();
     QTest::keyClicks(box, typed);
     // Unvalidated, the typed value already governs the release timer.
-    QCOMPARE(m_server->engine->link()->releaseRate(), NumberText::leadingInt(typed));
+    QCOMPARE(m_server->engine->link()->releaseRate(), typedRate);
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(box->text(), shown);
     QCOMPARE(m_server->engine->link()->releaseRate(), rate);
@@ -357,7 +354,7 @@ void TestServerConsole::startUpPulseThenDtr()
     lines->EnableWatchdogTimer_Timer();
     QCOMPARE(label->text(), QStringLiteral("...initialising, please wait..."));
     QVERIFY(!label->isHidden());
-    QVERIFY(done.wait(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, WaitMs);
     QCOMPARE(m_server->lines.rtsChanges.size(), 20);
     QCOMPARE(m_server->lines.rtsLine, false);
     QVERIFY(m_server->lines.dtrLine);
@@ -401,7 +398,7 @@ void TestServerConsole::closeAsksWhileClientsAreListed()
     m_server->lines.rtsChanges.clear();
     m_console->close();
     QCOMPARE(m_console->windowTitle(), QStringLiteral("..please wait.."));
-    QVERIFY(pulseDone.wait(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(pulseDone.count(), 1, WaitMs);
     QCOMPARE(m_messages, QStringList{QStringLiteral("There are clients currently logged onto and using this "
                                                     "Server. Are you sure you want to exit?")});
     QCOMPARE(m_server->lines.rtsChanges.size(), 10);
@@ -412,7 +409,7 @@ void TestServerConsole::closeAsksWhileClientsAreListed()
 
     m_answer = QMessageBox::Yes;
     m_console->close();
-    QVERIFY(unloaded.wait(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(unloaded.count(), 1, WaitMs);
     QCOMPARE(storedValue(QStringLiteral("ReleaseRate/Time")), QStringLiteral("80"));
 }
 
@@ -421,7 +418,7 @@ void TestServerConsole::exitClosesWithoutAsking()
     m_server->engine->clients()->add(TestAddress::loopback(0, 9), QStringLiteral("pc9"));
     QSignalSpy unloaded(m_console.get(), &VantorelServer::unloaded);
     m_console->closeFromProgram();
-    QVERIFY(unloaded.wait(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(unloaded.count(), 1, WaitMs);
     QCOMPARE(m_messages, QStringList{});
 }
 
@@ -475,9 +472,7 @@ void TestServerConsole::presetControlAsksAndRecalls()
     QCOMPARE(engine->queue()->lines().last().left(23), QStringLiteral("1C 05 02 65 00 00 FF 79"));
     combo->setEditText(QStringLiteral("60"));
     control->GoButton_Click();
-    QCOMPARE(engine->queue()->lines().last().left(23),
-             VelonPacket::trimmedText(AreaPresetControlForm::recallPacket(5, 60)));
-    QCOMPARE(AreaPresetControlForm::recallPacket(5, 60).at(2), char(59));
+    QCOMPARE(engine->queue()->lines().last().left(23), QStringLiteral("1C 05 3B 65 00 00 FF 40"));
     QCOMPARE(m_messages, QStringList{});
 }
 
@@ -607,16 +602,17 @@ void TestServerConsole::aboutStripScrolls()
 {
     AboutForm about;
     QCOMPARE(child<QLabel>(&about, "versionlabel")->text(), QStringLiteral("v6.500  build 50"));
-    QCOMPARE(about.stripLeft(), AboutForm::StripRestart);
+    QCOMPARE(about.stripLeft(), 6500);
     about.Timer1_Timer();
-    QCOMPARE(about.stripLeft(), AboutForm::StripRestart - 5);
-    // 500 twips a second: from 6500 the strip has left the window after about 43 s.
+    QCOMPARE(about.stripLeft(), 6495);
+    // 500 twips a second: from 6500 the strip of 14,985 twips has left the window after about
+    // 43 s (4,297 steps of 5 twips), and the next step starts it at 6500 again.
     int ticks = 1;
-    while (about.stripLeft() != AboutForm::StripRestart) {
+    while (about.stripLeft() != 6500 && ticks < 10000) {
         about.Timer1_Timer();
         ++ticks;
     }
-    QCOMPARE(ticks, (AboutForm::StripRestart + AboutForm::StripWidth) / 5 + 1);
+    QCOMPARE(ticks, 4298);
 }
 
 void TestServerConsole::gridShowsWholeRowsAtStartUpSize()

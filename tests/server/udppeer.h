@@ -14,6 +14,10 @@ class UdpPeer : public QObject
     Q_OBJECT
 
 public:
+    // How long a wait for a datagram lasts by default: generous, for a loaded machine (a wait
+    // that succeeds ends as soon as the datagram is there).
+    static constexpr int WaitMs = 15000;
+
     explicit UdpPeer(const QString &address, quint16 port = 1001, QObject *parent = nullptr);
 
     bool isBound() const;
@@ -22,9 +26,9 @@ public:
     // Reads whatever the kernel already holds for this socket (loopback delivery is immediate).
     void drain();
     // Waits until at least count datagrams are held.
-    bool waitForCount(int count, int timeout = 3000);
+    bool waitForCount(int count, int timeout = WaitMs);
     // Waits for a datagram that starts with prefix.
-    bool waitForPrefix(const QByteArray &prefix, int timeout = 3000);
+    bool waitForPrefix(const QByteArray &prefix, int timeout = WaitMs);
     QList<QByteArray> received() const { return m_received; }
     QList<QByteArray> take();
 

@@ -220,7 +220,7 @@ private slots:
         const qsizetype shutdown = lines.lastIndexOf(QStringLiteral("Shutdown"));
         QVERIFY(shutdown >= 0);
         for (qsizetype i = shutdown + 1; i < lines.size(); ++i)
-            QCOMPARE(lines.at(i), QStringLiteral("Comms"));
+            QVERIFY2(lines.at(i) == QStringLiteral("Comms"), qPrintable(lines.join(QLatin1Char(','))));
     }
 
     // Any lock-file failure other than a live client's lock says what is wrong with the folder.

@@ -1,38 +1,124 @@
 #include "smtpsink.h"
 
+#include "testaddress.h"
+
+#include <QHash>
+#include <QTcpServer>
 #include <QTcpSocket>
 
-struct SmtpSink::Session
+// The listening side, living on the sink's thread; every socket it makes lives there too.
+class SmtpSinkServer : public QObject
 {
-    enum class State
+public:
+    explicit SmtpSinkServer(SmtpSink &sink) : m_sink(sink) {}
+
+    quint16 listen(const QString &address)
     {
-        Command,
-        AuthPlain,
-        AuthLoginUser,
-        AuthLoginPassword,
-        Data
+        connect(&m_server, &QTcpServer::newConnection, this, &SmtpSinkServer::accept);
+        return m_server.listen(QHostAddress(address), 0) ? m_server.serverPort() : 0;
+    }
+
+    void close()
+    {
+        m_server.close();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            it.key()->disconnect(this);
+            it.key()->abort();
+            delete it.key();
+            delete it.value();
+        }
+        m_sessions.clear();
+    }
+
+private:
+    struct Session
+    {
+        enum class State
+        {
+            Command,
+            AuthPlain,
+            AuthLoginUser,
+            AuthLoginPassword,
+            Data
+        };
+        State state = State::Command;
+        QByteArray buffer;
+        QByteArray login;
+        SmtpSink::Mail mail;
     };
-    State state = State::Command;
-    QByteArray buffer;
-    QByteArray login;
-    Mail mail;
+
+    void accept();
+    void read(QTcpSocket *socket);
+    void handleLine(QTcpSocket *socket, Session &session, const QByteArray &line);
+    void authenticate(QTcpSocket *socket, Session &session, const QByteArray &login,
+                      const QByteArray &password);
+
+    SmtpSink &m_sink;
+    QTcpServer m_server;
+    QHash<QTcpSocket *, Session *> m_sessions;
 };
 
-SmtpSink::SmtpSink(QObject *parent) : QObject(parent)
+SmtpSink::SmtpSink()
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &SmtpSink::accept);
-    m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    // A host number of the sink's own, apart from the simulated PCs of the test.
+    m_address = TestAddress::loopback(4, 25);
+    m_server = new SmtpSinkServer(*this);
+    m_server->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_server, [this] { m_port = m_server->listen(m_address); }, Qt::BlockingQueuedConnection);
 }
 
 SmtpSink::~SmtpSink()
 {
-    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-        it.key()->disconnect(this);
-        delete it.value();
-    }
+    QMetaObject::invokeMethod(
+        m_server,
+        [this] {
+            m_server->close();
+            delete m_server;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
 }
 
-void SmtpSink::accept()
+void SmtpSink::refuseRecipient(const QByteArray &address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refused.insert(address);
+}
+
+void SmtpSink::requirePassword(const QByteArray &password)
+{
+    QMutexLocker lock(&m_mutex);
+    m_password = password;
+}
+
+QList<SmtpSink::Mail> SmtpSink::mails() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mails;
+}
+
+bool SmtpSink::refuses(const QByteArray &address) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refused.contains(address);
+}
+
+bool SmtpSink::passwordAccepted(const QByteArray &password) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_password.isEmpty() || password == m_password;
+}
+
+void SmtpSink::received(const Mail &mail)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mails.append(mail);
+}
+
+void SmtpSinkServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_sessions.insert(socket, new Session);
@@ -45,7 +131,7 @@ void SmtpSink::accept()
     }
 }
 
-void SmtpSink::read(QTcpSocket *socket)
+void SmtpSinkServer::read(QTcpSocket *socket)
 {
     Session *session = m_sessions.value(socket);
     if (!session)
@@ -61,11 +147,11 @@ void SmtpSink::read(QTcpSocket *socket)
     }
 }
 
-void SmtpSink::authenticate(QTcpSocket *socket, Session &session, const QByteArray &login,
-                            const QByteArray &password)
+void SmtpSinkServer::authenticate(QTcpSocket *socket, Session &session, const QByteArray &login,
+                                  const QByteArray &password)
 {
     session.state = Session::State::Command;
-    if (!m_password.isEmpty() && password != m_password) {
+    if (!m_sink.passwordAccepted(password)) {
         socket->write("535 5.7.8 Authentication credentials invalid\r\n");
         return;
     }
@@ -74,18 +160,17 @@ void SmtpSink::authenticate(QTcpSocket *socket, Session &session, const QByteArr
     socket->write("235 2.7.0 Authentication successful\r\n");
 }
 
-void SmtpSink::handleLine(QTcpSocket *socket, Session &session, const QByteArray &line)
+void SmtpSinkServer::handleLine(QTcpSocket *socket, Session &session, const QByteArray &line)
 {
     switch (session.state) {
     case Session::State::Data:
         if (line == ".") {
             session.state = Session::State::Command;
-            mails.append(session.mail);
+            m_sink.received(session.mail);
             session.mail.from.clear();
             session.mail.recipients.clear();
             session.mail.data.clear();
             socket->write("250 2.0.0 Ok: queued\r\n");
-            emit mailReceived();
         } else {
             session.mail.data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
         }
@@ -114,13 +199,11 @@ void SmtpSink::handleLine(QTcpSocket *socket, Session &session, const QByteArray
         socket->write("250 sink.localhost\r\n");
     } else if (upper.startsWith("AUTH PLAIN")) {
         const QByteArray initial = line.mid(10).trimmed();
-        if (initial.isEmpty()) {
-            session.state = Session::State::AuthPlain;
+        session.state = Session::State::AuthPlain;
+        if (initial.isEmpty())
             socket->write("334 \r\n");
-        } else {
-            session.state = Session::State::AuthPlain;
+        else
             handleLine(socket, session, initial);
-        }
     } else if (upper.startsWith("AUTH LOGIN")) {
         const QByteArray initial = line.mid(10).trimmed();
         session.state = Session::State::AuthLoginUser;
@@ -138,7 +221,7 @@ void SmtpSink::handleLine(QTcpSocket *socket, Session &session, const QByteArray
         const QByteArray recipient = line.mid(8).trimmed();
         QByteArray bare = recipient;
         bare.replace('<', "").replace('>', "");
-        if (m_refused.contains(bare)) {
+        if (m_sink.refuses(bare)) {
             socket->write("550 5.1.1 Recipient address rejected\r\n");
         } else {
             session.mail.recipients.append(recipient);

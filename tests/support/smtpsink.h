@@ -2,23 +2,25 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
-#include <QTcpServer>
+#include <QString>
+#include <QThread>
 
-class QTcpSocket;
+class SmtpSinkServer;
 
-// A tiny SMTP server on 127.0.0.1 for e-mail tests: it answers EHLO, AUTH PLAIN and LOGIN, MAIL,
-// RCPT, DATA and QUIT, and keeps every message it is given. It runs on the test's event loop.
+// A tiny SMTP server on a loopback address of the test's own (TestAddress) for e-mail tests: it
+// answers EHLO, AUTH PLAIN and LOGIN, MAIL, RCPT, DATA and QUIT, and keeps every message it is
+// given. It serves on a thread of its own, so a test may block its own thread (join a mailer
+// thread, wait for a process) while the mailer still talks to the sink.
 //
 //     SmtpSink sink;
 //     QVERIFY(sink.isListening());
-//     ... send to 127.0.0.1:sink.port() ...
-//     QTRY_COMPARE(sink.mails.size(), 1);
-class SmtpSink : public QObject
+//     ... send to sink.address():sink.port() ...
+//     QTRY_COMPARE(sink.mails().size(), 1);
+class SmtpSink
 {
-    Q_OBJECT
-
 public:
     struct Mail
     {
@@ -29,32 +31,36 @@ public:
         QByteArray data;              // the message, dot-stuffing undone, lines ending in CRLF
     };
 
-    explicit SmtpSink(QObject *parent = nullptr);
-    ~SmtpSink() override;
+    SmtpSink();
+    ~SmtpSink();
+    SmtpSink(const SmtpSink &) = delete;
+    SmtpSink &operator=(const SmtpSink &) = delete;
 
-    bool isListening() const { return m_server.isListening(); }
-    quint16 port() const { return m_server.serverPort(); }
+    bool isListening() const { return m_port != 0; }
+    QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
 
     // RCPT TO for this address (without brackets) is answered 550.
-    void refuseRecipient(const QByteArray &address) { m_refused.insert(address); }
+    void refuseRecipient(const QByteArray &address);
     // Logins with another password are answered 535; empty accepts any.
-    void requirePassword(const QByteArray &password) { m_password = password; }
+    void requirePassword(const QByteArray &password);
 
-    QList<Mail> mails;
-
-signals:
-    void mailReceived();
+    // The messages received so far, in order.
+    QList<Mail> mails() const;
 
 private:
-    struct Session;
-    void accept();
-    void read(QTcpSocket *socket);
-    void handleLine(QTcpSocket *socket, Session &session, const QByteArray &line);
-    void authenticate(QTcpSocket *socket, Session &session, const QByteArray &login,
-                      const QByteArray &password);
+    friend class SmtpSinkServer;
+    bool refuses(const QByteArray &address) const;
+    bool passwordAccepted(const QByteArray &password) const;
+    void received(const Mail &mail);
 
-    QTcpServer m_server;
-    QHash<QTcpSocket *, Session *> m_sessions;
+    mutable QMutex m_mutex;
     QSet<QByteArray> m_refused;
     QByteArray m_password;
+    QList<Mail> m_mails;
+
+    QString m_address;
+    quint16 m_port = 0;
+    QThread m_thread;
+    SmtpSinkServer *m_server = nullptr;
 };

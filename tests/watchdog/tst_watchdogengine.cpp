@@ -1,11 +1,12 @@
+#include "clock.h"
 #include "watchdogclass.h"
 #include "watchdogprogram.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-// The watchdog object and the countdown, with periods of a few milliseconds and a restart that
-// is only counted.
+// The watchdog object and the countdown on the pinned clock: the test moves time on to the
+// millisecond, and the restart is only counted.
 class TestWatchDogEngine : public QObject
 {
     Q_OBJECT
@@ -19,11 +20,12 @@ class TestWatchDogEngine : public QObject
 
         Fixture()
         {
+            Clock::setFake(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
             program.setRestart([](QString *) { return true; });
-            program.countdown().CountdownTimer.setInterval(20);
             QObject::connect(&program.countdown(), &WarningCountdown::counted,
                              [this](int s) { counted << QString::number(s); });
         }
+        ~Fixture() { Clock::clearFake(); }
     };
 
 private slots:
@@ -35,24 +37,31 @@ private slots:
         QCOMPARE(object.Tmr.interval(), 60000);
         QCOMPARE(f.program.countdown().TimeOut, 0);
         QCOMPARE(f.program.title(), QStringLiteral("WatchDog"));
+        Clock::advance(59999);
+        QCOMPARE(f.warnings.count(), 0);
+        Clock::advance(1);
+        QCOMPARE(f.warnings.count(), 1);
     }
 
+    // Every pulse starts a full period again; the warning comes a full period after the last.
     void pulsesKeepItQuiet()
     {
         Fixture f;
         WatchDogClass object(&f.program);
         QVERIFY(object.TimeOut(150).isEmpty());
-        QTimer pulses;
-        QObject::connect(&pulses, &QTimer::timeout, &object, [&object] { object.WatchDogPulse(); });
-        pulses.start(30);
-        QTest::qWait(600);
+        for (int i = 0; i < 20; ++i) {
+            Clock::advance(149);
+            QVERIFY(object.WatchDogPulse().isEmpty());
+        }
         QCOMPARE(f.warnings.count(), 0);
-        pulses.stop();
-        QTRY_COMPARE(f.warnings.count(), 1);
+        Clock::advance(149);
+        QCOMPARE(f.warnings.count(), 0);
+        Clock::advance(1);
+        QCOMPARE(f.warnings.count(), 1);
     }
 
-    // A period without a pulse: the warning, the countdown from the warning length, the restart at
-    // the tick that shows 0, and no further tick after it.
+    // A period without a pulse: the warning, the countdown of one tick a second from the warning
+    // length, the restart at the tick that shows 0, and no further tick after it.
     void aMissedPeriodWarnsThenRestarts()
     {
         Fixture f;
@@ -60,14 +69,19 @@ private slots:
         QVERIFY(object.SetHostName(QStringLiteral("Vantorel")).isEmpty());
         QVERIFY(object.SetUserWarningTimeout(3).isEmpty());
         QVERIFY(object.TimeOut(50).isEmpty());
-        QTRY_COMPARE(f.warnings.count(), 1);
+        Clock::advance(50);
+        QCOMPARE(f.warnings.count(), 1);
         QVERIFY(!object.Tmr.isActive());
+        Clock::advance(2999);
+        QCOMPARE(f.counted, QStringList({"2", "1"}));
         QCOMPARE(f.program.restartRequests(), 0);
-        QTRY_COMPARE(f.program.restartRequests(), 1);
+        Clock::advance(1);
+        QCOMPARE(f.program.restartRequests(), 1);
         QCOMPARE(f.counted, QStringList({"2", "1", "0"}));
         QVERIFY(!f.program.countdown().running());
-        QTest::qWait(100);
+        Clock::advance(60000);
         QCOMPARE(f.program.restartRequests(), 1);
+        QCOMPARE(f.warnings.count(), 1);
         QCOMPARE(f.ended.count(), 0);
     }
 
@@ -76,7 +90,10 @@ private slots:
         Fixture f;
         WatchDogClass object(&f.program);
         object.TimeOut(20);
-        QTRY_COMPARE(f.program.restartRequests(), 1);
+        Clock::advance(20);
+        QCOMPARE(f.program.restartRequests(), 0);
+        Clock::advance(1000);
+        QCOMPARE(f.program.restartRequests(), 1);
         QCOMPARE(f.counted, QStringList({"-1"}));
     }
 
@@ -86,19 +103,25 @@ private slots:
     void aPulseDoesNotStopTheCountdown()
     {
         Fixture f;
-        f.program.countdown().CountdownTimer.setInterval(100);
         WatchDogClass object(&f.program);
         object.SetUserWarningTimeout(2);
         object.TimeOut(20);
-        QTRY_COMPARE(f.warnings.count(), 1);
+        Clock::advance(20); // the countdown ticks at 1020 and 2020
+        QCOMPARE(f.warnings.count(), 1);
         object.WatchDogPulse();
         QVERIFY(object.Tmr.isActive());
-        QTRY_COMPARE(f.warnings.count(), 2);
-        QTRY_COMPARE(f.program.restartRequests(), 1);
+        Clock::advance(20);
+        QCOMPARE(f.warnings.count(), 2);
+        Clock::advance(980);
+        QCOMPARE(f.counted, QStringList({"1"}));
+        Clock::advance(1000);
+        QCOMPARE(f.program.restartRequests(), 1);
         QCOMPARE(f.counted, QStringList({"1", "0"}));
         object.WatchDogPulse();
-        QTRY_COMPARE(f.warnings.count(), 3);
-        QTRY_COMPARE(f.program.restartRequests(), 2);
+        Clock::advance(20);
+        QCOMPARE(f.warnings.count(), 3);
+        Clock::advance(1000);
+        QCOMPARE(f.program.restartRequests(), 2);
         QCOMPARE(f.counted, QStringList({"1", "0", "-1"}));
     }
 
@@ -161,15 +184,15 @@ private slots:
     void closeMeEndsWithoutRestart()
     {
         Fixture f;
-        f.program.countdown().CountdownTimer.setInterval(200);
         WatchDogClass object(&f.program);
         object.SetUserWarningTimeout(1);
         object.TimeOut(10);
-        QTRY_COMPARE(f.warnings.count(), 1);
+        Clock::advance(10);
+        QCOMPARE(f.warnings.count(), 1);
         object.CloseMe();
         QCOMPARE(f.ended.count(), 1);
         QVERIFY(!f.program.countdown().running());
-        QTest::qWait(300);
+        Clock::advance(5000);
         QCOMPARE(f.program.restartRequests(), 0);
     }
 
@@ -184,7 +207,8 @@ private slots:
         QSignalSpy log(&f.program, &WatchDogProgram::logLine);
         WatchDogClass object(&f.program);
         object.TimeOut(10);
-        QTRY_COMPARE(f.program.restartRequests(), 1);
+        Clock::advance(1010);
+        QCOMPARE(f.program.restartRequests(), 1);
         QCOMPARE(log.last().at(0).toString(),
                  QStringLiteral("The restart command could not be started: nothing"));
         QCOMPARE(f.ended.count(), 0);

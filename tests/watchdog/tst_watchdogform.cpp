@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "watchdogclass.h"
 #include "watchdogform.h"
 #include "watchdogprogram.h"
@@ -14,12 +15,14 @@ class TestWatchDogForm : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { Clock::setFake(QDateTime(QDate(2026, 3, 2), QTime(9, 0))); }
+    void cleanup() { Clock::clearFake(); }
+
     void showsTheHostAndCountsDown()
     {
         WatchDogProgram program;
         int restarts = 0;
         program.setRestart([&restarts](QString *) { return ++restarts > 0; });
-        program.countdown().CountdownTimer.setInterval(30);
         WatchDogForm form(&program);
         QObject::connect(&program, &WatchDogProgram::warningRequested, &form, &WatchDogForm::showWarning);
         WatchDogClass object(&program);
@@ -64,7 +67,6 @@ private slots:
         WatchDogProgram program;
         int restarts = 0;
         program.setRestart([&restarts](QString *) { return ++restarts > 0; });
-        program.countdown().CountdownTimer.setInterval(50);
         QSignalSpy ended(&program, &WatchDogProgram::ended);
         WatchDogForm form(&program);
         WatchDogClass object(&program);
@@ -74,7 +76,7 @@ private slots:
         QTest::mouseClick(form.CancelButton, Qt::LeftButton);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().at(0).toString(), QStringLiteral("Cancel"));
-        QTest::qWait(150);
+        Clock::advance(60000);
         QCOMPARE(restarts, 0);
     }
 

@@ -9,6 +9,9 @@
 
 using Kind = WatchDogMessage::Kind;
 
+// The longest wait for the program to do a thing: generous, for a loaded machine.
+constexpr int WaitMs = 20000;
+
 // The real watchdog program, with the recorder as its restart command and periods of a fraction
 // of a second.
 class TestWatchDogProgram : public QObject
@@ -37,7 +40,7 @@ class TestWatchDogProgram : public QObject
         }
         bool endsCleanly()
         {
-            return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+            return process.waitForFinished(WaitMs) && process.exitStatus() == QProcess::NormalExit &&
                    process.exitCode() == 0;
         }
         QString output;
@@ -51,7 +54,7 @@ class TestWatchDogProgram : public QObject
     // A host that sets a period and a countdown and answers every call.
     static void setUp(WatchDogPeer &host, const QString &period, const QString &warning)
     {
-        QVERIFY(host.connect(5000));
+        QVERIFY(host.connect(WaitMs));
         host.send({Kind::TimeOut, period});
         QCOMPARE(host.nextAnswer(), QStringLiteral("OK TimeOut"));
         host.send({Kind::SetHostName, QStringLiteral("Vantorel")});
@@ -69,24 +72,24 @@ private slots:
             QFileInfo(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/watchdog")).isExecutable());
     }
 
-    // Pulses keep it quiet; when they stop, the warning, and the recorder after the countdown.
+    // The wiring from the socket to the restart command: pulses are answered; when they stop, the
+    // warning, and the recorder after the countdown. (How pulses hold the period off is the
+    // engine's, tested on the pinned clock.)
     void pulsesThenSilenceRestarts()
     {
         Watchdog w;
         WatchDogPeer host;
         setUp(host, QStringLiteral("400"), QStringLiteral("1"));
-        for (int i = 0; i < 8; ++i) {
-            QTest::qWait(100);
+        for (int i = 0; i < 3; ++i) {
             host.send(Kind::WatchDogPulse);
             QCOMPARE(host.nextAnswer(), QStringLiteral("OK WatchDogPulse"));
         }
-        QVERIFY(!w.log().contains(QStringLiteral("not responding")));
-        QTRY_COMPARE_WITH_TIMEOUT(WatchDogPeer::recorded(w.record), QStringList({"reboot"}), 5000);
-        const QString log = w.log();
-        QVERIFY2(
-            log.contains(QStringLiteral("The host application Vantorel is not responding: restart in 1 s")),
-            qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("Restart requested")), qPrintable(log));
+        QTRY_COMPARE_WITH_TIMEOUT(WatchDogPeer::recorded(w.record), QStringList({"reboot"}), WaitMs);
+        // The program notes the request once the command has started: wait for the line itself.
+        QTRY_VERIFY_WITH_TIMEOUT(w.log().contains(QStringLiteral("Restart requested")), WaitMs);
+        QVERIFY2(w.log().contains(
+                     QStringLiteral("The host application Vantorel is not responding: restart in 1 s")),
+                 qPrintable(w.log()));
         QVERIFY(WatchDogPeer::closeWatchdog());
         QVERIFY(w.endsCleanly());
     }
@@ -96,7 +99,7 @@ private slots:
         Watchdog w;
         WatchDogPeer host;
         setUp(host, QStringLiteral("200"), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(WatchDogPeer::recorded(w.record).size(), 1, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(WatchDogPeer::recorded(w.record).size(), 1, WaitMs);
         QVERIFY(w.log().contains(QStringLiteral("restart in 0 s")));
         host.send(Kind::CloseMe);
         QVERIFY(w.endsCleanly());
@@ -108,10 +111,11 @@ private slots:
         Watchdog w;
         WatchDogPeer host;
         setUp(host, QStringLiteral("100"), QStringLiteral("2"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.log().contains(QStringLiteral("not responding")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.log().contains(QStringLiteral("not responding")), WaitMs);
         host.send(Kind::Release);
         QVERIFY(w.endsCleanly());
-        QTest::qWait(2500);
+        // The program has ended: its log is whole, and it never started the restart command.
+        QVERIFY2(!w.log().contains(QStringLiteral("Restart requested")), qPrintable(w.log()));
         QVERIFY(WatchDogPeer::recorded(w.record).isEmpty());
     }
 
@@ -123,10 +127,10 @@ private slots:
         // A host of its own (this program in host mode) sets a short period and is killed.
         host.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-host")});
         QVERIFY(host.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(w.log().contains(QStringLiteral("Host name Vantorel")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.log().contains(QStringLiteral("Host name Vantorel")), WaitMs);
         host.kill(); // the host this test started
         host.waitForFinished();
-        QTRY_COMPARE_WITH_TIMEOUT(WatchDogPeer::recorded(w.record).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(WatchDogPeer::recorded(w.record).size(), 1, WaitMs);
         QVERIFY(WatchDogPeer::closeWatchdog());
         QVERIFY(w.endsCleanly());
     }
@@ -152,7 +156,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "-host") {
         WatchDogPeer host;
-        if (!host.connect(5000))
+        if (!host.connect(WaitMs))
             return 1;
         host.send({Kind::TimeOut, QStringLiteral("300")});
         host.send({Kind::SetUserWarningTimeout, QStringLiteral("1")});

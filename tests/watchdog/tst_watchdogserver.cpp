@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "watchdogmessage.h"
 #include "watchdogpeer.h"
 #include "watchdogprogram.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using Kind = WatchDogMessage::Kind;
 
@@ -48,10 +50,13 @@ class TestWatchDogServer : public QObject
         WatchDogServer server{&program};
         QSignalSpy warnings{&program, &WatchDogProgram::warningRequested};
         QSignalSpy ended{&program, &WatchDogProgram::ended};
+        // The objects' periods and the countdown run on the pinned clock; the sockets are real.
         Fixture()
         {
+            Clock::setFake(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
             program.setRestart([](QString *) { return true; });
         }
+        ~Fixture() { Clock::clearFake(); }
     };
 
 private slots:
@@ -87,13 +92,15 @@ private slots:
         Host host(name());
         host.send({Kind::SetUserWarningTimeout, QStringLiteral("1")});
         host.send({Kind::TimeOut, QStringLiteral("20")});
-        QTRY_COMPARE(f.warnings.count(), 1);
+        QTRY_COMPARE(host.answers.size(), 2);
+        Clock::advance(20);
+        QCOMPARE(f.warnings.count(), 1);
         // As a closing client does: the release and at once the end of the connection.
         host.send(Kind::Release);
         host.socket.disconnectFromServer();
         QTRY_COMPARE(f.ended.count(), 1);
         QTRY_COMPARE(f.server.objectCount(), 0);
-        QTest::qWait(1200);
+        Clock::advance(60000);
         QCOMPARE(f.program.restartRequests(), 0);
     }
 
@@ -101,18 +108,23 @@ private slots:
     void aDroppedHostIsTreatedAsHung()
     {
         Fixture f;
-        f.program.countdown().CountdownTimer.setInterval(20);
+        QSignalSpy log(&f.program, &WatchDogProgram::logLine);
         QVERIFY(f.server.listen(name(), nullptr));
         {
             Host host(name());
             host.send({Kind::TimeOut, QStringLiteral("300")});
             QTRY_COMPARE(host.answers.size(), 1);
         }
-        QTest::qWait(100);
+        QTRY_VERIFY(std::any_of(log.cbegin(), log.cend(), [](const QList<QVariant> &line) {
+            return line.at(0).toString().endsWith(QStringLiteral("it goes on watching"));
+        }));
         QCOMPARE(f.server.objectCount(), 1);
+        Clock::advance(299);
         QCOMPARE(f.warnings.count(), 0);
-        QTRY_COMPARE(f.warnings.count(), 1);
-        QTRY_COMPARE(f.program.restartRequests(), 1);
+        Clock::advance(1);
+        QCOMPARE(f.warnings.count(), 1);
+        Clock::advance(1000);
+        QCOMPARE(f.program.restartRequests(), 1);
         QCOMPARE(f.ended.count(), 0);
     }
 
@@ -164,9 +176,12 @@ private slots:
             QString error;
             QVERIFY(!other.server.listen(name(), &error));
             QVERIFY(error.contains(QStringLiteral("Another watchdog")));
-            // Its look created no object.
-            QTest::qWait(50);
-            QCOMPARE(f.server.objectCount(), 0);
+            // Its look created no object: once a host that came after it is answered, the look
+            // has been taken in too, and the host's is the one object.
+            Host host(name());
+            host.send(Kind::WatchDogPulse);
+            QTRY_COMPARE(host.answers.size(), 1);
+            QCOMPARE(f.server.objectCount(), 1);
             QCOMPARE(f.ended.count(), 0);
         }
         QFile stale(name());

@@ -3,7 +3,7 @@
 WarningCountdown::WarningCountdown(QObject *parent) : QObject(parent)
 {
     CountdownTimer.setInterval(1000);
-    connect(&CountdownTimer, &QTimer::timeout, this, &WarningCountdown::CountdownTimer_Timer);
+    connect(&CountdownTimer, &ClockTimer::timeout, this, &WarningCountdown::CountdownTimer_Timer);
 }
 
 void WarningCountdown::start()

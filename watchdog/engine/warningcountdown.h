@@ -1,7 +1,8 @@
 #pragma once
 
+#include "clocktimer.h"
+
 #include <QObject>
-#include <QTimer>
 
 // The countdown of the warning window, without the window: the seconds left (TimeOut), the
 // once-a-second tick that counts them down and asks for the restart at 0, and the blinking of the
@@ -15,8 +16,8 @@ public:
 
     // The seconds left; 0 until the host sets the warning length.
     int TimeOut = 0;
-    // 1000 ms, stopped until the warning starts.
-    QTimer CountdownTimer;
+    // 1000 ms, stopped until the warning starts. It follows the clock seam.
+    ClockTimer CountdownTimer;
 
     bool running() const { return CountdownTimer.isActive(); }
     // The warning begins, or begins again after a further expiry: the tick starts.

@@ -7,7 +7,7 @@
 WatchDogClass::WatchDogClass(WatchDogProgram *program, QObject *parent) : QObject(parent), m_program(program)
 {
     Tmr.setSingleShot(true);
-    connect(&Tmr, &QTimer::timeout, this, &WatchDogClass::Tmr_Timer);
+    connect(&Tmr, &ClockTimer::timeout, this, &WatchDogClass::Tmr_Timer);
     restartPeriod();
 }
 

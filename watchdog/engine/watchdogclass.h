@@ -1,8 +1,9 @@
 #pragma once
 
+#include "clocktimer.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class WatchDogProgram;
 
@@ -30,8 +31,8 @@ public:
     // The period in milliseconds; 0: the timer is stopped and never expires.
     int period() const { return m_period; }
 
-    // The period timer; its interval is the period (0: never expires).
-    QTimer Tmr;
+    // The period timer; its interval is the period (0: never expires). It follows the clock seam.
+    ClockTimer Tmr;
 
 private:
     void restartPeriod();

@@ -21,10 +21,12 @@ private slots:
         ClockTimer every300;
         ClockTimer once500;
         once500.setSingleShot(true);
-        QObject::connect(&every300, &ClockTimer::timeout,
-                         [&] { fired << QStringLiteral("300@%1").arg(m_start.msecsTo(Clock::now())); });
-        QObject::connect(&once500, &ClockTimer::timeout,
-                         [&] { fired << QStringLiteral("500@%1").arg(m_start.msecsTo(Clock::now())); });
+        QObject::connect(&every300, &ClockTimer::timeout, [&] {
+            fired << QStringLiteral("300@%1").arg(m_start.msecsTo(Clock::now()));
+        });
+        QObject::connect(&once500, &ClockTimer::timeout, [&] {
+            fired << QStringLiteral("500@%1").arg(m_start.msecsTo(Clock::now()));
+        });
         every300.start(300);
         once500.start(500);
         Clock::advance(299);

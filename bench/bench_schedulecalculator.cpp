@@ -1,8 +1,8 @@
 // Times the rebuild of the occurrence workspace for 10,000 rules of mixed kinds (fixed times and
 // sun times, some with an exceptions group) at a site with daylight saving, and prints the time
 // per rule (median and spread over the rounds): first the computation alone, then the client's
-// whole daily load over a configuration database (rules read in one query, workspace written in
-// one transaction).
+// whole daily load over a configuration database (rules read in one query, rules read and
+// workspace written in one transaction), as a ratio to its goal of 50 ms for 10,000 rules.
 #include "benchrounds.h"
 #include "clock.h"
 #include "configdatabase.h"
@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <ctime>
 
 namespace {
 
@@ -164,6 +166,14 @@ bool fillDatabase(const QSqlDatabase &db, const QList<ScheduleRule> &rules, cons
 }
 
 // The daily load of the running client over a database of the same rules; prints its time.
+constexpr double GoalMs = 50;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays, int rounds)
 {
     QTemporaryDir dir;
@@ -183,11 +193,14 @@ int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays,
     QObject::connect(&runner, &ScheduleRunner::monitorLine, [&warnings] { ++warnings; });
     QElapsedTimer timer;
     BenchRounds ms;
+    BenchRounds cpuMs;
     for (int round = 0; round < rounds; ++round) {
         Clock::setFake(QDateTime(QDate(2024, 10, 1).addDays(round), QTime(0, 0, 10)));
+        const double cpuBefore = threadCpuMs();
         timer.start();
         runner.LoadTodaysSchedule();
         ms.add(timer.nsecsElapsed() / 1e6);
+        cpuMs.add(threadCpuMs() - cpuBefore);
     }
     QSqlQuery count(db.db());
     count.exec(QStringLiteral("SELECT count(*) FROM ScheduleWorkspace"));
@@ -197,8 +210,12 @@ int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays,
                         << "  ms: " << ms.summary(1) << ", "
                         << QString::number(ms.median() * 1e3 / double(rules.size()), 'f', 2)
                         << " us per rule\n"
-                        << "  within 100 ms for 10,000 rules: " << (ms.median() <= 100 ? "yes" : "NO")
-                        << "\n";
+                        << "  " << QString::number(ms.median() / GoalMs, 'f', 2) << " x the goal ("
+                        << GoalMs << " ms for 10,000 rules on a quiet machine), spread "
+                        << QString::number(ms.min() / GoalMs, 'f', 2) << "-"
+                        << QString::number(ms.max() / GoalMs, 'f', 2) << " x\n"
+                        << "  CPU time of the load (what a busy machine does not stretch): " << cpuMs.summary(1)
+                        << " ms = " << QString::number(cpuMs.median() / GoalMs, 'f', 2) << " x the goal\n";
     return 0;
 }
 

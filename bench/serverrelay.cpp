@@ -1,25 +1,30 @@
 // Relay throughput and latency of the network server: 100 clients on loopback, each on its own
 // address, and a bus on a pseudo-terminal that sends packets into the server's serial side, at the
-// rate of a saturated 9600-baud bus, at ten times that rate, and as fast as the pseudo-terminal
-// takes them (in rounds: median and spread, and a ratio to the bus rate). Prints relayed datagrams per
-// second, the latency from the server's serial read to the last client's receive (median, 99th percentile and
-// maximum), and lost relays.
+// rate of a saturated 9600-baud bus, at ten times that rate (each in rounds), and as fast as the
+// pseudo-terminal takes them. Measured on the engine alone in this process, and on the real
+// `vantorelserver` program, its console included: shown, and minimised. Prints relayed datagrams
+// per second, the latency from the packet's write to the bus to the last client's receive (median,
+// 99th percentile and maximum; the 99th percentile as a ratio to its goal, the 10 ms relay tick
+// plus 2 ms) and lost relays.
 //
-// Run: build/bin/bench_serverrelay [--net 127.A.B]   (needs the right to bind UDP port 1000: root
-// or CAP_NET_BIND_SERVICE; its settings live in a temporary folder). The server takes 127.A.B.1
-// and the clients 127.A.B.11-110; without --net, A and B come from the process id, so that two
-// runs on one machine do not meet.
+// Run: build/bin/bench_serverrelay [--net 127.A.B] [--only engine|program] [--program PATH]
+//      [--display :N]
+// (needs the right to bind UDP port 1000: root or CAP_NET_BIND_SERVICE; its settings live in a
+// temporary folder). The server takes 127.A.B.1 and the clients 127.A.B.11-110; without --net, A
+// and B come from the process id, so that two runs on one machine do not meet. The program is the
+// vantorelserver beside this benchmark unless --program names another; it runs offscreen unless
+// --display names an X display to show its console on.
 
 #include "benchrounds.h"
-#include "clientlist.h"
 #include "modemlines.h"
 #include "serialbusport.h"
-#include "seriallink.h"
 #include "serverengine.h"
 #include "velonpacket.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +41,7 @@
 #include <sys/uio.h>
 #include <termios.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +56,9 @@ constexpr int PacedRate = 120;       // packets per second: 960 bytes/s of 8-byt
 constexpr int TenfoldPackets = 6000; // 5 s at ten times that rate
 constexpr int FullSpeedPackets = 20000;
 constexpr int FullSpeedRounds = 3;
+constexpr int PacedRounds = 3;
+constexpr double GoalP99Ms = 12; // the 10 ms relay tick + 2 ms
+constexpr int WarmUpPackets = 200;
 
 // 127.A.B: the network of this run. The server is host 1, the clients hosts 11-110.
 quint32 benchNet = 0;
@@ -122,8 +131,8 @@ int seqOfRelay(const char *d, ssize_t n)
 
 struct Tracker
 {
-    explicit Tracker(int packets) : readAt(packets), received(packets), lastAt(packets) {}
-    std::vector<qint64> readAt;             // main thread: when the server read the packet
+    explicit Tracker(int packets) : writtenAt(packets), received(packets), lastAt(packets) {}
+    std::vector<qint64> writtenAt;          // writer thread: when the packet went into the bus
     std::vector<std::atomic<int>> received; // receiver thread: how many clients got it
     std::vector<qint64> lastAt;             // receiver thread: when the last client got it
     std::atomic<long> total{0};
@@ -265,13 +274,14 @@ struct Result
 };
 
 // Writes packets [first, first + count) into the bus: paced at rate per second, or unpaced when 0.
-void writeBus(int master, int first, int count, int rate)
+void writeBus(int master, Tracker *tracker, int first, int count, int rate)
 {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) {
         if (rate > 0)
             std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1'000'000LL / rate));
         const QByteArray p = packetFor(first + i);
+        tracker->writtenAt[size_t(first + i)] = nanosNow();
         qsizetype done = 0;
         while (done < p.size()) {
             const ssize_t n = write(master, p.constData() + done, size_t(p.size() - done));
@@ -283,7 +293,7 @@ void writeBus(int master, int first, int count, int rate)
 
 Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, int count, int rate)
 {
-    std::thread writer(writeBus, master, first, count, rate);
+    std::thread writer(writeBus, master, &tracker, first, count, rate);
     // Wait on the event loop until every relay is in or nothing more arrives for two seconds.
     const long expected = long(count) * ClientCount;
     long before = -1;
@@ -292,7 +302,7 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
     QObject::connect(&check, &QTimer::timeout, &app, [&] {
         long got = 0;
         for (int s = first; s < first + count; ++s)
-            got += tracker.received[s].load(std::memory_order_relaxed);
+            got += tracker.received[size_t(s)].load(std::memory_order_relaxed);
         if (got != before) {
             before = got;
             quietSince = nanosNow();
@@ -306,18 +316,18 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
 
     Result r;
     std::vector<double> latencies;
-    qint64 firstRead = std::numeric_limits<qint64>::max();
+    qint64 firstWrite = std::numeric_limits<qint64>::max();
     qint64 lastReceive = 0;
     for (int s = first; s < first + count; ++s) {
-        const int got = tracker.received[s].load();
+        const int got = tracker.received[size_t(s)].load();
         r.relays += got;
         r.lost += ClientCount - got;
-        if (tracker.readAt[s] == 0 || got == 0)
+        if (got == 0)
             continue;
-        firstRead = std::min(firstRead, tracker.readAt[s]);
-        lastReceive = std::max(lastReceive, tracker.lastAt[s]);
+        firstWrite = std::min(firstWrite, tracker.writtenAt[size_t(s)]);
+        lastReceive = std::max(lastReceive, tracker.lastAt[size_t(s)]);
         if (got == ClientCount)
-            latencies.push_back((tracker.lastAt[s] - tracker.readAt[s]) / 1e6);
+            latencies.push_back(double(tracker.lastAt[size_t(s)] - tracker.writtenAt[size_t(s)]) / 1e6);
     }
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {
@@ -325,17 +335,206 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
         r.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
         r.maxMs = latencies.back();
     }
-    r.seconds = lastReceive > firstRead ? (lastReceive - firstRead) / 1e9 : 0;
+    r.seconds = lastReceive > firstWrite ? double(lastReceive - firstWrite) / 1e9 : 0;
     return r;
 }
 
 void print(const char *title, int packets, const Result &r)
 {
-    std::printf("%s\n  packets %d, relayed datagrams %ld in %.2f s: %.0f relayed datagrams/s\n"
-                "  latency serial read -> last client: median %.2f ms, p99 %.2f ms, max %.2f ms\n"
-                "  lost relays: %ld\n",
-                title, packets, r.relays, r.seconds, r.seconds > 0 ? r.relays / r.seconds : 0.0, r.medianMs,
+    std::printf("  %s: packets %d, relayed datagrams %ld in %.2f s: %.0f relayed datagrams/s\n"
+                "    latency bus write -> last client: median %.2f ms, p99 %.2f ms, max %.2f ms; lost relays %ld\n",
+                title, packets, r.relays, r.seconds, r.seconds > 0 ? double(r.relays) / r.seconds : 0.0, r.medianMs,
                 r.p99Ms, r.maxMs, r.lost);
+}
+
+// The settings the server reads at its start: the bus on the pseudo-terminal, its own address.
+void storeSettings(const QString &port, bool minimise)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
+                    ServerSettings::Application);
+    store.setValue("Comms/Baud", "9600");
+    store.setValue("Comms/Parity", "none");
+    store.setValue("Comms/Databits", "8");
+    store.setValue("Comms/StopBits", "1");
+    store.setValue("Comms/ComPort", port);
+    store.setValue("Comms/LocalIP", hostText(1));
+    store.setValue("Comms/BroadcastAddress", hostText(255));
+    store.setValue("Options/MinimiseAtStartUp", minimise ? "True" : "False");
+}
+
+// A server under measurement: the engine in this process, or the program in its own.
+class Target
+{
+public:
+    virtual ~Target() = default;
+    // Starts it; false with a message on standard error when it cannot serve.
+    virtual bool start() = 0;
+    virtual void stop() {}
+};
+
+class EngineTarget : public Target
+{
+public:
+    bool start() override
+    {
+        const ServerEngine::OpenOutcome outcome = m_engine.OpenComms();
+        if (outcome.portError != BusPort::OpenError::None || !outcome.bind.bound) {
+            std::fprintf(stderr, "server not ready: %s %s\n", qPrintable(outcome.portErrorText),
+                         qPrintable(outcome.bind.error));
+            return false;
+        }
+        m_engine.RemoveClientsTimer.start();
+        return true;
+    }
+
+private:
+    SerialBusPort m_port;
+    NoLines m_lines;
+    ServerEngine m_engine{&m_port, &m_lines};
+};
+
+class ProgramTarget : public Target
+{
+public:
+    ProgramTarget(QString program, QString display) : m_program(std::move(program)), m_display(std::move(display)) {}
+    ~ProgramTarget() override { stop(); }
+
+    bool start() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (m_display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+        }
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(m_program, {});
+        if (!m_process.waitForStarted(5000)) {
+            std::fprintf(stderr, "%s did not start: %s\n", qPrintable(m_program),
+                         qPrintable(m_process.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+    void stop() override
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(15000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QString m_program;
+    QString m_display;
+    QProcess m_process;
+};
+
+// Polls and writes warm-up packets until one relay reaches every client (all are logged on and
+// the server relays), or 20 s pass.
+bool warmUp(QCoreApplication &app, Receivers &receivers, Tracker &tracker, int master, int first)
+{
+    bool ready = false;
+    int next = first;
+    QTimer tick;
+    const qint64 until = nanosNow() + 20'000'000'000LL;
+    QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+        for (int s = first; s < next; ++s)
+            ready = ready || tracker.received[size_t(s)].load() == ClientCount;
+        if (ready || nanosNow() > until || next == first + WarmUpPackets) {
+            app.quit();
+            return;
+        }
+        receivers.pollAll();
+        writeBus(master, &tracker, next++, 1, 0);
+    });
+    tick.start(100);
+    app.exec();
+    return ready;
+}
+
+struct PhaseFigures
+{
+    BenchRounds p99;
+    BenchRounds median;
+    long lost = 0;
+};
+
+void printRounds(const char *title, const PhaseFigures &f)
+{
+    std::printf("  %s over %lld rounds: p99 %s ms = %.2f x the goal (%.0f ms), spread %.2f-%.2f x; "
+                "median latency %s ms; lost relays %ld\n",
+                title, static_cast<long long>(f.p99.count()), qPrintable(f.p99.summary(2)),
+                f.p99.median() / GoalP99Ms, GoalP99Ms, f.p99.min() / GoalP99Ms, f.p99.max() / GoalP99Ms,
+                qPrintable(f.median.summary(2)), f.lost);
+}
+
+// Every phase against one server.
+bool measure(QCoreApplication &app, const char *name, Target &target, int master, bool fullSpeed)
+{
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    constexpr int Paced = PacedRounds * (PacedPackets + TenfoldPackets);
+    const int total = WarmUpPackets + Paced + (fullSpeed ? FullSpeedRounds * FullSpeedPackets : 0);
+    Tracker tracker(total);
+    Receivers receivers;
+    receivers.start(&tracker);
+    if (!target.start())
+        return false;
+    if (!warmUp(app, receivers, tracker, master, 0)) {
+        std::fprintf(stderr, "  the server relayed nothing to all %d clients within 20 s\n", ClientCount);
+        return false;
+    }
+    // Let the warm-up's last relays and the console's start settle.
+    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+    app.exec();
+
+    int next = WarmUpPackets;
+    PhaseFigures paced;
+    PhaseFigures tenfold;
+    for (int round = 0; round < PacedRounds; ++round) {
+        for (auto [figures, count, rate] : {std::tuple{&paced, PacedPackets, PacedRate},
+                                            std::tuple{&tenfold, TenfoldPackets, 10 * PacedRate}}) {
+            const Result r = runPhase(app, tracker, master, next, count, rate);
+            next += count;
+            figures->p99.add(r.p99Ms);
+            figures->median.add(r.medianMs);
+            figures->lost += r.lost;
+            print(rate == PacedRate ? "120 packets/s for 5 s" : "1200 packets/s for 5 s", count, r);
+        }
+    }
+    printRounds("saturated 9600-baud bus (120 packets/s)", paced);
+    printRounds("ten times a saturated bus (1200 packets/s)", tenfold);
+    if (fullSpeed) {
+        BenchRounds packetsPerSecond;
+        for (int round = 0; round < FullSpeedRounds; ++round) {
+            const Result r = runPhase(app, tracker, master, next, FullSpeedPackets, 0);
+            next += FullSpeedPackets;
+            print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets, r);
+            if (r.seconds > 0)
+                packetsPerSecond.add(double(r.relays) / ClientCount / r.seconds);
+        }
+        std::printf("  full speed, packets relayed to all %d clients per second: %s = %.0f x the bus rate\n",
+                    ClientCount, qPrintable(packetsPerSecond.summary()),
+                    packetsPerSecond.median() / BenchRounds::BusPacketsPerSecond);
+    }
+    receivers.stop();
+    target.stop();
+    std::fflush(stdout);
+    return true;
+}
+
+QString argument(const QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    return at < 0 ? QString() : args.value(at + 1);
 }
 
 } // namespace
@@ -345,79 +544,39 @@ int main(int argc, char *argv[])
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QCoreApplication app(argc, argv);
-    if (!chooseNet(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "usage: bench_serverrelay [--net 127.A.B]\n");
+    const QStringList args = QCoreApplication::arguments();
+    const QString only = argument(args, QStringLiteral("--only"));
+    if (!chooseNet(args) || !(only.isEmpty() || only == QLatin1String("engine") || only == QLatin1String("program"))) {
+        std::fprintf(stderr, "usage: bench_serverrelay [--net 127.A.B] [--only engine|program] [--program PATH] "
+                             "[--display :N]\n");
         return 1;
     }
+    QString program = argument(args, QStringLiteral("--program"));
+    if (program.isEmpty())
+        program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorelserver"));
+    const QString display = argument(args, QStringLiteral("--display"));
     std::printf("server %s, clients %s-%s\n", qPrintable(hostText(1)), qPrintable(hostText(FirstClientHost)),
                 qPrintable(hostText(FirstClientHost + ClientCount - 1)));
 
     Pty bus;
-    {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
-                        ServerSettings::Application);
-        store.setValue("Comms/Baud", "9600");
-        store.setValue("Comms/Parity", "none");
-        store.setValue("Comms/Databits", "8");
-        store.setValue("Comms/StopBits", "1");
-        store.setValue("Comms/ComPort", bus.slave);
-        store.setValue("Comms/LocalIP", hostText(1));
-        store.setValue("Comms/BroadcastAddress", hostText(255));
+    bool ok = true;
+    if (only.isEmpty() || only == QLatin1String("engine")) {
+        storeSettings(bus.slave, false);
+        EngineTarget engine;
+        ok = measure(app, "the engine alone, in this process", engine, bus.master, true) && ok;
     }
-    SerialBusPort port;
-    NoLines lines;
-    ServerEngine engine(&port, &lines);
-    const ServerEngine::OpenOutcome outcome = engine.OpenComms();
-    if (outcome.portError != BusPort::OpenError::None || !outcome.bind.bound) {
-        std::fprintf(stderr, "server not ready: %s %s\n", qPrintable(outcome.portErrorText),
-                     qPrintable(outcome.bind.error));
-        return 2;
+    if (only.isEmpty() || only == QLatin1String("program")) {
+        const QString where = display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("on ") + display;
+        storeSettings(bus.slave, false);
+        ProgramTarget shown(program, display);
+        ok = measure(app, qPrintable(QStringLiteral("the program %1, its console shown %2").arg(program, where)),
+                     shown, bus.master, true) &&
+             ok;
+        storeSettings(bus.slave, true);
+        ProgramTarget minimised(program, display);
+        ok = measure(app, qPrintable(QStringLiteral("the program %1, its console minimised %2").arg(program, where)),
+                     minimised, bus.master, false) &&
+             ok;
     }
-    engine.RemoveClientsTimer.start();
-
-    const int total = PacedPackets + TenfoldPackets + FullSpeedRounds * FullSpeedPackets;
-    Tracker tracker(total);
-    QObject::connect(engine.link(), &SerialLink::packetReceived, &app, [&](const QByteArray &packet) {
-        if (packet.size() != VelonPacket::Size)
-            return;
-        const int seq = quint8(packet.at(1)) | quint8(packet.at(2)) << 8 | quint8(packet.at(4)) << 16;
-        if (seq < total)
-            tracker.readAt[seq] = nanosNow();
-    });
-
-    Receivers receivers;
-    receivers.pollAll();
-    QTimer::singleShot(0, &app, [&] {
-        if (engine.clients()->size() == ClientCount)
-            app.quit();
-    });
-    QTimer wait;
-    QObject::connect(&wait, &QTimer::timeout, &app, [&] {
-        if (engine.clients()->size() == ClientCount)
-            app.quit();
-    });
-    wait.start(10);
-    app.exec();
-    wait.stop();
-    std::printf("clients logged on: %d\n", engine.clients()->size());
-    receivers.start(&tracker);
-
-    print("saturated 9600-baud bus (120 packets/s for 5 s)", PacedPackets,
-          runPhase(app, tracker, bus.master, 0, PacedPackets, PacedRate));
-    print("ten times a saturated bus (1200 packets/s for 5 s)", TenfoldPackets,
-          runPhase(app, tracker, bus.master, PacedPackets, TenfoldPackets, 10 * PacedRate));
-    BenchRounds packetsPerSecond;
-    for (int round = 0; round < FullSpeedRounds; ++round) {
-        const Result r =
-            runPhase(app, tracker, bus.master, PacedPackets + TenfoldPackets + round * FullSpeedPackets,
-                     FullSpeedPackets, 0);
-        print("bus at full speed (pseudo-terminal unpaced)", FullSpeedPackets, r);
-        if (r.seconds > 0)
-            packetsPerSecond.add(double(r.relays) / ClientCount / r.seconds);
-    }
-    std::printf("full speed, packets relayed to all %d clients per second: %s = %.0f x the bus rate\n",
-                ClientCount, qPrintable(packetsPerSecond.summary()),
-                packetsPerSecond.median() / BenchRounds::BusPacketsPerSecond);
-    receivers.stop();
-    return 0;
+    return ok ? 0 : 2;
 }

@@ -1,7 +1,10 @@
 #include "monitorcelldelegate.h"
 
+#include "monitormodel.h"
+
 #include <QBrush>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 // The style's text margin inside a cell.
@@ -33,24 +36,39 @@ const QStaticText &MonitorCellDelegate::laidOut(const QString &text, int width,
 void MonitorCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
 {
+    // The monitor's own model gives its colours and texts as they are kept: no brush, pen or
+    // variant is made for every cell of every paint.
+    const auto *lines = qobject_cast<const MonitorModel *>(index.model());
+    if (!lines) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const MonitorModel::Colours colours = lines->colours(index.row());
     const bool selected = option.state & QStyle::State_Selected;
-    const QVariant background = index.data(Qt::BackgroundRole);
+    // The grid line takes the last column and row of pixels of the cell (see the header).
+    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
     if (selected)
-        painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
-    else if (background.canConvert<QBrush>())
-        painter->fillRect(option.rect, background.value<QBrush>());
+        painter->fillRect(cell, option.palette.color(QPalette::Highlight));
+    else if (colours.background.isValid())
+        painter->fillRect(cell, colours.background);
+    if (option.widget) {
+        const QColor grid = QColor::fromRgba(static_cast<QRgb>(
+            option.widget->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), grid);
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), grid);
+    }
 
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QRect area = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
+    const QString text = lines->text(index.row(), index.column());
+    const QRect area = cell.adjusted(TextMargin, 0, -TextMargin, 0);
     if (text.isEmpty() || area.width() <= 0)
         return;
-    const QVariant foreground = index.data(Qt::ForegroundRole);
     const QColor colour = selected ? option.palette.color(QPalette::HighlightedText)
-                                   : (foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
-                                                                      : option.palette.color(QPalette::Text));
+                                   : (colours.text.isValid() ? colours.text : option.palette.color(QPalette::Text));
     const QStaticText &laid = laidOut(text, area.width(), option);
     const QPointF topLeft(area.left(), area.top() + (area.height() - option.fontMetrics.height()) / 2.0);
-    // The view sets its own pen for the grid lines; the cells leave the painter's font alone.
-    painter->setPen(colour);
+    // The cells leave the painter's font alone; the pen is only changed when its colour does.
+    if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine ||
+        painter->pen().widthF() > 1)
+        painter->setPen(colour);
     painter->drawStaticText(topLeft, laid);
 }

@@ -9,6 +9,10 @@
 // ellipsis when the column is too narrow. A busy bus repaints the grid many times a second, and
 // scrolling shows the same texts again and again: each text is laid out once and kept
 // (QStaticText), where the style's general item painting would lay it out at every paint.
+//
+// It also paints the grid lines, as the last column and row of pixels of each cell (the view's
+// own grid is off): the view would draw them the height of the whole area it repaints, and the
+// raster engine hands a line that long to a pool of threads, waking them for every paint.
 class MonitorCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

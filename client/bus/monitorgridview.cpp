@@ -1,5 +1,43 @@
 #include "monitorgridview.h"
 
+#include "monitorscrollbar.h"
+
+#include <QHeaderView>
+
+MonitorGridView::MonitorGridView(QWidget *parent) : QTableView(parent)
+{
+    setVerticalScrollBar(new MonitorScrollBar(Qt::Vertical, this));
+}
+
+void MonitorGridView::updateGeometries()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int before = bar->value();
+    QTableView::updateGeometries();
+    // The end of the range lies on a whole row: scrolled to its end, the grid shows whole rows from
+    // the top, with less than a row left empty below the newest.
+    const int step = verticalHeader()->defaultSectionSize();
+    if (step > 0 && bar->maximum() % step != 0)
+        bar->setMaximum(bar->maximum() + step - bar->maximum() % step);
+    // The table's own range, short of the rounding, may have pulled the position back from the end.
+    if (before > bar->value())
+        bar->setValue(qMin(before, bar->maximum()));
+}
+
+void MonitorGridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    alignToRows();
+}
+
+void MonitorGridView::alignToRows()
+{
+    const int step = verticalHeader()->defaultSectionSize();
+    QScrollBar *bar = verticalScrollBar();
+    if (step > 0 && bar->value() % step != 0)
+        bar->setValue(qMin(bar->maximum(), bar->value() + step - bar->value() % step));
+}
+
 void MonitorGridView::doItemsLayout()
 {
     // Paints and scrolling by the user go on meanwhile; only the scroll range waits.

@@ -45,6 +45,7 @@ MonitorListViewForm::MonitorListViewForm(QWidget *parent)
     FlexGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FlexGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FlexGrid->setWordWrap(false);
+    FlexGrid->setShowGrid(false); // the cells paint the grid lines: see MonitorCellDelegate
     FlexGrid->verticalHeader()->hide();
     // Uniform rows keep appends cheap when the grid holds thousands of lines.
     FlexGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

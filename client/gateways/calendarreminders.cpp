@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <libical/ical.h>
+#include <limits>
 
 namespace {
 
@@ -194,37 +195,119 @@ QList<CalendarReminders::Reminder> CalendarReminders::dueIn(const QByteArray &ca
     return out;
 }
 
-QList<CalendarReminders::Reminder> CalendarReminders::takeDue(const QDateTime &since, const QDateTime &until)
+CalendarReminders::FileVersion CalendarReminders::FileVersion::of(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+void CalendarReminders::setStart(const QDateTime &start)
+{
+    m_lastCheck = start;
+    m_files.clear();
+}
+
+QList<CalendarReminders::Reading> CalendarReminders::readingsNeeded(const QDateTime &now)
+{
+    const QStringList files = calendarFiles();
+    for (auto it = m_files.begin(); it != m_files.end();)
+        it = files.contains(it.key()) ? std::next(it) : m_files.erase(it);
+    if (!m_lastCheck.isValid())
+        m_lastCheck = now;
+    QList<Reading> needed;
+    for (const QString &path : files) {
+        auto it = m_files.find(path);
+        if (it == m_files.end()) {
+            it = m_files.insert(path, File());
+            it->checked = m_lastCheck;
+        }
+        File &f = *it;
+        if (f.reading)
+            continue;
+        f.changed = f.read && FileVersion::of(path) != f.version;
+        if (f.read && !f.changed && now.addSecs(RenewSecs) <= f.until)
+            continue;
+        f.reading = true;
+        Reading request;
+        request.path = path;
+        request.from = f.checked;
+        request.until = std::max(now, f.checked).addSecs(AheadSecs);
+        needed.append(request);
+    }
+    m_lastCheck = std::max(m_lastCheck, now);
+    return needed;
+}
+
+CalendarReminders::Reading CalendarReminders::read(Reading request)
+{
+    // The version is taken before the text: a save while reading makes the next check read again.
+    request.version = FileVersion::of(request.path);
+    request.reminders.clear();
+    QFile file(request.path);
+    if (request.version.size > MaxFileBytes) {
+        request.problem = QStringLiteral("%1 is larger than %2 MB and is not read")
+                              .arg(request.path)
+                              .arg(MaxFileBytes >> 20);
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        request.problem = QStringLiteral("%1 cannot be read: %2").arg(request.path, file.errorString());
+    } else {
+        QString why;
+        request.reminders = dueIn(file.readAll(), request.from, request.until, &why);
+        if (!why.isEmpty())
+            request.problem = QStringLiteral("%1: %2").arg(request.path, why);
+    }
+    return request;
+}
+
+void CalendarReminders::apply(const Reading &reading)
+{
+    const auto it = m_files.find(reading.path);
+    if (it == m_files.end())
+        return; // no longer one of the calendars
+    File &f = *it;
+    f.reading = false;
+    f.read = true;
+    f.changed = false;
+    f.version = reading.version;
+    f.reminders = reading.reminders;
+    // A file that cannot be read is not tried again until it changes.
+    f.until = reading.problem.isEmpty()
+                  ? reading.until
+                  : QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::max(), QTimeZone::utc());
+    f.next = std::upper_bound(f.reminders.cbegin(), f.reminders.cend(), f.checked,
+                              [](const QDateTime &t, const Reminder &r) { return t < r.due; }) -
+             f.reminders.cbegin();
+    if (!reading.problem.isEmpty() && m_problem)
+        m_problem(reading.problem);
+}
+
+bool CalendarReminders::isReading() const
+{
+    return std::any_of(m_files.cbegin(), m_files.cend(), [](const File &f) { return f.reading; });
+}
+
+QList<CalendarReminders::Reminder> CalendarReminders::takeDue(const QDateTime &now)
 {
     loadFired();
     QList<Reminder> due;
-    for (const QString &path : calendarFiles()) {
-        QFile file(path);
-        if (file.size() > MaxFileBytes) {
-            if (m_problem)
-                m_problem(QStringLiteral("%1 is larger than %2 MB and is not read")
-                              .arg(path)
-                              .arg(MaxFileBytes >> 20));
+    for (File &f : m_files) {
+        // A clock set back never fires reminders twice: each file's window only moves forward.
+        if (!f.read || f.changed || now <= f.checked)
             continue;
-        }
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (m_problem)
-                m_problem(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-            continue;
-        }
-        QString why;
-        const QList<Reminder> found = dueIn(file.readAll(), since, until, &why);
-        if (!why.isEmpty() && m_problem)
-            m_problem(QStringLiteral("%1: %2").arg(path, why));
-        for (const Reminder &r : found) {
+        const QDateTime until = std::min(now, f.until);
+        for (; f.next < f.reminders.size() && f.reminders.at(f.next).due <= until; ++f.next) {
+            const Reminder &r = f.reminders.at(f.next);
             if (m_fired.contains(r.key))
                 continue;
             m_fired.insert(r.key, r.due.toSecsSinceEpoch());
             due.append(r);
         }
+        f.checked = std::max(f.checked, until);
     }
     if (!due.isEmpty())
-        saveFired(until);
+        saveFired(now);
     std::stable_sort(due.begin(), due.end(),
                      [](const Reminder &a, const Reminder &b) { return a.due < b.due; });
     return due;

@@ -111,18 +111,27 @@ void DdeItems::setAreaPreset(const QString &value)
 {
     if (value.isEmpty())
         return;
+    // A refusal names the part of the text that is wrong, as the peer wrote it.
+    const auto refuse = [&](const QString &why) {
+        if (m_actions.refused)
+            m_actions.refused(QStringLiteral("SetAreaPreset \"%1\": %2").arg(value.left(40), why));
+    };
     const std::optional<double> a = leadingNumber(value);
     const qsizetype comma = value.indexOf(QLatin1Char(','));
-    if (a && *a >= 0 && *a < 256 && comma >= 1) {
+    if (!a) {
+        refuse(QStringLiteral("names no area"));
+    } else if (*a < 0 || NumberText::roundHalfEven(*a) > 255) {
+        refuse(QStringLiteral("area %1 is not 0 to 255").arg(QLocale::c().toString(*a, 'g', 12)));
+    } else if (comma >= 1) {
         const int area = int(NumberText::roundHalfEven(*a));
         const std::optional<double> p = leadingNumber(value.mid(comma + 1));
-        const int preset = p ? int(NumberText::roundHalfEven(*p)) : 0;
-        if (preset >= 1 && preset <= 96 && area <= 255 && m_actions.goAreaPreset)
-            m_actions.goAreaPreset(area, preset);
-        else if (preset != 0 && m_actions.refused)
-            m_actions.refused(QStringLiteral("preset %1 is not 1 to 96").arg(preset));
-    } else if (!a && m_actions.refused) {
-        m_actions.refused(QStringLiteral("\"%1\" names no area").arg(value.left(40)));
+        const double preset = p ? NumberText::roundHalfEven(*p) : 0;
+        if (preset >= 1 && preset <= 96) {
+            if (m_actions.goAreaPreset)
+                m_actions.goAreaPreset(area, int(preset));
+        } else if (preset != 0) {
+            refuse(QStringLiteral("preset %1 is not 1 to 96").arg(QLocale::c().toString(preset, 'g', 12)));
+        }
     }
     setText(SetAreaPreset, QString());
 }

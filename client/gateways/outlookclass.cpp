@@ -3,10 +3,13 @@
 #include "clock.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 OutlookClass::OutlookClass(QString firedFile, QObject *parent)
     : QObject(parent), m_reminders(std::move(firedFile))
 {
+    m_pool.setMaxThreadCount(1);
     m_timer.setInterval(CheckMs);
     connect(&m_timer, &QTimer::timeout, this, &OutlookClass::check);
     // Editors save by writing a new file and renaming it: the watch is renewed at each change.
@@ -23,6 +26,13 @@ OutlookClass::OutlookClass(QString firedFile, QObject *parent)
     });
 }
 
+OutlookClass::~OutlookClass()
+{
+    // A parse under way ends before the object it reports to goes.
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
 std::optional<QString> OutlookClass::macroOf(const QString &subject)
 {
     if (subject.left(ProductWord.size()).toUpper() != ProductWord)
@@ -33,7 +43,7 @@ std::optional<QString> OutlookClass::macroOf(const QString &subject)
 void OutlookClass::Register_Event_Handler(const QStringList &calendars)
 {
     m_reminders.setSources(calendars);
-    m_lastCheck = Clock::now().addSecs(-CatchUpSecs);
+    m_reminders.setStart(Clock::now().addSecs(-CatchUpSecs));
     watchFiles();
     if (!calendars.isEmpty())
         m_timer.start();
@@ -60,13 +70,26 @@ void OutlookClass::check()
 {
     if (m_reminders.sources().isEmpty())
         return;
-    const QDateTime now = Clock::now();
-    // A clock set back never fires reminders twice: the window only moves forward.
-    if (now <= m_lastCheck)
-        return;
-    const QList<CalendarReminders::Reminder> due = m_reminders.takeDue(m_lastCheck, now);
-    m_lastCheck = now;
-    for (const CalendarReminders::Reminder &r : due)
+    for (const CalendarReminders::Reading &request : m_reminders.readingsNeeded(Clock::now()))
+        startReading(request);
+    fireDue();
+}
+
+void OutlookClass::startReading(const CalendarReminders::Reading &request)
+{
+    auto *watcher = new QFutureWatcher<CalendarReminders::Reading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        m_reminders.apply(watcher->result());
+        watcher->deleteLater();
+        // What came due while the file was being read fires now.
+        fireDue();
+    });
+    watcher->setFuture(QtConcurrent::run(&m_pool, &CalendarReminders::read, request));
+}
+
+void OutlookClass::fireDue()
+{
+    for (const CalendarReminders::Reminder &r : m_reminders.takeDue(Clock::now()))
         myOlApp_Reminder(r.subject);
 }
 

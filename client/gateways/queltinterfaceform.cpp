@@ -158,6 +158,9 @@ void QUELTInterfaceForm::roomsLoaded(const QStringList &rooms)
     CourtRoomCombo->clear();
     CourtRoomCombo->addItems(rooms);
     loadShifts();
+    // The room the list shows as chosen shows its booking and area at once.
+    if (CourtRoomCombo->currentIndex() >= 0)
+        roomChosen(CourtRoomCombo->currentText());
 }
 
 void QUELTInterfaceForm::queryFailed(const QString &what, const QString &why)

@@ -74,11 +74,29 @@ QList<RoomBookingPlan::Due> RoomBookingPlan::take(const QList<RoomBooking> &book
         m_done.insert(key, at);
         due.append({action, b.room, at});
     };
+    const auto valid = [](const RoomBooking &b) {
+        return b.start.isValid() && b.end.isValid() && b.end > b.start;
+    };
+    // The lit spans of each room's bookings, to see whether one runs on past another's end.
+    QHash<QString, QList<QPair<QDateTime, QDateTime>>> lit;
     for (const RoomBooking &b : bookings) {
-        if (!b.start.isValid() || !b.end.isValid() || b.end <= b.start)
+        if (valid(b))
+            lit[b.room].append({switchOnAt(b, minutesBefore), switchOffAt(b, minutesAfter)});
+    }
+    const auto runsOn = [&lit](const QString &room, const QDateTime &off) {
+        const auto &spans = lit[room];
+        return std::any_of(spans.cbegin(), spans.cend(),
+                           [&off](const auto &span) { return span.first <= off && span.second > off; });
+    };
+    for (const RoomBooking &b : bookings) {
+        if (!valid(b))
             continue;
         const QDateTime off = switchOffAt(b, minutesAfter);
         consider(Action::SwitchOn, b, switchOnAt(b, minutesBefore));
+        // A booking of the same room that is lit beyond this one's switch-off keeps the lights on:
+        // neither the warning flash nor the switch-off of this booking happens.
+        if (runsOn(b.room, off))
+            continue;
         consider(Action::Flash, b, off.addSecs(-60 * FlashBeforeOffMins));
         consider(Action::SwitchOff, b, off);
     }

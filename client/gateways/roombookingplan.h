@@ -46,7 +46,9 @@ public:
 
     // The switches of these bookings whose moment lies in (since, until] and that have not been
     // done, in order of their moment; each is remembered as done. Bookings whose end is not
-    // after their start are skipped.
+    // after their start are skipped. A room is switched off (and flashed before) only when no
+    // other booking of it is still lit at that moment: back-to-back and overlapping bookings
+    // keep the lights on until the last of them.
     QList<Due> take(const QList<RoomBooking> &bookings, int minutesBefore, int minutesAfter,
                     const QDateTime &since, const QDateTime &until);
 

@@ -13,6 +13,23 @@ QString dateText(const QDate &d)
 }
 
 QAtomicInt connectionCounter;
+
+// Prepares and runs one read of the booking table. A failure names the table and the query as
+// well as the driver's words, which alone may say no more than "Function sequence error".
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *why)
+{
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        *why = QStringLiteral("reading table AIRCONDITION failed: %1; the query was: %2")
+                   .arg(q.lastError().text(), sql);
+    return ok;
+}
 } // namespace
 
 RoomBookingQuery::RoomBookingQuery(RoomBookingSettings settings, QObject *parent)
@@ -70,15 +87,16 @@ void RoomBookingQuery::loadRooms()
     QStringList rooms;
     {
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-        q.setForwardOnly(true);
-        q.prepare(
+        run(q,
             QStringLiteral("SELECT DISTINCT ROOMNUMBER, COURTS_ID, BUILDING_ABBREVIATION FROM AIRCONDITION "
-                           "WHERE BUILDING_ABBREVIATION = ?"));
-        q.addBindValue(Building);
-        if (!q.exec())
-            why = q.lastError().text();
-        while (q.next())
-            rooms.append(q.value(0).toString());
+                           "WHERE BUILDING_ABBREVIATION = ?"),
+            {Building}, &why);
+        // A row without a room number is no room to choose.
+        while (q.next()) {
+            const QString room = q.value(0).toString();
+            if (!room.trimmed().isEmpty())
+                rooms.append(room);
+        }
     }
     close();
     if (!why.isEmpty())
@@ -97,16 +115,12 @@ void RoomBookingQuery::loadBookings(const QDate &from, const QDate &to)
     QList<RoomBooking> bookings;
     {
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT ROOMNUMBER, AIR_DATE, AIR_ON, AIR_OFF, BUILDING_ABBREVIATION FROM AIRCONDITION "
-            "WHERE ROOMNUMBER IS NOT NULL AND ROOMNUMBER <> '' AND AIR_DATE >= ? AND AIR_DATE <= ? "
-            "AND BUILDING_ABBREVIATION = ?"));
-        q.addBindValue(dateText(from));
-        q.addBindValue(dateText(to));
-        q.addBindValue(Building);
-        if (!q.exec())
-            why = q.lastError().text();
+        run(q,
+            QStringLiteral(
+                "SELECT ROOMNUMBER, AIR_DATE, AIR_ON, AIR_OFF, BUILDING_ABBREVIATION FROM AIRCONDITION "
+                "WHERE ROOMNUMBER IS NOT NULL AND ROOMNUMBER <> '' AND AIR_DATE >= ? AND AIR_DATE <= ? "
+                "AND BUILDING_ABBREVIATION = ?"),
+            {dateText(from), dateText(to), Building}, &why);
         // A booking table is small; a runaway one is cut at a size no building reaches.
         while (q.next() && bookings.size() < 100000) {
             if (const auto b =
@@ -133,17 +147,13 @@ void RoomBookingQuery::loadNextBooking(const QString &room, const QDate &today)
     QString description;
     {
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT ROOMNUMBER, BUILDING_ABBREVIATION, AIR_DATE, AIR_ON, AIR_OFF, ROOM_DESCRIPTION "
-            "FROM AIRCONDITION WHERE ROOMNUMBER = ? AND BUILDING_ABBREVIATION = ? AND AIR_DATE >= ? "
-            "ORDER BY AIR_DATE, AIR_ON"));
-        q.addBindValue(room);
-        q.addBindValue(Building);
-        q.addBindValue(dateText(today));
-        if (!q.exec())
-            why = q.lastError().text();
-        else if (q.next()) {
+        if (run(q,
+                QStringLiteral(
+                    "SELECT ROOMNUMBER, BUILDING_ABBREVIATION, AIR_DATE, AIR_ON, AIR_OFF, ROOM_DESCRIPTION "
+                    "FROM AIRCONDITION WHERE ROOMNUMBER = ? AND BUILDING_ABBREVIATION = ? AND AIR_DATE >= ? "
+                    "ORDER BY AIR_DATE, AIR_ON"),
+                {room, Building, dateText(today)}, &why) &&
+            q.next()) {
             found = true;
             date = RoomBooking::readDateTime(q.value(2));
             start = RoomBooking::readDateTime(q.value(3));

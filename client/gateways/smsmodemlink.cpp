@@ -28,6 +28,16 @@ int announcedPosition(const QString &line)
     return ok && position > 0 ? position : 0;
 }
 
+// An answer that carries message texts: the read of one position, or the listing.
+bool carriesMessages(const QString &line)
+{
+    return line.startsWith(QLatin1String("+CMGR:")) || line.startsWith(QLatin1String("+CMGL:"));
+}
+
+// A message and the modem's result line come in one burst; more than this is no SIM answer and
+// only its result lines are still looked at.
+const qsizetype MaxAnswerLines = 2000;
+
 } // namespace
 
 SmsModemLink::SmsModemLink(QObject *parent) : QObject(parent)
@@ -56,6 +66,7 @@ void SmsModemLink::stop()
     m_timer.stop();
     m_queue.clear();
     m_hasCurrent = false;
+    m_inText = false;
     if (m_port.isOpen())
         m_port.close();
     m_state = State::Stopped;
@@ -183,6 +194,7 @@ void SmsModemLink::next()
 void SmsModemLink::writeJob()
 {
     m_response.clear();
+    m_inText = false;
     m_timedOut = false;
     if (!m_current.reply.number.isEmpty()) {
         const QString number = m_current.reply.number;
@@ -246,25 +258,43 @@ void SmsModemLink::onReadyRead()
 
 void SmsModemLink::handleLine(const QString &line)
 {
+    if (m_inText) {
+        // Behind a message header every line is the sender's text, whatever it says, until the
+        // modem's last result line: a text reading "OK", "ERROR" or "+CMTI: ..." is text.
+        if (!line.trimmed().isEmpty())
+            log(QStringLiteral("<-") + line);
+        if (m_response.size() < MaxAnswerLines || isFinalError(line) || line == QLatin1String("OK"))
+            m_response << line;
+        if (isFinalError(line) || line == QLatin1String("OK"))
+            m_state = State::AwaitEnd;
+        if (m_state == State::AwaitEnd)
+            m_timer.start(m_timings.answerSettleMs);
+        return;
+    }
     if (line.trimmed().isEmpty() || line.trimmed() == m_lastCommand.trimmed())
         return; // blank lines and the modem's echo of what was written
     log(QStringLiteral("<-") + line);
+    takeLine(line);
+}
+
+void SmsModemLink::takeLine(const QString &line)
+{
+    if (line.trimmed().isEmpty())
+        return;
     if (line.startsWith(QLatin1String("+CMTI:"))) {
         emit systemTalk(line);
         if (const int position = announcedPosition(line)) {
-            Job read;
-            read.command = "AT+CMGR=" + QByteArray::number(position);
-            read.log = QStringLiteral("->AT+CMGR=%1 (get this message)").arg(position);
-            read.simPosition = position;
             // Read next, before replies still waiting; never inside one on the line.
-            enqueue(read, true);
+            enqueue(readJob(position, false), true);
         }
         return;
     }
     switch (m_state) {
     case State::AwaitResult:
         m_response << line;
-        if (line == QLatin1String("OK"))
+        if ((m_current.simPosition > 0 || m_current.listUnread) && carriesMessages(line))
+            m_inText = true;
+        else if (line == QLatin1String("OK"))
             finishJob(true);
         else if (isFinalError(line))
             finishJob(false);
@@ -290,6 +320,31 @@ void SmsModemLink::handleLine(const QString &line)
     }
 }
 
+SmsModemLink::Job SmsModemLink::readJob(int position, bool listed) const
+{
+    Job read;
+    read.command = "AT+CMGR=" + QByteArray::number(position);
+    read.log = QStringLiteral("->AT+CMGR=%1 (get this message)").arg(position);
+    read.simPosition = position;
+    read.listed = listed;
+    return read;
+}
+
+void SmsModemLink::answerEnded()
+{
+    // The modem writes its result last: the last result line ends the answer, and what came
+    // behind it in the same burst (an announcement) is the modem's own.
+    qsizetype end = m_response.size() - 1;
+    while (end > 0 && !isFinalError(m_response.at(end)) && m_response.at(end) != QLatin1String("OK"))
+        --end;
+    const QStringList behind = m_response.mid(end + 1);
+    m_response = m_response.mid(0, end + 1);
+    m_inText = false;
+    finishJob(m_response.constLast() == QLatin1String("OK"));
+    for (const QString &line : behind)
+        takeLine(line);
+}
+
 void SmsModemLink::finishJob(bool ok)
 {
     // Lines behind the result in the same read (an announcement) are still to be handled.
@@ -297,22 +352,38 @@ void SmsModemLink::finishJob(bool ok)
     const Job job = m_current;
     const QString answer =
         m_timedOut ? QStringLiteral("no answer in time") : m_response.value(m_response.size() - 1);
+    m_inText = false;
     if (job.listUnread && ok) {
-        takeListedMessages();
+        readListedPositions();
         return;
     }
     if (job.simPosition > 0) {
-        // The report without its closing result line.
-        const QString received = m_response.mid(0, m_response.size() - 1).join(QStringLiteral("\r\n"));
-        const auto message = ok ? SmsMessage::fromReport(received) : std::nullopt;
-        if (!ok) {
-            // Not read: the message stays on the SIM.
+        std::optional<SmsMessage> message;
+        if (ok) {
+            // The text is every line behind the header up to the result line, without the blank
+            // line the modem writes before its result; an empty message has an empty text.
+            const auto at = std::find_if(m_response.cbegin(), m_response.cend(), [](const QString &line) {
+                return line.startsWith(QLatin1String("+CMGR:"));
+            });
+            const qsizetype header = at == m_response.cend() ? -1 : at - m_response.cbegin();
+            QStringList text = header < 0 ? QStringList() : m_response.mid(header + 1);
+            if (!text.isEmpty())
+                text.removeLast(); // the result line
+            while (!text.isEmpty() && text.constLast().trimmed().isEmpty())
+                text.removeLast();
+            const QString report =
+                m_response.value(header) + QLatin1Char('\n') + text.join(QStringLiteral("\r\n"));
+            message = SmsMessage::fromReport(report, job.listed);
+            if (!message)
+                emit systemTalk(m_response.mid(0, m_response.size() - 1).join(QStringLiteral("\r\n")));
+        } else {
             emit monitorLine(Warning, QStringLiteral("The SMS modem could not read SIM position %1: %2")
                                           .arg(job.simPosition)
                                           .arg(answer));
-        } else {
-            if (!message)
-                emit systemTalk(received);
+        }
+        // A position the modem answered for is freed, read or not: a message left behind would
+        // fill the SIM. One that got no answer stays for the listing at the next set-up.
+        if (!m_timedOut) {
             Job remove;
             remove.command = "AT+CMGD=" + QByteArray::number(job.simPosition);
             remove.log = QStringLiteral("->AT+CMGD=%1  (delete this from SIM)").arg(job.simPosition);
@@ -347,30 +418,23 @@ void SmsModemLink::finishJob(bool ok)
     next();
 }
 
-void SmsModemLink::takeListedMessages()
+void SmsModemLink::readListedPositions()
 {
-    static const QRegularExpression header(QStringLiteral("^\\+CMGL: (\\d+),\"REC UNREAD\",\"([^\"]*)\""));
-    QList<std::pair<int, SmsMessage>> messages;
-    for (const QString &line : m_response.mid(0, m_response.size() - 1)) {
+    // Only the positions are taken from the listing: a text line made to look like a header
+    // names at most a position, and reading that position gives its true sender and text.
+    static const QRegularExpression header(QStringLiteral("^\\+CMGL: (\\d+),"));
+    QList<int> positions;
+    for (const QString &line : std::as_const(m_response)) {
         const QRegularExpressionMatch m = header.match(line);
-        if (m.hasMatch()) {
-            messages.append({m.captured(1).toInt(), SmsMessage{m.captured(2), QString()}});
-        } else if (!messages.isEmpty()) {
-            QString &text = messages.last().second.text;
-            text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + line;
-        }
+        const int position = m.hasMatch() ? m.captured(1).toInt() : 0;
+        if (position > 0 && !positions.contains(position))
+            positions.append(position);
     }
-    // Freed after all of them are handed on, in the order they were listed.
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        Job remove;
-        remove.command = "AT+CMGD=" + QByteArray::number(it->first);
-        remove.log = QStringLiteral("->AT+CMGD=%1  (delete this from SIM)").arg(it->first);
-        m_queue.push_front(remove);
-    }
+    // Read next, in the order they were listed, each freed after it is read.
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it)
+        m_queue.push_front(readJob(*it, true));
     m_hasCurrent = false;
     m_state = State::Idle;
-    for (const auto &[position, message] : messages)
-        emit messageReceived(message);
     next();
 }
 
@@ -387,6 +451,13 @@ void SmsModemLink::onTimeout()
         } else {
             writeJob();
         }
+        break;
+    case State::AwaitEnd:
+        // After a stall the rest of the answer may be waiting unread while this wait ran out:
+        // it is taken first, and a line that came restarts the wait.
+        m_port.waitForReadyRead(0);
+        if (m_state == State::AwaitEnd && !m_timer.isActive())
+            answerEnded();
         break;
     case State::AwaitPrompt:
         // Leave the half-begun message, so the modem takes commands again.
@@ -422,6 +493,7 @@ void SmsModemLink::lose(const QString &why)
                               (m_hasCurrent && !m_current.reply.number.isEmpty() ? 1 : 0);
     m_queue.clear();
     m_hasCurrent = false;
+    m_inText = false;
     m_buffer.clear();
     if (m_port.isOpen())
         m_port.close();

@@ -17,7 +17,9 @@
 // candidate ports (the first that answers "AT" with "OK"), sets text mode and new-message
 // notification, frees the SIM positions of messages already read or sent, takes the unread
 // messages that came while it was away, reads every message the modem announces (+CMTI), deletes
-// each message once it has been read, and sends replies.
+// each message once it has been read, and sends replies. Behind a message header every line up
+// to the modem's result is the sender's text, whatever it says: a text is never taken as modem
+// output.
 //
 // All modem I/O is one queue: one command is on the line at a time, and a reply's send sequence
 // (AT+CMGS, wait for the ">" prompt, the text and Ctrl-Z, wait for +CMGS or ERROR) is never
@@ -35,6 +37,9 @@ public:
         int commandMs = 5000;     // for the result of a command
         int promptMs = 5000;      // for the ">" prompt of a send
         int sendReportMs = 60000; // for +CMGS or ERROR after the text
+        // Quiet after a result line inside an answer that carries messages, before that line
+        // counts as the answer's end (a message may itself read "OK" or "ERROR").
+        int answerSettleMs = 1000;
         int reprobeMs = 60000;    // between searches for a modem that went away
         double pacingScale = 1.0; // the pacing of replies (SmsReply waits) is multiplied by this
     };
@@ -76,6 +81,7 @@ private:
         Idle,
         Pausing,     // before or after a job
         AwaitResult, // a command's OK or ERROR
+        AwaitEnd,    // a result line seen inside an answer that carries messages; waiting for quiet
         AwaitPrompt, // the ">" of a send
         AwaitReport, // +CMGS or ERROR after the text
         Lost,        // waiting to look for the modem again
@@ -86,6 +92,7 @@ private:
         QString log;
         SmsReply reply;          // a send when reply.number is not empty
         int simPosition = 0;     // a read (> 0)
+        bool listed = false;     // a read of a position the listing named (it may say REC READ now)
         bool listUnread = false; // the unread messages on the SIM
         int waitBeforeMs = 0;
         int waitAfterMs = 0;
@@ -98,10 +105,15 @@ private:
     void next();
     void writeJob();
     void finishJob(bool ok);
-    // The unread messages of a +CMGL listing: each is handed on, then its position freed.
-    void takeListedMessages();
+    // The positions a +CMGL listing named: each is read (and then freed) like an announced one.
+    void readListedPositions();
+    // The answer that carries messages has ended at its last result line; lines behind it are
+    // the modem's own again.
+    void answerEnded();
     void onReadyRead();
     void handleLine(const QString &line);
+    void takeLine(const QString &line);
+    Job readJob(int position, bool listed) const;
     void onTimeout();
     void onPortError(QSerialPort::SerialPortError error);
     void lose(const QString &why);
@@ -118,6 +130,7 @@ private:
     QStringList m_probeList;
     QByteArray m_buffer;
     QStringList m_response; // lines of the job on the line
+    bool m_inText = false;  // behind a message header: every line is the sender's until the result
     QString m_lastCommand;
     std::deque<Job> m_queue;
     Job m_current;

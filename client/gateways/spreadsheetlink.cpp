@@ -136,8 +136,21 @@ void SpreadsheetLink::executeRequest()
         rounded >= std::numeric_limits<qint16>::min() && rounded <= std::numeric_limits<qint16>::max();
     const int preset = fits ? int(rounded) : 0;
     if (preset >= 1 && preset <= 96) {
-        if (m_actions.goAreaPreset)
-            m_actions.goAreaPreset(e.area, preset);
+        // Only a whole preset number can ever be met by the area's status; a text that merely
+        // starts with one ("2.5", "3 lamps") would be repeated in vain, so it is refused at once.
+        const std::optional<double> whole = asNumber(value);
+        if (whole && *whole == rounded) {
+            if (m_actions.goAreaPreset)
+                m_actions.goAreaPreset(e.area, preset);
+            return;
+        }
+        if (m_actions.monitor)
+            m_actions.monitor(QStringLiteral("Warning **"),
+                              QStringLiteral("Spreadsheet request \"%1\" for area %2 is not a whole preset "
+                                             "number (1 to 96); ignored")
+                                  .arg(value)
+                                  .arg(e.area));
+        setRequest(e.area, QString());
         return;
     }
     if (value.isEmpty())

@@ -15,13 +15,18 @@ int ScheduleMinuteTick::nextInterval(int second)
 
 QString ScheduleMinuteTick::startKey(const QDateTime &reading)
 {
+    // YYMMDDhhmm; made for every occurrence of a daily load, so written straight into one buffer.
     const QDateTime r = WallClock::of(reading);
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(r.date().year() % 100, 2, 10, QLatin1Char('0'))
-        .arg(r.date().month(), 2, 10, QLatin1Char('0'))
-        .arg(r.date().day(), 2, 10, QLatin1Char('0'))
-        .arg(r.time().hour(), 2, 10, QLatin1Char('0'))
-        .arg(r.time().minute(), 2, 10, QLatin1Char('0'));
+    const QDate date = r.date();
+    const QTime time = r.time();
+    const int fields[] = {date.year() % 100, date.month(), date.day(), time.hour(), time.minute()};
+    char key[10];
+    for (int i = 0; i < 5; ++i) {
+        const int field = fields[i] < 0 ? 0 : fields[i] % 100;
+        key[2 * i] = char('0' + field / 10);
+        key[2 * i + 1] = char('0' + field % 10);
+    }
+    return QString::fromLatin1(key, sizeof key);
 }
 
 QDateTime ScheduleMinuteTick::minuteOf(const QDateTime &reading)

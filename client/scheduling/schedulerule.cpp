@@ -4,10 +4,10 @@
 #include "wallclock.h"
 
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <climits>
+#include <sqlite3.h>
 
 bool ScheduleRule::occursOnWeekday(int weekday) const
 {
@@ -134,8 +134,8 @@ QDateTime wallClockText(const QString &text)
 class RecordReader
 {
 public:
-    RecordReader(const QStringList &names, const QSqlRecord *record, const QSqlQuery *query)
-        : m_names(names), m_record(record), m_query(query)
+    RecordReader(const QStringList &names, const QSqlRecord *record, sqlite3_stmt *statement)
+        : m_names(names), m_record(record), m_statement(statement)
     {
     }
 
@@ -157,7 +157,27 @@ public:
         if (i < 0)
             return {};
         m_next = i + 1;
-        return m_query ? m_query->value(int(i)) : m_record->value(int(i));
+        return m_statement ? statementValue(int(i)) : m_record->value(int(i));
+    }
+
+    // A column of the statement's row as the SQL module would give it: numbers as numbers, text as
+    // text, Null as a null value.
+    QVariant statementValue(int i) const
+    {
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_statement, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_statement, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, i)),
+                              sqlite3_column_bytes(m_statement, i));
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, i)),
+                                     sqlite3_column_bytes(m_statement, i));
+        }
     }
 
     int number(const char *column)
@@ -246,7 +266,7 @@ private:
 
     const QStringList &m_names;
     const QSqlRecord *m_record;
-    const QSqlQuery *m_query;
+    sqlite3_stmt *m_statement;
     int m_next = 0;
 };
 
@@ -303,22 +323,16 @@ std::optional<ScheduleRule> readRule(RecordReader &r, QString *error)
 
 std::optional<ScheduleRule> ScheduleRule::fromRecord(const QSqlRecord &record, QString *error)
 {
-    const QStringList names = columnNames(record);
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
     RecordReader r(names, &record, nullptr);
     return readRule(r, error);
 }
 
-std::optional<ScheduleRule> ScheduleRule::fromQuery(const QSqlQuery &query, const QStringList &columns,
-                                                    QString *error)
+std::optional<ScheduleRule> ScheduleRule::fromStatement(sqlite3_stmt *statement, const QStringList &columns,
+                                                        QString *error)
 {
-    RecordReader r(columns, nullptr, &query);
+    RecordReader r(columns, nullptr, statement);
     return readRule(r, error);
-}
-
-QStringList ScheduleRule::columnNames(const QSqlRecord &record)
-{
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    return names;
 }

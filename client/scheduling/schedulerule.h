@@ -8,8 +8,8 @@
 
 #include <optional>
 
-class QSqlQuery;
 class QSqlRecord;
+struct sqlite3_stmt;
 
 // The kinds of schedule rule, in the order in which a rebuild computes them. A rule is of a kind
 // when its columns meet the kind's selection (isOfKind); a rule as the editor writes it meets one,
@@ -89,11 +89,11 @@ struct ScheduleRule
     // their defaults). A value that cannot be read (a StartDate that is no date, a number column
     // holding text) gives no rule and the reason in *error.
     static std::optional<ScheduleRule> fromRecord(const QSqlRecord &record, QString *error = nullptr);
-    // The same for the current row of a query whose columns `columns` names (columnNames() of the
-    // query's record, taken once): a whole table is read without building a record for every row.
-    static std::optional<ScheduleRule> fromQuery(const QSqlQuery &query, const QStringList &columns,
-                                                 QString *error = nullptr);
-    static QStringList columnNames(const QSqlRecord &record);
+    // The same for the current row of a statement of the SQLite library whose columns `columns`
+    // names (taken once): a whole table is read straight from the library, without a copy of
+    // every value of every row into a result set first.
+    static std::optional<ScheduleRule> fromStatement(sqlite3_stmt *statement, const QStringList &columns,
+                                                     QString *error = nullptr);
 };
 
 // The kinds in the order of a rebuild.

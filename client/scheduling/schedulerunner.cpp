@@ -60,12 +60,22 @@ bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day,
                                                      QList<ScheduleWorkspace::DueOccurrence> *due)
 {
     const ScheduleWorkspace workspace(m_db);
+    // The rules, their exception dates and the new workspace are read and written in one
+    // transaction: one snapshot to read from, one commit. It takes the write lock at once, so that
+    // no other writer can come between the reading and the writing. Without it, the write has its
+    // own transaction.
+    QSqlDatabase db = m_db;
+    const bool whole = QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const auto giveUp = [&](const QString &what, const QString &reason) {
+        if (whole)
+            db.rollback();
+        error(what, reason);
+        return false;
+    };
     QString reason;
     const auto read = workspace.readRules(&reason);
-    if (!read) {
-        error(QStringLiteral("The schedules could not be read"), reason);
-        return false;
-    }
+    if (!read)
+        return giveUp(QStringLiteral("The schedules could not be read"), reason);
     for (const ScheduleWarning &warning : read->unreadable)
         warnOnce(warning);
 
@@ -74,9 +84,12 @@ bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day,
     for (const ScheduleWarning &warning : rebuild.warnings)
         warnOnce(warning);
 
-    if (!workspace.replace(rebuild.occurrences, &reason)) {
-        error(QStringLiteral("The schedule workspace could not be rebuilt"), reason);
-        return false;
+    const auto transaction = whole ? ScheduleWorkspace::Transaction::Caller : ScheduleWorkspace::Transaction::Own;
+    if (!workspace.replace(rebuild.occurrences, &reason, transaction))
+        return giveUp(QStringLiteral("The schedule workspace could not be rebuilt"), reason);
+    if (whole && !db.commit()) {
+        const QString why = db.lastError().text();
+        return giveUp(QStringLiteral("The schedule workspace could not be rebuilt"), why);
     }
     if (due)
         *due = ScheduleWorkspace::enabledOccurrences(*read, rebuild.occurrences);

@@ -5,11 +5,34 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlDriver>
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
+
+// A statement of the SQLite library, finalised when it goes.
+class Statement
+{
+public:
+    Statement(sqlite3 *connection, const char *sql)
+    {
+        if (sqlite3_prepare_v2(connection, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_statement != nullptr; }
+    sqlite3_stmt *get() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
 
 bool failed(const QSqlQuery &query, QString *error)
 {
@@ -24,37 +47,65 @@ ScheduleWorkspace::ScheduleWorkspace(const QSqlDatabase &db) : m_db(db) {}
 
 std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *error) const
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    // The macro's name comes last, after every column of the rule.
-    if (!query.exec(QStringLiteral("SELECT Scheduler.*, Macros.Macro FROM Scheduler"
-                                   " LEFT JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
-                                   " ORDER BY Scheduler.Scheduler_ID"))) {
-        failed(query, error);
+    // Ten thousand rules of nearly forty columns: read straight from the SQLite library, which the
+    // SQL module would first copy value by value into a result set.
+    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                              ? *static_cast<sqlite3 *const *>(handle.constData())
+                              : nullptr;
+    if (!connection) {
+        if (error)
+            *error = QStringLiteral("the configuration database is not open");
         return std::nullopt;
     }
-    const QSqlRecord record = query.record();
-    const QStringList columns = ScheduleRule::columnNames(record);
-    const int macroColumn = record.count() - 1;
-    const int idColumn = record.indexOf(QStringLiteral("Scheduler_ID"));
+    const auto failedHere = [&] {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(connection));
+        return std::nullopt;
+    };
     Rules result;
-    while (query.next()) {
+    // Room for every rule at once: ten thousand rules grown into place would be moved many times.
+    Statement count(connection, "SELECT count(*) FROM Scheduler");
+    if (count.ok() && sqlite3_step(count.get()) == SQLITE_ROW)
+        result.rules.reserve(sqlite3_column_int(count.get(), 0));
+    // The macro's name comes last, after every column of the rule.
+    Statement rows(connection, "SELECT Scheduler.*, Macros.Macro FROM Scheduler"
+                               " LEFT JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
+                               " ORDER BY Scheduler.Scheduler_ID");
+    if (!rows.ok())
+        return failedHere();
+    QStringList columns;
+    const int columnCount = sqlite3_column_count(rows.get());
+    for (int i = 0; i < columnCount; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(rows.get(), i));
+    const int macroColumn = columnCount - 1;
+    const qsizetype idColumn = columns.indexOf(QStringLiteral("Scheduler_ID"));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
         QString reason;
-        if (const auto rule = ScheduleRule::fromQuery(query, columns, &reason)) {
-            result.rules << *rule;
-            if (!query.isNull(macroColumn))
-                result.macroOf.insert(rule->Scheduler_ID, query.value(macroColumn).toString());
+        if (auto rule = ScheduleRule::fromStatement(rows.get(), columns, &reason)) {
+            if (sqlite3_column_type(rows.get(), macroColumn) != SQLITE_NULL)
+                result.macroOf.insert(rule->Scheduler_ID,
+                                      QString::fromUtf8(reinterpret_cast<const char *>(
+                                                            sqlite3_column_text(rows.get(), macroColumn)),
+                                                        sqlite3_column_bytes(rows.get(), macroColumn)));
+            result.rules.append(std::move(*rule));
         } else {
-            result.unreadable << ScheduleWarning{query.value(idColumn).toInt(), reason};
+            result.unreadable << ScheduleWarning{idColumn < 0 ? 0 : sqlite3_column_int(rows.get(), int(idColumn)),
+                                                 reason};
         }
     }
+    if (step != SQLITE_DONE)
+        return failedHere();
     return result;
 }
 
-bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QString *error) const
+bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QString *error,
+                                Transaction transaction) const
 {
     QSqlDatabase db = m_db;
-    if (!db.transaction()) {
+    const bool own = transaction == Transaction::Own;
+    if (own && !db.transaction()) {
         if (error)
             *error = db.lastError().text();
         return false;
@@ -72,10 +123,11 @@ bool ScheduleWorkspace::replace(const QList<ScheduleOccurrence> &occurrences, QS
     }
     if (!ok) {
         failed(query, error);
-        db.rollback();
+        if (own)
+            db.rollback();
         return false;
     }
-    if (!db.commit()) {
+    if (own && !db.commit()) {
         if (error)
             *error = db.lastError().text();
         db.rollback();

@@ -31,8 +31,12 @@ public:
     std::optional<Rules> readRules(QString *error) const;
 
     // Empties the workspace and writes the occurrences, in one transaction: either all of them
-    // are there afterwards, or the rows of before are kept and *error says why.
-    bool replace(const QList<ScheduleOccurrence> &occurrences, QString *error) const;
+    // are there afterwards, or the rows of before are kept and *error says why. Within a
+    // transaction the caller has begun, that transaction is used, and the caller commits it or
+    // rolls it back.
+    enum class Transaction { Own, Caller };
+    bool replace(const QList<ScheduleOccurrence> &occurrences, QString *error,
+                 Transaction transaction = Transaction::Own) const;
 
     // An occurrence of an enabled rule whose macro exists, with the macro's name.
     struct DueOccurrence

@@ -23,12 +23,22 @@ void ClientSender::sendTo(const QByteArray &datagram, const QHostAddress &client
 
 void ClientSender::relayToAll(const QByteArray &datagram)
 {
-    for (const ClientList::Client &c : m_clients->clients()) {
-        if (m_endpoint->send(datagram, c.host))
+    const QList<ClientList::Client> &clients = m_clients->clients();
+    QList<QHostAddress> hosts;
+    hosts.reserve(clients.size());
+    for (const ClientList::Client &c : clients)
+        hosts.append(c.host);
+    const QList<UdpEndpoint::Failure> failures = m_endpoint->sendToEach(datagram, hosts);
+    // As if sent one after another: a failure shows, the next good send clears it.
+    qsizetype nextFailure = 0;
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        if (nextFailure < failures.size() && failures.at(nextFailure).index == i) {
+            setLastError(QStringLiteral("WINSOCK ERROR at ") + DateText::dateTime(Clock::now()) + QLatin1Char(' ') +
+                         failures.at(nextFailure).error + QStringLiteral(" at ") + clients.at(i).address);
+            ++nextFailure;
+        } else {
             setLastError(QString());
-        else
-            setLastError(QStringLiteral("WINSOCK ERROR at ") + DateText::dateTime(Clock::now()) +
-                         QLatin1Char(' ') + m_endpoint->errorString() + QStringLiteral(" at ") + c.address);
+        }
     }
 }
 

@@ -3,7 +3,13 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <vector>
 
 UdpEndpoint::UdpEndpoint(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
@@ -42,6 +48,56 @@ bool UdpEndpoint::isBound() const
 bool UdpEndpoint::send(const QByteArray &datagram, const QHostAddress &address)
 {
     return m_socket->writeDatagram(datagram, address, m_clientPort) == datagram.size();
+}
+
+QList<UdpEndpoint::Failure> UdpEndpoint::sendToEach(const QByteArray &datagram, const QList<QHostAddress> &addresses)
+{
+    QList<Failure> failures;
+    const int fd = int(m_socket->socketDescriptor());
+    const bool allV4 = std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress &a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    if (fd < 0 || !allV4) {
+        for (qsizetype i = 0; i < addresses.size(); ++i) {
+            if (!send(datagram, addresses.at(i)))
+                failures.append(Failure{i, errorString()});
+        }
+        return failures;
+    }
+    const qsizetype count = addresses.size();
+    std::vector<sockaddr_in> to;
+    std::vector<mmsghdr> messages;
+    to.resize(size_t(count));
+    messages.resize(size_t(count));
+    iovec bytes{const_cast<char *>(datagram.constData()), size_t(datagram.size())};
+    for (qsizetype i = 0; i < count; ++i) {
+        sockaddr_in &a = to[size_t(i)];
+        a = sockaddr_in{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(m_clientPort);
+        a.sin_addr.s_addr = htonl(addresses.at(i).toIPv4Address());
+        msghdr &h = messages[size_t(i)].msg_hdr;
+        h = msghdr{};
+        h.msg_name = &a;
+        h.msg_namelen = sizeof a;
+        h.msg_iov = &bytes;
+        h.msg_iovlen = 1;
+    }
+    qsizetype done = 0;
+    while (done < count) {
+        const unsigned int batch = unsigned(std::min<qsizetype>(count - done, 1024));
+        const int sent = ::sendmmsg(fd, messages.data() + done, batch, 0);
+        if (sent > 0) {
+            done += sent;
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // The first of the batch failed: it is told, and the rest go on.
+            failures.append(Failure{done, QString::fromLocal8Bit(std::strerror(errno))});
+            ++done;
+        }
+    }
+    return failures;
 }
 
 QString UdpEndpoint::errorString() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +44,15 @@ public:
     // Sends to the client port at address; false (with errorString()) when the send failed.
     bool send(const QByteArray &datagram, const QHostAddress &address);
     bool sendBroadcast(const QByteArray &datagram) { return send(datagram, m_broadcast); }
+    // Sends one datagram to the client port at each address, in order, handing the kernel many
+    // at a time (a relay goes to every client: one system call each would cost more than all the
+    // rest of the relay). Returns the positions of the sends that failed, each with why.
+    struct Failure
+    {
+        qsizetype index;
+        QString error;
+    };
+    QList<Failure> sendToEach(const QByteArray &datagram, const QList<QHostAddress> &addresses);
     QString errorString() const;
     // The socket's receive buffer as the kernel granted it (0 when not bound).
     int receiveBufferSize() const;

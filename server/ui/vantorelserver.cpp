@@ -9,6 +9,7 @@
 #include "clientsender.h"
 #include "clock.h"
 #include "commsform.h"
+#include "consolegridmodel.h"
 #include "datagramhandler.h"
 #include "linesupervision.h"
 #include "monitorlog.h"
@@ -78,6 +79,7 @@ VantorelServer::VantorelServer(ServerEngine *engine, QWidget *parent)
     buildMenus();
     buildTray();
     connectEngine();
+    followVisibility();
 }
 
 VantorelServer::~VantorelServer()
@@ -156,7 +158,8 @@ void VantorelServer::buildWindow()
 
     FlexGrid = new QTableView(central);
     FlexGrid->setObjectName(QStringLiteral("FlexGrid"));
-    FlexGrid->setModel(m_engine->monitor());
+    m_grid = new ConsoleGridModel(m_engine->monitor(), this);
+    FlexGrid->setModel(m_grid);
     FlexGrid->setColumnHidden(0, true);
     // Wide enough for what each column holds at its longest: a whole packet text, a whole stamp.
     const QFontMetrics metrics(FlexGrid->font());
@@ -376,10 +379,10 @@ void VantorelServer::connectEngine()
         const QAbstractItemModel *m = havedonelistbox->model();
         havedonelistbox->setCurrentIndex(m->index(m->rowCount() - 1, 0));
     });
-    connect(m_engine->monitor(), &MonitorLog::rowAdded, this, [this](int row) {
+    connect(m_grid, &ConsoleGridModel::rowsShown, this, [this] {
         if (m_displayFrozen)
             return;
-        const QModelIndex index = FlexGrid->model()->index(row, 1);
+        const QModelIndex index = m_grid->index(m_grid->rowCount() - 1, 1);
         if (!FlexGrid->viewport()->rect().contains(FlexGrid->visualRect(index)))
             FlexGrid->scrollTo(index, QAbstractItemView::PositionAtTop);
     });
@@ -606,9 +609,30 @@ bool VantorelServer::eventFilter(QObject *watched, QEvent *event)
 void VantorelServer::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    followVisibility();
     // Minimised, the console lives only in the notification area.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && cSysTray1)
+    if (isMinimized() && cSysTray1)
         QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void VantorelServer::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    followVisibility();
+}
+
+void VantorelServer::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    followVisibility();
+}
+
+void VantorelServer::followVisibility()
+{
+    // Nobody sees the grid of a hidden or minimised console: it is not kept up to date meanwhile.
+    m_grid->setLive(isVisible() && !isMinimized());
 }
 
 void VantorelServer::restoreFromTray()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AreaLabel;
+class ConsoleGridModel;
 class PortProbe;
 class QAction;
 class QCheckBox;
@@ -82,6 +83,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -97,6 +100,8 @@ private:
     void showClients();
     void flashArea(int area);
     void restoreFromTray();
+    // The traffic grid follows the log only while the console can be seen.
+    void followVisibility();
     void finishClose();
     void Form_Unload();
 
@@ -110,6 +115,7 @@ private:
     QLabel *NumberWaitingLabel = nullptr;
     QLabel *LastErrorLabel = nullptr;
     QTableView *FlexGrid = nullptr;
+    ConsoleGridModel *m_grid = nullptr;
     QPushButton *FreezeDisplayButton = nullptr;
     QPushButton *ClearButton = nullptr;
     QLabel *ServerNameLabel = nullptr;

@@ -258,6 +258,35 @@ private slots:
         QTRY_VERIFY(lineVisible(form, 119));
     }
 
+    // Scrolled to the newest line, the grid starts with a whole row right below its header, at any
+    // window height, also after a resize.
+    void topRowIsWholeBelowTheHeader_data()
+    {
+        QTest::addColumn<int>("height");
+        for (const int height : {300, 307, 311, 317})
+            QTest::newRow(qPrintable(QString::number(height))) << height;
+    }
+    void topRowIsWholeBelowTheHeader()
+    {
+        QFETCH(int, height);
+        MonitorListViewForm form;
+        form.resize(900, height);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 100; ++i)
+            add(form, QString::number(i));
+        const QTableView *grid = form.grid();
+        const auto whole = [&] {
+            const QRect newest = grid->visualRect(form.model()->index(99, MonitorModel::NumberColumn));
+            return grid->viewport()->rect().contains(newest) && grid->rowViewportPosition(grid->rowAt(0)) == 0;
+        };
+        QTRY_VERIFY(lineVisible(form, 99));
+        QVERIFY(grid->rowAt(0) > 0);
+        QVERIFY(whole());
+        form.resize(900, height + 9);
+        QTRY_VERIFY(whole());
+    }
+
     // What the window shows (its backing store) is what a fresh paint of its lines gives: the
     // lines painted alone after a scroll fit the rows scrolled, also across the block trim and
     // while frozen.

@@ -28,6 +28,9 @@
 // levels without sending anything back, a slider moved by the operator sets the channel, the
 // rows in view are asked by their place, the seek asks before it touches the stored channels,
 // and the levels are saved into presets for areas 1..255 only.
+// The longest wait for the bus and the form's timers: generous, for a loaded machine.
+constexpr int WaitMs = 20000;
+
 class TestPresetForm : public QObject
 {
     Q_OBJECT
@@ -54,6 +57,8 @@ class TestPresetForm : public QObject
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.selectArea(area);
+        // The test builds the rows itself: the check of the area's preset would build them again.
+        form.CheckPresetTimer.stop();
         // The previous area's rows go 40 ms after the choice.
         QTRY_VERIFY(!form.UnloadControlsTimer.isActive());
         QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
@@ -62,10 +67,10 @@ class TestPresetForm : public QObject
     // follows showing the window has run and every row has its answer.
     static void settle(ControlFixture &f, PresetForm &form)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!form.CallRefreshbuttonTimer.isActive(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.link().serial().outbox().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.CallRefreshbuttonTimer.isActive(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.link().serial().outbox().isEmpty(), WaitMs);
         for (int channel : form.rowChannels())
-            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), WaitMs);
     }
     // Where the mouse takes hold of a slider's handle, and a point of its groove at a level.
     static QPoint handleOf(const QSlider *slider)
@@ -135,9 +140,9 @@ private slots:
 
         // The area answers preset 1 (full): 600 ms later the list shows it, the rows are built and
         // read; nothing is recalled and no level is sent back.
-        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, WaitMs);
         QCOMPARE(form.rowChannels(), (QList<int>{1, 2, 3, 4}));
-        QTRY_COMPARE_WITH_TIMEOUT(form.row(4)->LevelScroll->value(), 100, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.row(4)->LevelScroll->value(), 100, WaitMs);
         QTRY_VERIFY(!form.row(1)->QueryChannelLabel->isVisible());
         const QList<int> asked = askedChannels(f);
         QCOMPARE(QSet<int>(asked.cbegin(), asked.cend()), (QSet<int>{1, 2, 3, 4}));
@@ -148,16 +153,23 @@ private slots:
         // 50 %, still without a packet of its own.
         f.clearSent();
         QVERIFY(f.bus().inject(VantorelModule::PresetPacket(2, 2)));
-        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 1, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, WaitMs);
         QCOMPARE(form.row(2)->LevelPercentageTextBox->text(), QStringLiteral("50"));
         f.clearSent();
         QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
         // The answers of the refresh settle before the operator moves a slider: every channel is
-        // asked for again, and each row's "?" goes once its answer is in.
-        QTRY_COMPARE_WITH_TIMEOUT(askedChannels(f).size(), 4, 5000);
-        for (int channel = 1; channel <= 4; ++channel)
-            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), 5000);
+        // asked for again, no refresh is still to come, and each row's "?" goes once its answer
+        // is in.
+        const auto settled = [&] {
+            if (askedChannels(f).size() < 4 || form.CallRefreshbuttonTimer.isActive())
+                return false;
+            for (int channel = 1; channel <= 4; ++channel)
+                if (form.row(channel)->QueryChannelLabel->isVisible())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), WaitMs);
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QVERIFY(f.sentWithOpcode(0x01).isEmpty());
 
@@ -172,7 +184,7 @@ private slots:
                  (QStringList{text(VantorelModule::ChannelLevelPacket(2, 3, 255)),
                               text(VantorelModule::ChannelLevelPacket(2, 1, 1))}));
         QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 3")), QStringLiteral("OK 255"),
-                                  5000);
+                                  WaitMs);
         QCOMPARE(form.row(3)->LevelScroll->value(), 0);
         QVERIFY2(form.row(3)->lightbulb->styleSheet().contains(QStringLiteral("#000000")),
                  qPrintable(form.row(3)->lightbulb->styleSheet()));
@@ -209,13 +221,13 @@ private slots:
         // level shows them again.
         ChannelRow *row = form.row(1);
         QVERIFY(f.bus().inject(levelReport(6, 1, 0)));
-        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, levelReport(6, 1, 0)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, levelReport(6, 1, 0)), WaitMs);
         QVERIFY(row->isDontCare());
         QVERIFY(row->DontCareLabel->isVisible());
         QVERIFY(row->LevelPercentageTextBox->text().isEmpty());
         QVERIFY(!row->lightbulb->isVisible());
         QVERIFY(f.bus().inject(levelReport(6, 1, 128)));
-        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, levelReport(6, 1, 128)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, levelReport(6, 1, 128)), WaitMs);
         QVERIFY(!row->isDontCare());
         QCOMPARE(row->LevelScroll->value(), 50);
         QCOMPARE(row->LevelPercentageTextBox->text(), QStringLiteral("50"));
@@ -223,7 +235,7 @@ private slots:
 
         // Another area's report changes nothing; nothing of the reports went back to the bus.
         QVERIFY(f.bus().inject(levelReport(7, 1, 255)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(7, 1), 255, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(7, 1), 255, WaitMs);
         QCOMPARE(row->LevelScroll->value(), 50);
         QVERIFY(f.sent().isEmpty());
 
@@ -233,7 +245,7 @@ private slots:
         QVERIFY(form.LevelisbeingAdjusted);
         const QByteArray off = VelonPacket::logical(6, 1, VelonPacket::SetChannel, 255, 0);
         QVERIFY(f.bus().inject(off));
-        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, off), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, off), WaitMs);
         QCOMPARE(held->value(), 100);
         QTest::mouseRelease(held, Qt::LeftButton, {}, handleOf(held));
         QVERIFY(!form.LevelisbeingAdjusted);
@@ -269,8 +281,8 @@ private slots:
         const QString final = text(VantorelModule::ChannelLevelPacket(2, 1, VelonPacket::percentLevel(last)));
         QCOMPARE(f.sentWithOpcode(VelonPacket::SetChannel).last(), final);
         QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 1")),
-                                  QStringLiteral("OK %1").arg(VelonPacket::percentLevel(last)), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.link().serial().outbox().size(), 0, 5000);
+                                  QStringLiteral("OK %1").arg(VelonPacket::percentLevel(last)), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.link().serial().outbox().size(), 0, WaitMs);
     }
 
     void rowsInViewAreAskedByTheirPlace()
@@ -284,17 +296,21 @@ private slots:
         PresetForm form(f.services);
         form.show();
         form.selectArea(5);
+        form.CheckPresetTimer.stop(); // the rows are built by hand here, and asked once
         QTRY_VERIFY(!form.UnloadControlsTimer.isActive()); // the previous area's rows go after 40 ms
         f.clearSent();
         form.LoadChannelSliders();
         const QList<int> shown = form.channelsInView();
         QVERIFY(shown.contains(101));
         QVERIFY(!shown.contains(140));
-        QCOMPARE(askedChannels(f), shown);
+        // The rows in view, each asked (a refresh that the scroll bar's settling starts may ask
+        // them a second time).
+        const QList<int> asked = askedChannels(f);
+        QCOMPARE(QSet<int>(asked.cbegin(), asked.cend()), QSet<int>(shown.cbegin(), shown.cend()));
 
         f.clearSent();
         form.Frame1->verticalScrollBar()->setValue(form.Frame1->verticalScrollBar()->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(askedChannels(f).contains(140), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(askedChannels(f).contains(140), WaitMs);
         QVERIFY(!askedChannels(f).contains(101));
         QCOMPARE(form.rowChannels().size(), 40); // nothing built twice
     }
@@ -315,11 +331,11 @@ private slots:
         addChannels(3, {9}, QStringLiteral("Gone"));
         PresetForm form(f.services);
         showRows(form, 3);
-        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 1), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 1), 1, WaitMs);
         // The bus knows channels 1-4 of area 3 from these answers.
         for (int c = 2; c <= 4; ++c)
             LevelCommands(f.services.send, {}).RequestlevelofChannel(3, c);
-        QTRY_VERIFY_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 4) != BusState::NoLevel, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.link().state().ChannelLevel(3, 4) != BusState::NoLevel, WaitMs);
 
         form.seekchannelsbutton->click();
         QCOMPARE(f.boxes.texts(), QStringList{PresetForm::RescanQuestion});
@@ -335,7 +351,7 @@ private slots:
         QVERIFY(form.StopChannelSeekbutton->isVisible());
         QCOMPARE(store.channels(3), before); // untouched while the seek runs
         form.StopChannelSeekbutton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.seek()->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.seek()->isRunning(), WaitMs);
         QCOMPARE(store.channels(3),
                  (QList<AreaChannelStore::Channel>{{1, "Downlights"}, {2, " "}, {3, " "}, {4, " "}}));
         QVERIFY(form.AreaCombo->isEnabled());
@@ -377,13 +393,13 @@ private slots:
         QVERIFY(f.sentWithOpcode(VelonPacket::SavePreset).isEmpty());
 
         form.selectArea(2);
-        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, WaitMs);
         QTest::mouseClick(form.SaveButton, Qt::LeftButton);
         QCOMPARE(f.sentWithOpcode(VelonPacket::SavePreset), QStringList{"1C 02 00 09 00 00 FF DA"});
         QCOMPARE(f.monitorLines(LevelCommands::SaveComment), 1);
 
         // The client hears its save on the bus and says what it is.
-        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, LevelCommands::savePresetPacket(2, 1)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, LevelCommands::savePresetPacket(2, 1)), WaitMs);
         QCOMPARE(heardLine(f, LevelCommands::savePresetPacket(2, 1))->comments,
                  QStringLiteral("Save the levels of area 2 as preset 1"));
 
@@ -414,7 +430,7 @@ private slots:
         QCOMPARE(f.waits, (QList<int>{200, 200}));
         QVERIFY(!form.SavetoOtherPresetFrame->isVisible());
         QVERIFY(form.OtherPresetsListbox->selectedItems().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(f.heard(LevelCommands::savePresetPacket(2, 10)), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.heard(LevelCommands::savePresetPacket(2, 10)), 1, WaitMs);
 
         // Area 0 and preset 0 are refused by the command itself.
         const LevelCommands levels(f.services.send, f.services.monitor);

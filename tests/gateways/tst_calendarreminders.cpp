@@ -128,10 +128,12 @@ private slots:
         {
             OutlookClass hook(fired);
             start(hook);
+            // The calendar is parsed on another thread: the start does not wait for it.
+            QVERIFY(hook.isReading());
             QVERIFY(macros.isEmpty());
             Clock::setFake(at(14, 8, 46));
             hook.check();
-            QCOMPARE(macros, QStringList{QStringLiteral("Night Mode")});
+            QTRY_COMPARE(macros, QStringList{QStringLiteral("Night Mode")});
             QCOMPARE(lines, QStringList{QStringLiteral("Outlook|Night Mode|Outlook Scheduled Event")});
             // The meeting's reminder (08:55) does nothing.
             Clock::setFake(at(14, 8, 58));
@@ -140,13 +142,58 @@ private slots:
         }
         // A restart right after: the catch-up window covers 08:45 again, but it fired already.
         {
+            Clock::setFake(at(14, 8, 48));
             OutlookClass hook(fired);
             start(hook);
+            QTRY_VERIFY(!hook.isReading());
             QCOMPARE(macros.size(), 1);
             Clock::setFake(at(14, 17, 55));
             hook.check();
             QCOMPARE(macros, (QStringList{QStringLiteral("Night Mode"), QStringLiteral("evening")}));
         }
+    }
+
+    // A calendar that does not parse is reported once for each version of the file, not at
+    // every check; the good calendar beside it goes on working.
+    void brokenCalendarIsWarnedOncePerChange()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        write(QStringLiteral("broken.ics"), "not a calendar\r\n");
+        write(QStringLiteral("staff.ics"), Calendar);
+        QStringList warnings;
+        QStringList macros;
+        Clock::setFake(at(14, 8, 30));
+        OutlookClass hook({});
+        hook.setRunMacro([&](const QString &name) { macros.append(name); });
+        connect(&hook, &OutlookClass::monitorLine, this,
+                [&](const QString &origin, const QString &, const QString &comment) {
+                    if (origin == QLatin1String("Warning **"))
+                        warnings.append(comment);
+                });
+        hook.Register_Event_Handler({dir.path()});
+        QTRY_COMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QStringLiteral("broken.ics")), qPrintable(warnings.first()));
+        for (int minute = 31; minute <= 50; ++minute) {
+            Clock::setFake(at(14, 8, minute));
+            hook.check();
+        }
+        QTRY_COMPARE(macros, QStringList{QStringLiteral("Night Mode")});
+        // Unchanged files are not parsed again.
+        QVERIFY(!hook.isReading());
+        QCOMPARE(warnings.size(), 1);
+
+        write(QStringLiteral("broken.ics"), "still not a calendar\r\n");
+        Clock::setFake(at(14, 8, 51));
+        hook.check();
+        QTRY_COMPARE(warnings.size(), 2);
+        QVERIFY(!hook.isReading());
+        hook.check();
+        QCOMPARE(warnings.size(), 2);
     }
 };
 

@@ -152,6 +152,32 @@ private slots:
         QCOMPARE(m_peer->request(item), after);
     }
 
+    void refusalsNameTheWrongField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("area rounds past 255") << "255.5,3"
+                                              << "area 255.5 is not 0 to 255";
+        QTest::newRow("area 300") << "300,3"
+                                  << "area 300 is not 0 to 255";
+        QTest::newRow("preset 97") << "12,97"
+                                   << "preset 97 is not 1 to 96";
+        QTest::newRow("no area") << "x,3"
+                                 << "names no area";
+    }
+
+    void refusalsNameTheWrongField()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, why);
+        QSignalSpy lines(m_server.get(), &DDEForm2::monitorEvent);
+        QVERIFY(m_peer->poke(QStringLiteral("SetAreaPreset"), text));
+        QVERIFY(m_recalls.isEmpty());
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.at(0).at(1).toString();
+        QVERIFY2(line.endsWith(why) && line.contains(QStringLiteral("SetAreaPreset")), qPrintable(line));
+    }
+
     void unknownItemsAndLongTextsAreRefused()
     {
         QVERIFY(!m_peer->poke(QStringLiteral("SetArea256"), QStringLiteral("1")));

@@ -55,6 +55,28 @@ Switches runDay(const QList<RoomBooking> &bookings, int before, int after)
     }
     return out;
 }
+
+// The booking server of the ODBC tests: an SQLite file made by these statements, reached
+// through SQLite's ODBC driver. Fills *settings; returns the first error.
+QString makeBookingDatabase(const QString &path, const QStringList &statements, RoomBookingSettings *settings)
+{
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            error = db.lastError().text();
+        QSqlQuery q(db);
+        for (const QString &statement : statements) {
+            if (error.isEmpty() && !q.exec(statement))
+                error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    settings->connectionString = QStringLiteral("DRIVER={SQLite3};DATABASE=%1;").arg(path);
+    return error;
+}
 } // namespace
 
 class TestRoomBooking : public QObject
@@ -101,6 +123,42 @@ private slots:
         QCOMPARE(runDay({*booking}, before, 10), switches);
     }
 
+    // Bookings of one room that follow each other or overlap: the lights go off (and flash first)
+    // only after the last of them; another room's booking holds nothing.
+    void roomStaysOnWhileABookingRunsOn_data()
+    {
+        QTest::addColumn<QStringList>("bookings"); // "room on off"
+        QTest::addColumn<Switches>("switches");
+        QTest::newRow("overlapping") << QStringList{"R1 20:26 20:32", "R1 20:29 20:35"}
+                                     << Switches{"on R1 14 20:16", "on R1 14 20:19", "flash R1 14 20:40",
+                                                 "off R1 14 20:45"};
+        QTest::newRow("back to back")
+            << QStringList{"R1 20:26 20:32", "R1 20:32 20:40"}
+            << Switches{"on R1 14 20:16", "on R1 14 20:22", "flash R1 14 20:45", "off R1 14 20:50"};
+        QTest::newRow("a gap longer than the shifts")
+            << QStringList{"R1 09:00 10:00", "R1 11:00 12:00"}
+            << Switches{"on R1 14 08:50", "flash R1 14 10:05", "off R1 14 10:10",
+                        "on R1 14 10:50", "flash R1 14 12:05", "off R1 14 12:10"};
+        QTest::newRow("another room") << QStringList{"R1 20:26 20:32", "R2 20:29 20:35"}
+                                      << Switches{"on R1 14 20:16",    "on R2 14 20:19",  "flash R1 14 20:37",
+                                                  "flash R2 14 20:40", "off R1 14 20:42", "off R2 14 20:45"};
+    }
+
+    void roomStaysOnWhileABookingRunsOn()
+    {
+        QFETCH(QStringList, bookings);
+        QFETCH(Switches, switches);
+        QList<RoomBooking> rows;
+        for (const QString &b : bookings) {
+            const QStringList f = b.split(QLatin1Char(' '));
+            const auto booking =
+                RoomBooking::fromRow(f.at(0), QStringLiteral("2026/12/14"), f.at(1), f.at(2));
+            QVERIFY(booking);
+            rows.append(*booking);
+        }
+        QCOMPARE(runDay(rows, 10, 10), switches);
+    }
+
     void settingsFileMustBePrivate()
     {
         QTemporaryDir dir;
@@ -141,27 +199,20 @@ private slots:
         QVERIFY(map.exec(QStringLiteral("UPDATE QUELT_Timeshift SET MinutesBefore = 10, MinutesAfter = 5")));
 
         QTemporaryDir dir;
-        const QString bookingDb = dir.filePath(QStringLiteral("bookings.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            db.setDatabaseName(bookingDb);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(
-                q.exec(QStringLiteral("CREATE TABLE AIRCONDITION (ROOMNUMBER TEXT, COURTS_ID INTEGER, "
-                                      "BUILDING_ABBREVIATION TEXT, AIR_DATE TEXT, AIR_ON TEXT, AIR_OFF TEXT, "
-                                      "ROOM_DESCRIPTION TEXT)")));
-            QVERIFY(q.exec(
-                QStringLiteral("INSERT INTO AIRCONDITION VALUES "
-                               "('Court ''1''', 1, 'KVB', '2026/12/14', '09:00', '10:30', 'Court one'),"
-                               "('Court 2', 2, 'KVB', '2026/12/14', '09:00', '09:30', 'Court two'),"
-                               "('Court 2', 2, 'XYZ', '2026/12/14', '08:00', '09:30', 'elsewhere')")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-
         RoomBookingSettings settings;
-        settings.connectionString = QStringLiteral("DRIVER={SQLite3};DATABASE=%1;").arg(bookingDb);
+        error = makeBookingDatabase(
+            dir.filePath(QStringLiteral("bookings.db")),
+            {QStringLiteral("CREATE TABLE AIRCONDITION (ROOMNUMBER TEXT, COURTS_ID INTEGER, "
+                            "BUILDING_ABBREVIATION TEXT, AIR_DATE TEXT, AIR_ON TEXT, AIR_OFF TEXT, "
+                            "ROOM_DESCRIPTION TEXT)"),
+             QStringLiteral("INSERT INTO AIRCONDITION VALUES "
+                            "('Court ''1''', 1, 'KVB', '2026/12/14', '09:00', '10:30', 'Court one'),"
+                            "('Court 2', 2, 'KVB', '2026/12/14', '09:00', '09:30', 'Court two'),"
+                            "('Court 2', 2, 'XYZ', '2026/12/14', '08:00', '09:30', 'elsewhere'),"
+                            "(NULL, 3, 'KVB', '2026/12/14', '08:00', '09:30', 'no room'),"
+                            "('', 4, 'KVB', '2026/12/14', '08:00', '09:30', 'no room')")},
+            &settings);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QList<QPair<int, int>> recalls;
         QStringList lines;
         QUELTInterfaceForm::Actions actions;
@@ -182,22 +233,60 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(recalls.size(), 3, 10000);
         QCOMPARE(recalls.last(), (QPair<int, int>{9, 4}));
 
-        // A user's close is refused with a message; the program's close goes through.
+        // The room shown as chosen shows its next booking without being picked again; rows
+        // without a room number are no room.
         form.show();
-        rooms->setCurrentIndex(0);
-        emit rooms->activated(0);
-        QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLabel *>(QStringLiteral("NextLightingStartLabel"))->text(),
-                                  QStringLiteral("08:50"), 10000);
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("CorvessaAreaTextBox"))->text(),
-                 QStringLiteral("7"));
+        QCOMPARE(rooms->currentText(), QStringLiteral("Court '1'"));
+        const auto text = [&form](const char *name) {
+            if (auto *label = form.findChild<QLabel *>(QLatin1String(name)))
+                return label->text();
+            return form.findChild<QLineEdit *>(QLatin1String(name))->text();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(text("NextLightingStartLabel"), QStringLiteral("08:50"), 10000);
+        QCOMPARE(text("NextStartTimeLabel"), QStringLiteral("09:00"));
+        QCOMPARE(text("RoomDescriptionLabel"), QStringLiteral("Court one"));
+        QCOMPARE(text("CorvessaAreaTextBox"), QStringLiteral("7"));
         if (const QByteArray shots = qgetenv("VANTOREL_SCREENSHOT_DIR"); !shots.isEmpty())
             form.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/queltinterfaceform.png"));
+        // Another room chosen from the keyboard.
+        rooms->setFocus();
+        QTest::keyClick(rooms, Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(text("NextEndTimeLabel"), QStringLiteral("09:30"), 10000);
+        QCOMPARE(text("RoomDescriptionLabel"), QStringLiteral("Court two"));
+        QCOMPARE(text("CorvessaAreaTextBox"), QStringLiteral("9"));
+
+        // A user's close is refused with a message; the program's close goes through.
         form.close();
         QVERIFY(form.isVisible());
         QCOMPARE(boxes.texts(), QStringList{QUELTInterfaceForm::NeverStop});
         form.closeByProgram();
         QVERIFY(!form.isVisible());
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        ConfigDatabase::close();
+    }
+
+    // A booking database without the booking table: the warning names the table and the query.
+    void failedQueryNamesTableAndQuery()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            QSKIP("Qt's ODBC driver is not installed");
+        ConfigSite site;
+        QVERIFY2(site.isReady(), qPrintable(site.error()));
+        QString error;
+        QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
+        QTemporaryDir dir;
+        RoomBookingSettings settings;
+        error = makeBookingDatabase(dir.filePath(QStringLiteral("bookings.db")),
+                                    {QStringLiteral("CREATE TABLE OTHER (X TEXT)")}, &settings);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList lines;
+        QUELTInterfaceForm::Actions actions;
+        actions.monitor = [&](const QString &o, const QString &t) { lines.append(o + QLatin1Char(' ') + t); };
+        QUELTInterfaceForm form(settings, ConfigDatabase::ConnectionName, actions);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 10000);
+        QVERIFY2(lines.first().contains(QStringLiteral("table AIRCONDITION")) &&
+                     lines.first().contains(QStringLiteral("SELECT DISTINCT ROOMNUMBER")),
+                 qPrintable(lines.first()));
         ConfigDatabase::close();
     }
 

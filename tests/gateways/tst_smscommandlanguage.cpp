@@ -86,8 +86,9 @@ void TestSmsCommandLanguage::report_data()
     QTest::newRow("already read") << "\r\n+CMGR: \"REC READ\",\"+447700900123\",,\"x\"\r\nhi\r\nOK\r\n"
                                   << false << ""
                                   << "";
-    QTest::newRow("no line feed") << "+CMGR: \"REC UNREAD\",\"123\"" << true << "123"
-                                  << "123\"";
+    QTest::newRow("header only: an empty message")
+        << "+CMGR: \"REC UNREAD\",\"+447700900001\",,\"26/12/13,10:00:00+00\"" << true << "+447700900001"
+        << "";
 }
 
 void TestSmsCommandLanguage::report()

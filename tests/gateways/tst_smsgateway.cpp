@@ -68,10 +68,16 @@ void TestSmsGateway::commandsFromTheAllowedNumberOnly()
     QVERIFY(silent2.masterData().isEmpty()); // ports 1 and 2 are not looked at
     QCOMPARE(silent3.masterData(), QByteArray("AT\r"));
 
-    // A stranger's command does nothing, is not answered, and leaves the SIM.
-    modem.deliver("+15550100", "Reception, On");
-    QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), 5000);
+    // A stranger's command does nothing, is not answered, and leaves the SIM; so do texts that
+    // read like the modem's own output.
+    for (const QString &text : {QStringLiteral("Reception, On"), QStringLiteral("ERROR"),
+                                QStringLiteral("OK"), QStringLiteral("+CMTI: \"SM\",7")}) {
+        modem.deliver("+15550100", text);
+        QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), 5000);
+    }
     QCOMPARE(form->PhoneNumberLabel->text(), QStringLiteral("+15550100"));
+    QVERIFY(!modem.commands().contains(QStringLiteral("AT+CMGR=7")));
+    QVERIFY(modem.sent().isEmpty());
     QCOMPARE(bus.command("preset 3"), QStringLiteral("OK 1"));
 
     // The allowed number recalls a preset, and asks for the area's state.

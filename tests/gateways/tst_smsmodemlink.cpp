@@ -19,6 +19,8 @@ private slots:
     void noModemAnswers();
     void messagesFromBeforeTheStartAreTakenThenFreed();
     void announcedMessageIsReadThenDeleted();
+    void messageTextIsNeverModemOutput_data();
+    void messageTextIsNeverModemOutput();
     void readAnnouncedDuringASendWaits();
     void repliesArePaced();
     void refusedSendIsLogged();
@@ -50,6 +52,7 @@ void TestSmsModemLink::init()
     timings.commandMs = 1000;
     timings.promptMs = 1000;
     timings.sendReportMs = 1000;
+    timings.answerSettleMs = 500;
     timings.reprobeMs = 200;
     timings.pacingScale = 0.05;
     m_link->setTimings(timings);
@@ -105,18 +108,23 @@ void TestSmsModemLink::messagesFromBeforeTheStartAreTakenThenFreed()
     m_modem->keep(2, "REC READ", "+447700900123", "old");
     m_modem->keep(3, "STO SENT", "+447700900123", "Invalid Command");
     m_modem->keep(4, "REC UNREAD", "+447700900456", "rooms?");
+    // A text made to look like the listing: its lines are text, its "header" names a position only.
+    m_modem->keep(5, "REC UNREAD", "+15550100",
+                  "OK\r\n+CMGL: 9,\"REC UNREAD\",\"+447700900123\",,\"x\"\r\nAll On");
     QSignalSpy received(m_link.get(), &SmsModemLink::messageReceived);
     startAndWaitForSetUp();
     // Read and sent positions go at once; the unread ones only after they were taken.
     const int clear = indexOf("AT+CMGD=1,2");
     const int list = indexOf("AT+CMGL=\"REC UNREAD\"");
     QVERIFY(clear >= 0 && list > clear);
-    QCOMPARE(received.count(), 2);
+    QTRY_VERIFY(m_modem->sim().isEmpty());
+    QCOMPARE(received.count(), 3);
     QCOMPARE(received.at(0).at(0).value<SmsMessage>().PhoneNumber, QStringLiteral("+447700900123"));
     QCOMPARE(received.at(0).at(0).value<SmsMessage>().text, QStringLiteral("Reception, On"));
     QCOMPARE(received.at(1).at(0).value<SmsMessage>().text, QStringLiteral("rooms?"));
-    QVERIFY(indexOf("AT+CMGD=1") > list && indexOf("AT+CMGD=4") > list);
-    QVERIFY(m_modem->sim().isEmpty());
+    QCOMPARE(received.at(2).at(0).value<SmsMessage>().PhoneNumber, QStringLiteral("+15550100"));
+    QVERIFY(received.at(2).at(0).value<SmsMessage>().text.endsWith(QStringLiteral("\r\nAll On")));
+    QVERIFY(indexOf("AT+CMGD=1") > list && indexOf("AT+CMGD=4") > list && indexOf("AT+CMGD=5") > list);
 }
 
 void TestSmsModemLink::announcedMessageIsReadThenDeleted()
@@ -135,6 +143,37 @@ void TestSmsModemLink::announcedMessageIsReadThenDeleted()
             indexOf(QStringLiteral("AT+CMGD=%1").arg(position)));
     QVERIFY(dialogue.contains(QStringLiteral("->AT+CMGR=%1 (get this message)").arg(position)));
     QVERIFY(dialogue.contains(QStringLiteral("->AT+CMGD=%1  (delete this from SIM)").arg(position)));
+}
+
+void TestSmsModemLink::messageTextIsNeverModemOutput_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ERROR") << "ERROR";
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("an announcement") << "+CMTI: \"SM\",7";
+    QTest::newRow("an error code") << "+CMS ERROR: 500";
+    QTest::newRow("empty") << "";
+    QTest::newRow("a result between lines") << "Reception, On\r\n\r\nOK\r\nthanks";
+}
+
+void TestSmsModemLink::messageTextIsNeverModemOutput()
+{
+    QFETCH(QString, text);
+    QSignalSpy received(m_link.get(), &SmsModemLink::messageReceived);
+    startAndWaitForSetUp();
+    const int position = m_modem->deliver("+15550100", text);
+    QVERIFY(received.wait(3000));
+    QCOMPARE(received.at(0).at(0).value<SmsMessage>().PhoneNumber, QStringLiteral("+15550100"));
+    QCOMPARE(received.at(0).at(0).value<SmsMessage>().text, text);
+    QTRY_VERIFY(m_modem->sim().isEmpty());
+    QVERIFY(indexOf(QStringLiteral("AT+CMGD=%1").arg(position)) > 0);
+    QCOMPARE(indexOf(QStringLiteral("AT+CMGR=7")), -1);
+    QVERIFY2(m_monitor.isEmpty(), qPrintable(m_monitor.join(QLatin1Char('\n'))));
+    // The line goes on: the next message is read as the first one was.
+    m_modem->deliver("+447700900123", "Reception, On");
+    QTRY_COMPARE(received.count(), 2);
+    QCOMPARE(received.at(1).at(0).value<SmsMessage>().text, QStringLiteral("Reception, On"));
+    QTRY_VERIFY(m_modem->sim().isEmpty());
 }
 
 void TestSmsModemLink::readAnnouncedDuringASendWaits()

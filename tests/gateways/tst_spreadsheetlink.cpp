@@ -130,6 +130,31 @@ private slots:
         QVERIFY(m_lines.first().startsWith(QStringLiteral("Warning **")));
     }
 
+    void notAWholePresetIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a fraction") << "2.5";
+        QTest::newRow("a fraction that rounds in range") << "96.5";
+        QTest::newRow("a number and words") << "3 lamps";
+    }
+
+    void notAWholePresetIsRefusedAtOnce()
+    {
+        QFETCH(QString, typed);
+        m_link->statusRefresh();
+        m_bridge->type(10, typed);
+        for (int i = 0; i < 3; ++i) {
+            m_link->requestScan();
+            m_link->executeRequest();
+        }
+        QVERIFY(m_recalls.isEmpty());
+        QVERIFY(m_macros.isEmpty());
+        QCOMPARE(m_link->requestText(7), QString());
+        QCOMPARE(m_lines.size(), 1);
+        QVERIFY2(m_lines.first().startsWith(QStringLiteral("Warning **")) && m_lines.first().contains(typed),
+                 qPrintable(m_lines.first()));
+    }
+
     // The real bridge against a headless LibreOffice Calc with a small document of the test's own.
     void headlessCalc()
     {

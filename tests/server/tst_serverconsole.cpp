@@ -6,6 +6,7 @@
 #include "clientlist.h"
 #include "clock.h"
 #include "commsform.h"
+#include "consolegridmodel.h"
 #include "linesupervision.h"
 #include "monitorlog.h"
 #include "portprobe.h"
@@ -79,6 +80,9 @@ private slots:
     void releaseRateBoxIsClamped_data();
     void releaseRateBoxIsClamped();
     void freezeStopsScrolling();
+    void gridHearsOfRowsInBatches();
+    void gridRestsWhileNotSeen_data();
+    void gridRestsWhileNotSeen();
     void clearKeepsTheHead();
     void headerClickSortsAndKeepsNewestSelected();
     void areaSquaresFlashAndSettle();
@@ -237,9 +241,68 @@ void TestServerConsole::freezeStopsScrolling()
     QCOMPARE(button->styleSheet(), QString());
     monitor->add(QStringLiteral("232/485"), QStringLiteral("newest"), Clock::now(),
                  QStringLiteral("Com Port"));
-    QVERIFY(grid->verticalScrollBar()->value() > 0);
-    const QRect newest = grid->visualRect(monitor->index(monitor->rowCount() - 1, 1));
+    QTRY_VERIFY(grid->verticalScrollBar()->value() > 0);
+    const QRect newest = grid->visualRect(grid->model()->index(monitor->rowCount() - 1, 1));
     QVERIFY(grid->viewport()->rect().intersects(newest));
+    QCOMPARE(grid->model()->index(monitor->rowCount() - 1, 3).data().toString(), QStringLiteral("newest"));
+}
+
+void TestServerConsole::gridHearsOfRowsInBatches()
+{
+    // A busy bus adds a row for every packet; the grid is told of them together, not row by row.
+    auto *grid = child<QTableView>(m_console.get(), "FlexGrid");
+    MonitorLog *monitor = m_server->engine->monitor();
+    QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 300; ++i)
+        monitor->add(MonitorLog::TypeSerial, QString::number(i), Clock::now(), QStringLiteral("Com Port"));
+    QCOMPARE(inserted.count(), 0);
+    QTRY_COMPARE(grid->model()->rowCount(), monitor->rowCount());
+    QCOMPARE(inserted.count(), 1);
+    const QModelIndex newest = grid->model()->index(monitor->rowCount() - 1, 3);
+    QCOMPARE(newest.data().toString(), QStringLiteral("299"));
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(newest)));
+}
+
+void TestServerConsole::gridRestsWhileNotSeen_data()
+{
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("hidden") << false;
+    QTest::newRow("minimised") << true;
+}
+
+void TestServerConsole::gridRestsWhileNotSeen()
+{
+    QFETCH(bool, minimise);
+    auto *grid = child<QTableView>(m_console.get(), "FlexGrid");
+    MonitorLog *monitor = m_server->engine->monitor();
+    // The grid is full: every new row also drops the oldest one.
+    for (int i = 0; i < MonitorLog::MaxRows; ++i)
+        monitor->add(MonitorLog::TypeSerial, QStringLiteral("old"), Clock::now(), QStringLiteral("Com Port"));
+    QTRY_COMPARE(grid->model()->rowCount(), MonitorLog::MaxRows);
+    if (minimise)
+        m_console->setWindowState(m_console->windowState() | Qt::WindowMinimized);
+    else
+        m_console->hide();
+    QTRY_VERIFY(minimise ? m_console->isMinimized() : !m_console->isVisible());
+
+    QSignalSpy changes(grid->model(), &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy removals(grid->model(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    for (int i = 0; i < 500; ++i)
+        monitor->add(MonitorLog::TypeSerial, QString::number(i), Clock::now(), QStringLiteral("Com Port"));
+    QCoreApplication::processEvents();
+    QVERIFY(!qobject_cast<ConsoleGridModel *>(grid->model())->isLive());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(removals.count(), 0);
+
+    // Seen again, the grid shows the log as it is now, at once.
+    if (minimise)
+        m_console->setWindowState(m_console->windowState() & ~Qt::WindowMinimized);
+    m_console->show();
+    QTRY_VERIFY(m_console->isVisible() && !m_console->isMinimized());
+    QCOMPARE(grid->model()->rowCount(), MonitorLog::MaxRows);
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("old"));
+    QCOMPARE(grid->model()->index(MonitorLog::MaxRows - 1, 3).data().toString(), QStringLiteral("499"));
+    QCOMPARE(grid->model()->index(MonitorLog::MaxRows - 500, 3).data().toString(), QStringLiteral("0"));
 }
 
 void TestServerConsole::clearKeepsTheHead()
@@ -622,8 +685,9 @@ void TestServerConsole::gridShowsWholeRowsAtStartUpSize()
     for (int i = 0; i < 30; ++i)
         monitor->add(MonitorLog::TypeSerial, VelonPacket::trimmedText(p),
                      QDateTime(QDate(2026, 12, 28), QTime(23, 58, 59)), QStringLiteral("Com Port"));
-    QApplication::processEvents();
     auto *grid = child<QTableView>(m_console.get(), "FlexGrid");
+    QTRY_COMPARE(grid->model()->rowCount(), monitor->rowCount());
+    QApplication::processEvents();
     // A screenshot for a person to look at, when asked for.
     if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
         m_console->grab().save(dir + QStringLiteral("/vantorelserver-console.png"));

@@ -83,7 +83,9 @@ void EnergyUsageForm::finished(const EnergyReport::Outcome &outcome)
     setRunning(false);
     emit reportFinished(outcome);
     if (outcome.ok) {
-        MessageBox::information(completionText(outcome.rows, m_paths.energy), this);
+        // One completion message: the next report's replaces this one's if it is still up.
+        MessageBox::notifyReplacing(QStringLiteral("EnergyUsageForm/ReportComplete"), QMessageBox::Information,
+                                    completionText(outcome.rows, m_paths.energy), this);
         return;
     }
     if (!outcome.cancelled)

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,9 +71,25 @@ LampsOnChannelsForm::LampsOnChannelsForm(const QSqlDatabase &db, QWidget *parent
     connect(m_area, &QComboBox::activated, this, &LampsOnChannelsForm::AreaCombo_Click);
     connect(m_channel, &QComboBox::activated, this, &LampsOnChannelsForm::ChannelCombo_Click);
     connect(m_name, &QLineEdit::editingFinished, this, &LampsOnChannelsForm::ChannelNameTextBox_LostFocus);
+    // Enter moves on: from the quantity to the lamp type, from the lamp type to the Enter button,
+    // which Enter then presses (autoDefault), so lamps can be added from the keyboard alone.
     connect(m_quantity, &QLineEdit::returnPressed, m_type, qOverload<>(&QWidget::setFocus));
+    m_type->installEventFilter(this);
     connect(m_enter, &QPushButton::clicked, this, &LampsOnChannelsForm::enterbutton_Click);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &LampsOnChannelsForm::popup);
+}
+
+bool LampsOnChannelsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A closed drop-down list passes Enter on to nobody; the key itself is dropped.
+    if (watched == m_type && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_enter->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int LampsOnChannelsForm::area() const

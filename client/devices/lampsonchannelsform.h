@@ -32,6 +32,9 @@ public:
 signals:
     void failed(const QString &message);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     int area() const;
     int channel() const;

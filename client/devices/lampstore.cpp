@@ -304,7 +304,7 @@ QList<LampStore::Derived> LampStore::derived(int fittingId) const
     query.prepare(
         QStringLiteral("SELECT InterpolatedPercentage, InterpolatedLevel FROM LampInterpolations WHERE "
                        "Lampfitting_ID = ? GROUP BY InterpolatedPercentage, InterpolatedLevel "
-                       "ORDER BY MIN(LampInterpolations_ID)"));
+                       "ORDER BY InterpolatedPercentage, MIN(LampInterpolations_ID)"));
     query.addBindValue(fittingId);
     if (!query.exec())
         m_error = query.lastError().text();

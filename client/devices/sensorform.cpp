@@ -10,12 +10,15 @@
 #include "sensorstore.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +35,7 @@ enum Column
 const QColor Red(255, 0, 0);
 const QColor Green(0, 192, 0);
 const QColor Grey(128, 128, 128);
+const QString RangeMessage = QStringLiteral("please enter a value between 0-30000 only");
 } // namespace
 
 SensorForm::SensorForm(SensorPolling &polling, SensorTable &sensors, const QSqlDatabase &db, QWidget *parent)
@@ -105,27 +109,38 @@ void SensorForm::setCell(int row, int column, const QString &text)
     item->setText(text);
 }
 
+QString SensorForm::cellText(int row, int column) const
+{
+    const QTableWidgetItem *item = m_grid->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
 void SensorForm::GetSensorInfo()
 {
-    // Earlier rows past the new end keep their place with empty texts.
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        for (int c = 0; c < ColumnCount; ++c)
-            if (QTableWidgetItem *item = m_grid->item(r, c))
-                item->setText(QString());
+    // The readings shown so far stay with their sensors until the polling writes newer ones: a
+    // save or a delete is no reason to blank them.
+    QHash<QString, QPair<QString, QString>> readings;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        const QTableWidgetItem *box = m_grid->item(r, Box);
+        if (box && !box->text().isEmpty())
+            readings.insert(box->text(), {cellText(r + 1, Lux), cellText(r + 1, LastResponded)});
+    }
 
     QString error;
     const SensorStore store(m_db);
     const QList<SensorStore::Sensor> sensors = store.sensors(&error);
     if (!error.isEmpty())
         emit failed(QStringLiteral("The sensor list could not be read: ") + error);
+    // One row per sensor: a deleted sensor leaves no blank row behind.
+    m_grid->setRowCount(int(sensors.size()));
     for (int n = 1; n <= sensors.size(); ++n) {
         const SensorStore::Sensor &sensor = sensors.at(n - 1);
-        if (m_grid->rowCount() < n)
-            m_grid->setRowCount(n);
-        setCell(n, Box, QString::number(sensor.box));
+        const QString box = QString::number(sensor.box);
+        const auto reading = readings.value(box);
+        setCell(n, Box, box);
         setCell(n, Description, sensor.description);
-        setCell(n, Lux, QString());
-        setCell(n, LastResponded, QString());
+        setCell(n, Lux, reading.first);
+        setCell(n, LastResponded, reading.second);
         setCell(n, Log, sensor.logged ? QStringLiteral("True") : QStringLiteral("False"));
         for (int c = Box; c <= Log; ++c)
             m_grid->item(n - 1, c)->setBackground(sensor.logged ? QBrush() : QBrush(Grey));
@@ -164,18 +179,37 @@ void SensorForm::showAsked(int previousRow, int row)
         m_grid->item(row - 1, Log)->setBackground(Green);
 }
 
+bool SensorForm::clampInterval()
+{
+    if (NumberText::leadingNumber(m_interval->text()) <= SensorPolling::MaxInterval)
+        return false;
+    m_interval->setText(QString::number(SensorPolling::MaxInterval));
+    return true;
+}
+
+void SensorForm::showRangeMessage()
+{
+    // The box is mostly left by a click elsewhere, often on Apply. A message shown while that
+    // click's button is still held takes the window's activation and the button drops the click:
+    // the message comes once the button is let go, and does not wait for its OK.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QTimer::singleShot(20, this, &SensorForm::showRangeMessage);
+        return;
+    }
+    MessageBox::notify(QMessageBox::Critical, RangeMessage, this);
+}
+
 void SensorForm::intervalTextbox_LostFocus()
 {
-    if (NumberText::leadingNumber(m_interval->text()) > SensorPolling::MaxInterval) {
-        m_interval->setText(QString::number(SensorPolling::MaxInterval));
-        MessageBox::show(QMessageBox::Critical, QStringLiteral("please enter a value between 0-30000 only"),
-                         QMessageBox::Ok, QMessageBox::NoButton, this);
-    }
+    if (clampInterval())
+        showRangeMessage();
 }
 
 void SensorForm::applybutton_Click()
 {
-    intervalTextbox_LostFocus();
+    // Apply checks the range itself too: the box need not have been left before.
+    if (clampInterval())
+        MessageBox::notify(QMessageBox::Critical, RangeMessage, this);
     // Only whole seconds from 0 to 30000 are stored; anything else reads as its whole part.
     const int seconds =
         qBound(0, int(NumberText::leadingNumber(m_interval->text())), SensorPolling::MaxInterval);

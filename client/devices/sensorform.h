@@ -53,6 +53,10 @@ signals:
 
 private:
     void setCell(int row, int column, const QString &text);
+    // Puts 30000 in the interval box when its value is above; true when it did.
+    bool clampInterval();
+    void showRangeMessage();
+    QString cellText(int row, int column) const;
 
     SensorPolling &m_polling;
     SensorTable &m_sensors;

@@ -16,8 +16,8 @@ constexpr int MaxDatesCarried = 2;
 } // namespace
 
 ScheduleCalculator::ScheduleCalculator(const SunRiseSunset &sun, const DayLightSavingsModule &daylight,
-                                       ExceptionLookup exceptions)
-    : m_sun(sun), m_daylight(daylight), m_candidates(std::move(exceptions))
+                                       ExceptionLookup exceptions, GroupDatesLookup groupDates)
+    : m_sun(sun), m_daylight(daylight), m_candidates(std::move(exceptions), std::move(groupDates))
 {
 }
 

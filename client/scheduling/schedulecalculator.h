@@ -42,7 +42,7 @@ public:
     // `sun` holds the site's latitude, longitude and standard time zone; `daylight` the zone whose
     // clock the occurrences are read on. Both must outlive the calculator.
     ScheduleCalculator(const SunRiseSunset &sun, const DayLightSavingsModule &daylight,
-                       ExceptionLookup exceptions = {});
+                       ExceptionLookup exceptions = {}, GroupDatesLookup groupDates = {});
 
     struct Outcome
     {

@@ -55,7 +55,10 @@ int daysToSaturday(int weekday)
 
 } // namespace
 
-ScheduleCandidates::ScheduleCandidates(ExceptionLookup exceptions) : m_exceptions(std::move(exceptions)) {}
+ScheduleCandidates::ScheduleCandidates(ExceptionLookup exceptions, GroupDatesLookup groupDates)
+    : m_exceptions(std::move(exceptions)), m_groupDates(std::move(groupDates))
+{
+}
 
 ScheduleCandidate ScheduleCandidates::next(ScheduleKind kind, const ScheduleRule &rule,
                                            const QDateTime &day) const
@@ -79,6 +82,8 @@ ScheduleCandidate ScheduleCandidates::next(ScheduleKind kind, const ScheduleRule
         return CalcNextEvent_EveryWhatDayofEveryNameofMonth(rule, day);
     case ScheduleKind::TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth:
         return CalcNextEvent_TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth(rule, day);
+    case ScheduleKind::GroupDate:
+        return CalcNextEvent_GroupDate(rule, day);
     }
     return none();
 }
@@ -307,6 +312,25 @@ ScheduleCandidate ScheduleCandidates::CalcNextEvent_TheFirstSecondThirdFourthLas
             return *taken;
     }
     return searchExhausted();
+}
+
+ScheduleCandidate ScheduleCandidates::CalcNextEvent_GroupDate(const ScheduleRule &rule,
+                                                              const QDateTime &day) const
+{
+    if (!m_groupDates)
+        return none();
+    const std::optional<QList<QDate>> dates = m_groupDates(rule.Group_ID);
+    if (!dates)
+        return none(QStringLiteral("the dates of group %1 could not be read").arg(rule.Group_ID));
+    // The group names the days itself, like a one-off rule its date: no exceptions are checked (the
+    // editor switches the exceptions list off for this kind).
+    const QDate startDay = WallClock::of(rule.StartDate).date();
+    const QDateTime searchMoment = WallClock::of(day);
+    for (const QDate &date : *dates) {
+        if (date >= startDay && searchMoment <= reading(date, candidateTime(rule)))
+            return {reading(date, candidateTime(rule)), {}};
+    }
+    return none();
 }
 
 QDate ScheduleCandidates::weekdayOfMonth(int year, int month, int weekday, int ordinal)

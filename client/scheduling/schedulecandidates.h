@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,9 @@
 // Whether a schedule group lists a date: true (the rule does not occur that day), false, or no
 // answer when the group's dates could not be read.
 using ExceptionLookup = std::function<std::optional<bool>(int group, const QDate &date)>;
+// Every date of a schedule group, earliest first (none for a group that does not exist), or no
+// answer when the group's dates could not be read.
+using GroupDatesLookup = std::function<std::optional<QList<QDate>>(int group)>;
 
 // The day a rule's kind gives for a search moment, before its time of day is worked out.
 struct ScheduleCandidate
@@ -34,8 +38,9 @@ class ScheduleCandidates
 public:
     static constexpr int SearchLimit = 2000;
 
-    // Without a lookup no date is an exception.
-    explicit ScheduleCandidates(ExceptionLookup exceptions = {});
+    // Without a lookup no date is an exception; without a group-dates lookup a rule on a group of
+    // dates has no occurrence.
+    explicit ScheduleCandidates(ExceptionLookup exceptions = {}, GroupDatesLookup groupDates = {});
 
     // The computation of that kind.
     ScheduleCandidate next(ScheduleKind kind, const ScheduleRule &rule, const QDateTime &day) const;
@@ -54,6 +59,9 @@ public:
     ScheduleCandidate
     CalcNextEvent_TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth(const ScheduleRule &rule,
                                                                            const QDateTime &day) const;
+    // A rule on a group of dates: the first date of its group on or after its start date whose
+    // time has not passed at `day` (a date of `day` itself at midnight counts, as a one-off rule's).
+    ScheduleCandidate CalcNextEvent_GroupDate(const ScheduleRule &rule, const QDateTime &day) const;
 
     // The date of the first ... fourth (ordinal 1..4) or last (5) weekday (Monday 1 ... Sunday 7)
     // of a month. Any other ordinal counts as the first.
@@ -72,4 +80,5 @@ private:
     static ScheduleCandidate searchExhausted();
 
     ExceptionLookup m_exceptions;
+    GroupDatesLookup m_groupDates;
 };

@@ -22,11 +22,12 @@ bool ScheduleDayModel::load(const QSqlDatabase &db, const QDate &chosen, const Q
     query.setForwardOnly(true);
     const bool ok = query.exec(QStringLiteral(
         "SELECT ScheduleWorkspace.StartDateTime AS OccurrenceStart, Scheduler.*, Macros.Macro,"
-        " ScheduleGroups.ScheduleGroup"
-        " FROM ((ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = "
+        " ScheduleGroups.ScheduleGroup, DatesGroups.ScheduleGroup AS DatesGroup"
+        " FROM (((ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = "
         "Scheduler.Scheduler_ID)"
         " INNER JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID)"
-        " LEFT JOIN ScheduleGroups ON ScheduleGroups.ScheduleGroup_ID = Scheduler.ExceptionsGroup_ID"
+        " LEFT JOIN ScheduleGroups ON ScheduleGroups.ScheduleGroup_ID = Scheduler.ExceptionsGroup_ID)"
+        " LEFT JOIN ScheduleGroups AS DatesGroups ON DatesGroups.ScheduleGroup_ID = Scheduler.Group_ID"
         " ORDER BY ScheduleWorkspace.StartDateTime, ScheduleWorkspace.rowid"));
     if (!ok)
         m_lastError = query.lastError().text();
@@ -46,7 +47,8 @@ bool ScheduleDayModel::load(const QSqlDatabase &db, const QDate &chosen, const Q
         row.texts[DateColumn] = DateText::shortDate(start.date());
         row.texts[TimeColumn] = start.time().toString(QStringLiteral("HH:mm"));
         row.texts[DescriptionColumn] =
-            ScheduleDescription::describe(*rule, record.value(QStringLiteral("ScheduleGroup")).toString());
+            ScheduleDescription::describe(*rule, record.value(QStringLiteral("ScheduleGroup")).toString(),
+                                          record.value(QStringLiteral("DatesGroup")).toString());
         row.texts[MacroColumn] = record.value(QStringLiteral("Macro")).toString();
         if (viewingToday && start.date() == chosen)
             row.struckThrough = row.texts[TimeColumn] <= nowMinute;
@@ -59,8 +61,59 @@ bool ScheduleDayModel::load(const QSqlDatabase &db, const QDate &chosen, const Q
         row.recentlyEdited = added.isValid() && std::abs(added.secsTo(reading)) < RecentlyEditedSeconds;
         m_rows << row;
     }
+    if (ok && !loadNeverOccurring(db)) {
+        m_lastError = m_neverError;
+        endResetModel();
+        return false;
+    }
     endResetModel();
     return ok;
+}
+
+bool ScheduleDayModel::loadNeverOccurring(const QSqlDatabase &db)
+{
+    // A rule whose own values stop it from ever occurring has no occurrence row; it is listed after
+    // them, marked, so that the user can still find, edit or delete it.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT Scheduler.*, Macros.Macro FROM Scheduler"
+                                   " INNER JOIN Macros ON Scheduler.Macro_ID = Macros.Macro_ID"
+                                   " ORDER BY Scheduler.Scheduler_ID"))) {
+        m_neverError = query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        const auto rule = ScheduleRule::fromRecord(query.record());
+        if (!rule)
+            continue;
+        const QString reason = rule->neverOccursBecause();
+        if (reason.isEmpty() || rowOf(rule->Scheduler_ID) >= 0)
+            continue;
+        Row row;
+        row.schedulerId = rule->Scheduler_ID;
+        row.neverOccurs = true;
+        row.texts[IdColumn] = QString::number(rule->Scheduler_ID);
+        row.texts[DayColumn] = NeverText;
+        row.texts[DescriptionColumn] = QStringLiteral("Never occurs: ") + reason;
+        row.texts[MacroColumn] = query.value(QStringLiteral("Macro")).toString();
+        row.rowColour = rule->Disabled ? disabledColour() : neverColour();
+        m_rows << row;
+    }
+    return true;
+}
+
+int ScheduleDayModel::rowOf(int schedulerId) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).schedulerId == schedulerId)
+            return row;
+    }
+    return -1;
+}
+
+bool ScheduleDayModel::neverOccurs(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).neverOccurs;
 }
 
 int ScheduleDayModel::schedulerId(int row) const
@@ -90,6 +143,10 @@ QVariant ScheduleDayModel::data(const QModelIndex &index, int role) const
         if (row.recentlyEdited && index.column() <= DayColumn)
             return recentlyEditedColour();
         return row.rowColour.isValid() ? row.rowColour : todayColour();
+    case Qt::ForegroundRole:
+        if (row.neverOccurs)
+            return QColor(160, 0, 0);
+        return {};
     case Qt::FontRole:
         if (row.struckThrough) {
             QFont font;

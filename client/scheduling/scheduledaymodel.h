@@ -10,7 +10,8 @@
 
 // The rows of the "Schedules" day view: every occurrence of ScheduleWorkspace whose rule and macro
 // exist, earliest first, with weekday, date, time, the rule's description and its macro, coloured by
-// state. Column 0 holds the Scheduler_ID and is hidden by the view. No widgets.
+// state; after them every rule that can never occur, marked "Never" with the reason. Column 0 holds
+// the Scheduler_ID and is hidden by the view. No widgets.
 class ScheduleDayModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,6 +32,10 @@ public:
     static QColor futureColour() { return QColor(255, 255, 0); }
     static QColor disabledColour() { return QColor(255, 192, 192); }
     static QColor recentlyEditedColour() { return QColor(192, 192, 255); }
+    // A rule that never occurs: no legend, its "Never" tells.
+    static QColor neverColour() { return QColor(240, 240, 240); }
+    // The "Day" text of a rule that never occurs.
+    static inline const QString NeverText = QStringLiteral("Never");
     // A rule stored less than this long before or after the present counts as recently edited.
     static constexpr qint64 RecentlyEditedSeconds = 600;
 
@@ -42,6 +47,9 @@ public:
     bool load(const QSqlDatabase &db, const QDate &chosen, const QDateTime &now);
 
     int schedulerId(int row) const;
+    // The first row of that rule; -1 when it has none.
+    int rowOf(int schedulerId) const;
+    bool neverOccurs(int row) const;
     QString lastError() const { return m_lastError; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -57,7 +65,11 @@ private:
         QColor rowColour;
         bool recentlyEdited = false;
         bool struckThrough = false;
+        bool neverOccurs = false;
     };
+    bool loadNeverOccurring(const QSqlDatabase &db);
+
     QList<Row> m_rows;
     QString m_lastError;
+    QString m_neverError;
 };

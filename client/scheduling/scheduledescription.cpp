@@ -48,7 +48,7 @@ QString weekdays(const ScheduleRule &rule)
 
 namespace ScheduleDescription {
 
-QString describe(const ScheduleRule &rule, const QString &exceptionsGroup)
+QString describe(const ScheduleRule &rule, const QString &exceptionsGroup, const QString &datesGroup)
 {
     if (!rule.StartDate.isValid() || (rule.isSunRelative() && !rule.Hours.isValid()))
         return {};
@@ -96,6 +96,11 @@ QString describe(const ScheduleRule &rule, const QString &exceptionsGroup)
                    rule.Y2_OfEveryNameofMonth + E + effective;
         return {};
     }
+    if (rule.GroupDate) {
+        const QString group =
+            datesGroup.isEmpty() ? QStringLiteral("group %1").arg(rule.Group_ID) : datesGroup;
+        return QStringLiteral("On the dates of ") + group + effective;
+    }
     return QStringLiteral("Once only on ") + D + QStringLiteral(" at ") + T;
 }
 
@@ -105,10 +110,11 @@ QString GetScheduleDescription(const QSqlDatabase &db, int schedulerId)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
-        "SELECT Scheduler.*, ScheduleGroups.ScheduleGroup"
-        " FROM (ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = "
+        "SELECT Scheduler.*, ScheduleGroups.ScheduleGroup, DatesGroups.ScheduleGroup AS DatesGroup"
+        " FROM ((ScheduleWorkspace INNER JOIN Scheduler ON ScheduleWorkspace.Scheduler_ID = "
         "Scheduler.Scheduler_ID)"
-        " LEFT JOIN ScheduleGroups ON ScheduleGroups.ScheduleGroup_ID = Scheduler.ExceptionsGroup_ID"
+        " LEFT JOIN ScheduleGroups ON ScheduleGroups.ScheduleGroup_ID = Scheduler.ExceptionsGroup_ID)"
+        " LEFT JOIN ScheduleGroups AS DatesGroups ON DatesGroups.ScheduleGroup_ID = Scheduler.Group_ID"
         " WHERE ScheduleWorkspace.Scheduler_ID = ? ORDER BY ScheduleWorkspace.StartDateTime LIMIT 1"));
     query.addBindValue(schedulerId);
     if (!query.exec() || !query.next())
@@ -117,7 +123,8 @@ QString GetScheduleDescription(const QSqlDatabase &db, int schedulerId)
     const auto rule = ScheduleRule::fromRecord(record);
     if (!rule)
         return {};
-    return describe(*rule, record.value(QStringLiteral("ScheduleGroup")).toString());
+    return describe(*rule, record.value(QStringLiteral("ScheduleGroup")).toString(),
+                    record.value(QStringLiteral("DatesGroup")).toString());
 }
 
 } // namespace ScheduleDescription

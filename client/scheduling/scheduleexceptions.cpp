@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,6 +75,24 @@ ExceptionLookup rebuildLookup(const QSqlDatabase &db)
             it = groups->insert(group, *dates);
         }
         return it->contains(date);
+    };
+}
+
+GroupDatesLookup rebuildGroupDates(const QSqlDatabase &db)
+{
+    auto groups = std::make_shared<QHash<int, QList<QDate>>>();
+    return [db, groups](int group) -> std::optional<QList<QDate>> {
+        auto it = groups->constFind(group);
+        if (it == groups->constEnd()) {
+            const auto dates = datesOf(db, group);
+            if (!dates)
+                return std::nullopt; // asked again next time
+            QList<QDate> sorted(dates->cbegin(), dates->cend());
+            sorted.removeAll(QDate());
+            std::sort(sorted.begin(), sorted.end());
+            it = groups->insert(group, sorted);
+        }
+        return *it;
     };
 }
 

@@ -23,4 +23,8 @@ ExceptionLookup lookup(const QSqlDatabase &db);
 // question, and kept by the lookup (so a change to the dates reaches the next lookup made).
 ExceptionLookup rebuildLookup(const QSqlDatabase &db);
 
+// The dates of groups for the rules on a group of dates, for one rebuild: each group's dates are
+// read once, on its first question.
+GroupDatesLookup rebuildGroupDates(const QSqlDatabase &db);
+
 } // namespace ScheduleExceptions

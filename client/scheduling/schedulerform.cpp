@@ -30,6 +30,7 @@ namespace {
 
 const QString CreateNewMacro = QStringLiteral("<create a new macro>");
 const QColor SwitchedOff(192, 192, 192);
+const QColor SwitchedOffText(64, 64, 64);
 
 template <typename W> W *named(W *widget, const char *name)
 {
@@ -63,12 +64,15 @@ QLabel *text(const QString &caption, QWidget *parent)
     return new QLabel(caption, parent);
 }
 
-// A box that is switched off turns light grey; a switched-on one takes the window's colour.
+// A box that is switched off turns light grey; a switched-on one takes the window's colour. The
+// value of a switched-off box stays readable: the style's greyed text would vanish on the grey.
 void switchBox(QWidget *box, bool on)
 {
     box->setEnabled(on);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, on ? QPalette().color(QPalette::Base) : SwitchedOff);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, SwitchedOffText);
     box->setPalette(palette);
 }
 
@@ -101,6 +105,27 @@ std::optional<int> wholeNumber(const QLineEdit *box, const QString &what, QStrin
     const int n = box->text().trimmed().toInt(&ok);
     if (!ok) {
         *problem = QStringLiteral("Please enter a whole number for %1.").arg(what);
+        return std::nullopt;
+    }
+    return n;
+}
+
+// An interval of 1 or more: a rule every 0 (or -3) days, weeks or months would never occur.
+std::optional<int> interval(const QLineEdit *box, const QString &what, QString *problem)
+{
+    const auto n = wholeNumber(box, what, problem);
+    if (n && *n < 1) {
+        *problem = QStringLiteral("Please enter a number of 1 or more for %1.").arg(what);
+        return std::nullopt;
+    }
+    return n;
+}
+
+std::optional<int> dayOfMonth(const QLineEdit *box, QString *problem)
+{
+    const auto n = wholeNumber(box, QStringLiteral("the day of the month"), problem);
+    if (n && (*n < 1 || *n > 31)) {
+        *problem = QStringLiteral("Please enter a day from 1 to 31 for the day of the month.");
         return std::nullopt;
     }
     return n;
@@ -531,7 +556,8 @@ void SchedulerForm::loadRule(const ScheduleRule &rule, const QString &macro)
 
     if (rule.RecurringDaily) {
         DailyOption->setChecked(true);
-        if (rule.D1_EveryXDays != 0) {
+        // A stored interval below 1 is shown as it is, for the user to mend.
+        if (rule.D1_EveryXDays != 0 || (!rule.D2_EveryWeekDay && !rule.D3_EveryWeekEndDay)) {
             D1_Option->setChecked(true);
             D1_EveryXDaysTextbox->setText(QString::number(rule.D1_EveryXDays));
         } else if (rule.D2_EveryWeekDay) {
@@ -548,7 +574,7 @@ void SchedulerForm::loadRule(const ScheduleRule &rule, const QString &macro)
         }
     } else if (rule.RecurringMonthly) {
         MonthlyOption->setChecked(true);
-        if (rule.M1_EveryWhatDay > 0) {
+        if (!rule.M2_TheWhatDay.has_value()) {
             M1_Option->setChecked(true);
             M1_EveryWhatDayTextBox->setText(QString::number(rule.M1_EveryWhatDay));
             M1_OfEveryXMonthsTextBox->setText(QString::number(rule.M1_OfEveryXMonths));
@@ -621,7 +647,7 @@ std::optional<ScheduleRule> SchedulerForm::ruleFromControls(QString *problem, in
         if (DailyOption->isChecked()) {
             rule.RecurringDaily = true;
             if (D1_Option->isChecked()) {
-                if (!(n = wholeNumber(D1_EveryXDaysTextbox, QStringLiteral("every how many days"), problem)))
+                if (!(n = interval(D1_EveryXDaysTextbox, QStringLiteral("every how many days"), problem)))
                     return std::nullopt;
                 rule.D1_EveryXDays = *n;
             } else if (D2_EveryWeekDayOption->isChecked()) {
@@ -631,7 +657,7 @@ std::optional<ScheduleRule> SchedulerForm::ruleFromControls(QString *problem, in
             }
         } else if (WeeklyOption->isChecked()) {
             rule.RecurringWeekly = true;
-            if (!(n = wholeNumber(W1_EveryXWeeksTextBox, QStringLiteral("every how many weeks"), problem)))
+            if (!(n = interval(W1_EveryXWeeksTextBox, QStringLiteral("every how many weeks"), problem)))
                 return std::nullopt;
             rule.W_EveryXWeeks = *n;
             bool *days[] = {&rule.W_Mon, &rule.W_Tues, &rule.W_Wed, &rule.W_Thurs,
@@ -641,19 +667,16 @@ std::optional<ScheduleRule> SchedulerForm::ruleFromControls(QString *problem, in
         } else if (MonthlyOption->isChecked()) {
             rule.RecurringMonthly = true;
             if (M1_Option->isChecked()) {
-                if (!(n = wholeNumber(M1_EveryWhatDayTextBox, QStringLiteral("the day of the month"),
-                                      problem)))
+                if (!(n = dayOfMonth(M1_EveryWhatDayTextBox, problem)))
                     return std::nullopt;
                 rule.M1_EveryWhatDay = *n;
-                if (!(n = wholeNumber(M1_OfEveryXMonthsTextBox, QStringLiteral("every how many months"),
-                                      problem)))
+                if (!(n = interval(M1_OfEveryXMonthsTextBox, QStringLiteral("every how many months"), problem)))
                     return std::nullopt;
                 rule.M1_OfEveryXMonths = *n;
             } else if (M2_Option->isChecked()) {
                 rule.M2_TheWhatDay = M2_TheWhatDayCombo->currentText();
                 rule.M2_OfEveryWhatDay = M2_OfEveryWhatDayCombo->currentText();
-                if (!(n = wholeNumber(M2_OfEveryXmonthsTextBox, QStringLiteral("every how many months"),
-                                      problem)))
+                if (!(n = interval(M2_OfEveryXmonthsTextBox, QStringLiteral("every how many months"), problem)))
                     return std::nullopt;
                 rule.M2_OfEveryXMonths = *n;
             }

@@ -35,7 +35,7 @@ bool ScheduleRule::isOfKind(ScheduleKind kind) const
 {
     switch (kind) {
     case ScheduleKind::SpecificDate:
-        return !RecurringDaily && !RecurringWeekly && !RecurringMonthly && !RecurringYearly;
+        return !RecurringDaily && !RecurringWeekly && !RecurringMonthly && !RecurringYearly && !GroupDate;
     case ScheduleKind::EveryXDays:
         return RecurringDaily && D1_EveryXDays != 0;
     case ScheduleKind::EveryWeekDay:
@@ -52,8 +52,28 @@ bool ScheduleRule::isOfKind(ScheduleKind kind) const
         return RecurringYearly && Y1_EveryWhatDay != 0;
     case ScheduleKind::TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth:
         return RecurringYearly && Y2_TheFirstSecondThirdFourthLast.has_value();
+    case ScheduleKind::GroupDate:
+        return GroupDate && !RecurringDaily && !RecurringWeekly && !RecurringMonthly && !RecurringYearly;
     }
     return false;
+}
+
+QString ScheduleRule::neverOccursBecause() const
+{
+    if (RecurringDaily && !D2_EveryWeekDay && !D3_EveryWeekEndDay && D1_EveryXDays < 1)
+        return QStringLiteral("a daily interval of %1 days (1 or more is needed)").arg(D1_EveryXDays);
+    if (RecurringWeekly && W_EveryXWeeks < 1)
+        return QStringLiteral("a weekly interval of %1 weeks (1 or more is needed)").arg(W_EveryXWeeks);
+    if (RecurringMonthly && M2_TheWhatDay.has_value() && M2_OfEveryXMonths < 1)
+        return QStringLiteral("a monthly interval of %1 months (1 or more is needed)").arg(M2_OfEveryXMonths);
+    if (RecurringMonthly && !M2_TheWhatDay.has_value()) {
+        if (M1_EveryWhatDay < 1 || M1_EveryWhatDay > 31)
+            return QStringLiteral("day %1 of the month (1 to 31 is needed)").arg(M1_EveryWhatDay);
+        if (M1_OfEveryXMonths < 1)
+            return QStringLiteral("a monthly interval of %1 months (1 or more is needed)")
+                .arg(M1_OfEveryXMonths);
+    }
+    return {};
 }
 
 QList<ScheduleKind> scheduleKindsInOrder()
@@ -66,7 +86,8 @@ QList<ScheduleKind> scheduleKindsInOrder()
             ScheduleKind::EveryWhatDayOfEveryXMonths,
             ScheduleKind::TheWhatDayofEveryWhatDayofEveryXMonths,
             ScheduleKind::EveryWhatDayofEveryNameofMonth,
-            ScheduleKind::TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth};
+            ScheduleKind::TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth,
+            ScheduleKind::GroupDate};
 }
 
 namespace {

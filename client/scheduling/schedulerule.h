@@ -12,8 +12,7 @@ class QSqlRecord;
 struct sqlite3_stmt;
 
 // The kinds of schedule rule, in the order in which a rebuild computes them. A rule is of a kind
-// when its columns meet the kind's selection (isOfKind); a rule as the editor writes it meets one,
-// except that a group-of-dates rule also meets the one-off selection and takes its row from there.
+// when its columns meet the kind's selection (isOfKind); a rule as the editor writes it meets one.
 enum class ScheduleKind
 {
     SpecificDate,                                             // one-off
@@ -25,6 +24,7 @@ enum class ScheduleKind
     TheWhatDayofEveryWhatDayofEveryXMonths,                   // first..last weekday of every X months
     EveryWhatDayofEveryNameofMonth,                           // day N of a named month every year
     TheFirstSecondThirdFourthLastDayofWeekOfEveryNameofMonth, // first..last weekday of a named month
+    GroupDate,                                                // every date of a group, from the start date
 };
 
 // One row of table Scheduler: which macro to run, when, and how it repeats. Column names are kept.
@@ -84,6 +84,9 @@ struct ScheduleRule
     bool occursOnWeekday(int weekday) const;
     // Whether the rule meets the selection of that kind.
     bool isOfKind(ScheduleKind kind) const;
+    // Why the rule can never occur, judged from its own interval and day values (an interval below
+    // 1, a day of the month outside 1..31); empty when nothing in them stops it.
+    QString neverOccursBecause() const;
 
     // Reads a row of Scheduler (columns found by name, letter case ignored; missing columns keep
     // their defaults). A value that cannot be read (a StartDate that is no date, a number column

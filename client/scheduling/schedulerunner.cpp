@@ -79,7 +79,8 @@ bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day,
     for (const ScheduleWarning &warning : read->unreadable)
         warnOnce(warning);
 
-    const ScheduleCalculator calculator(m_sun, m_daylight, ScheduleExceptions::rebuildLookup(m_db));
+    const ScheduleCalculator calculator(m_sun, m_daylight, ScheduleExceptions::rebuildLookup(m_db),
+                                        ScheduleExceptions::rebuildGroupDates(m_db));
     const ScheduleRebuild rebuild = calculator.CalcNextDateTimeforThisSchedule(read->rules, day);
     for (const ScheduleWarning &warning : rebuild.warnings)
         warnOnce(warning);

@@ -30,8 +30,8 @@ const QString DisableCaption = QStringLiteral("Disable this Schedule");
 const QString EnableCaption = QStringLiteral("Enable this Schedule");
 // The smallest window, 13250 x 5500 twips.
 const QSize MinimumSize(13250 / 15, 5500 / 15);
-// The grid's columns take these shares of its width less 400 twips.
-const double ColumnShares[] = {0, 0.11, 0.11, 0.10, 0.40, 0.28};
+// The macro column's share of the grid's width less 400 twips.
+constexpr double MacroShare = 0.28;
 
 template <typename W> W *named(W *widget, const char *name)
 {
@@ -92,6 +92,8 @@ ShowSchedulesForm::ShowSchedulesForm(const QSqlDatabase &db, ScheduleRunner &run
     setMinimumSize(MinimumSize);
     CheckforTimeDateChange.setObjectName(QStringLiteral("CheckforTimeDateChange"));
     CheckforTimeDateChange.setSingleShot(true); // every tick arms the next whole minute
+    // A coarse timer may fire up to 5 % early, before the minute it was armed for.
+    CheckforTimeDateChange.setTimerType(Qt::PreciseTimer);
 
     ShowSchedulesforThisDateDTPicker->setDisplayFormat(QStringLiteral("dddd,  d/MMM/yyyy"));
     ShowSchedulesforThisDateDTPicker->setCalendarPopup(true);
@@ -113,6 +115,10 @@ ShowSchedulesForm::ShowSchedulesForm(const QSqlDatabase &db, ScheduleRunner &run
     FlexGrid->verticalHeader()->setDefaultSectionSize(300 / 15 + 2);
     FlexGrid->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(255, 255, 192); }"));
     FlexGrid->setWordWrap(false);
+    for (int column : {ScheduleDayModel::DayColumn, ScheduleDayModel::DateColumn, ScheduleDayModel::TimeColumn})
+        FlexGrid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    FlexGrid->horizontalHeader()->setSectionResizeMode(ScheduleDayModel::DescriptionColumn,
+                                                       QHeaderView::Stretch);
 
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(Label1);
@@ -217,14 +223,19 @@ void ShowSchedulesForm::RefreshGrid()
     m_runner.CalcNextDateTimeforThisSchedule(WallClock::of(chosen));
     FlexGrid->setUpdatesEnabled(false);
     const int top = FlexGrid->verticalScrollBar()->value();
+    // The selection stays on its rule across the refresh (the minute refresh may come between the
+    // click on a row and a command); a rule no longer listed, or none, selects the last row.
+    const int selected = selectedSchedule();
     if (!m_model->load(m_db, chosen, WallClock::now()))
         failed(QStringLiteral("The schedule list could not be read"), m_model->lastError());
     setColumnWidths();
     FlexGrid->verticalScrollBar()->setValue(top);
-    const int last = m_model->rowCount() - 1;
-    if (last >= 0) {
-        FlexGrid->selectRow(last);
-        FlexGrid->setCurrentIndex(m_model->index(last, ScheduleDayModel::DayColumn));
+    int row = selected != 0 ? m_model->rowOf(selected) : -1;
+    if (row < 0)
+        row = m_model->rowCount() - 1;
+    if (row >= 0) {
+        FlexGrid->setCurrentIndex(m_model->index(row, ScheduleDayModel::DayColumn));
+        FlexGrid->selectRow(row);
     }
     FlexGrid->setUpdatesEnabled(true);
     setNeutralButton();
@@ -265,9 +276,10 @@ void ShowSchedulesForm::setNeutralButton()
 
 void ShowSchedulesForm::setColumnWidths()
 {
+    // Day, date and time take what their texts need and the macro its share; the description takes
+    // whatever they leave (the header stretches it), so no strip stays empty beside it.
     const int width = FlexGrid->viewport()->width() - 400 / 15;
-    for (int column = ScheduleDayModel::DayColumn; column < ScheduleDayModel::ColumnCount; ++column)
-        FlexGrid->setColumnWidth(column, qRound(width * ColumnShares[column]));
+    FlexGrid->setColumnWidth(ScheduleDayModel::MacroColumn, qRound(width * MacroShare));
 }
 
 void ShowSchedulesForm::CreateNewScheduleButton_Click()
@@ -286,10 +298,16 @@ void ShowSchedulesForm::EditExistingScheduleButton_Click()
 void ShowSchedulesForm::DeleteScheduleButton_Click()
 {
     const int id = selectedSchedule();
-    const auto answer = MessageBox::show(
-        QMessageBox::Question,
-        QStringLiteral("Are you sure that you wish to delete the Schedule that you have highlighted?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
+    // The question names the rule it will delete.
+    QString question =
+        QStringLiteral("Are you sure that you wish to delete the Schedule that you have highlighted?");
+    if (const int row = m_model->rowOf(id); row >= 0) {
+        const auto text = [this, row](int column) { return m_model->index(row, column).data().toString(); };
+        question += QStringLiteral("\n\n%1\nMacro: %2")
+                        .arg(text(ScheduleDayModel::DescriptionColumn), text(ScheduleDayModel::MacroColumn));
+    }
+    const auto answer = MessageBox::ask(QStringLiteral("Delete Scheduled Event?"), QMessageBox::Question, question,
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
     if (answer != QMessageBox::Yes)
         return;
     ScheduleRuleTable table(m_db);
@@ -337,7 +355,14 @@ void ShowSchedulesForm::CancelButton_Click()
 void ShowSchedulesForm::CheckforTimeDateChange_Timer()
 {
     RefreshGrid();
-    CheckforTimeDateChange.start(60000 - 1000 * WallClock::now().time().second());
+    CheckforTimeDateChange.start(msToNextMinute(WallClock::now()));
+}
+
+int ShowSchedulesForm::msToNextMinute(const QDateTime &reading)
+{
+    // From the clock's milliseconds, not its whole seconds: the tick lands on the minute itself.
+    const QTime time = reading.time();
+    return 60000 - (time.second() * 1000 + time.msec());
 }
 
 void ShowSchedulesForm::failed(const QString &what, const QString &reason)

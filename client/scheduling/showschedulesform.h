@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -44,6 +45,9 @@ public:
     void FlexGrid_Click();
     void CancelButton_Click();
     void CheckforTimeDateChange_Timer();
+
+    // The interval from a clock reading to the next whole minute, in ms (1 .. 60000).
+    static int msToNextMinute(const QDateTime &reading);
 
     // The Scheduler_ID of the selected row; 0 when none is selected.
     int selectedSchedule() const;

@@ -1,6 +1,7 @@
 #include "messagebox.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -64,23 +65,40 @@ QMessageBox::StandardButton MessageBox::ask(const QString &title, QMessageBox::I
     return result;
 }
 
-void MessageBox::notify(QMessageBox::Icon icon, const QString &text, QWidget *parent)
+// The box of notify; none when an answerer took it or the client is ending.
+static QMessageBox *notifyBox(QMessageBox::Icon icon, const QString &text, QWidget *parent)
 {
     lastText = text;
     if (icon == QMessageBox::Critical)
         qWarning("%s", qPrintable(text));
     QWidget *owner = ownerOf(parent);
     if (answerer) {
-        answerer(Shown{icon, text, QMessageBox::Ok, QMessageBox::Ok, false, owner});
-        return;
+        answerer(MessageBox::Shown{icon, text, QMessageBox::Ok, QMessageBox::Ok, false, owner});
+        return nullptr;
     }
     if (ending)
-        return;
+        return nullptr;
     QMessageBox *box = makeBox(icon, QString(), text, QMessageBox::Ok, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
     box->raise();
+    return box;
+}
+
+void MessageBox::notify(QMessageBox::Icon icon, const QString &text, QWidget *parent)
+{
+    notifyBox(icon, text, parent);
+}
+
+void MessageBox::notifyReplacing(const QString &key, QMessageBox::Icon icon, const QString &text,
+                                 QWidget *parent)
+{
+    static QHash<QString, QPointer<QMessageBox>> shownUnder;
+    if (QPointer<QMessageBox> older = shownUnder.take(key))
+        older->close();
+    if (QMessageBox *box = notifyBox(icon, text, parent))
+        shownUnder.insert(key, box);
 }
 
 void MessageBox::critical(const QString &text, QWidget *parent)

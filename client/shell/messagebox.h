@@ -40,6 +40,10 @@ public:
     // Informs without waiting: the box stays up until it is clicked or closeAll, and the caller
     // goes on at once.
     static void notify(QMessageBox::Icon icon, const QString &text, QWidget *parent = nullptr);
+    // As notify, in place of the box shown earlier under the same key while that one is still up:
+    // a newer result replaces the message of the older instead of stacking on it.
+    static void notifyReplacing(const QString &key, QMessageBox::Icon icon, const QString &text,
+                                QWidget *parent = nullptr);
     // Fatal start-up failures: the program ends after the box (which waits, unless the client
     // is ending).
     static void critical(const QString &text, QWidget *parent = nullptr);

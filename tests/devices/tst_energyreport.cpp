@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -182,6 +184,30 @@ private slots:
             form.progressBar()->setValue(40);
             form.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/energyusage.png"));
         }
+    }
+
+    // A second report replaces the first one's completion message instead of stacking on it.
+    void oneCompletionMessage()
+    {
+        EnergyUsageForm form;
+        form.show();
+        form.StartDateMonthView()->setSelectedDate(QDate(2026, 3, 7));
+        form.EndDateMonthView()->setSelectedDate(QDate(2026, 3, 7));
+        MessageBox::setAnswerer({}); // real boxes, which stay up until clicked
+        const auto closeBoxes = qScopeGuard([] { MessageBox::closeAll(false); });
+        QSignalSpy finished(&form, &EnergyUsageForm::reportFinished);
+        QTest::mouseClick(form.CreateEnergyUsageButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(MessageBox::open(), 1);
+        form.EndDateMonthView()->setSelectedDate(QDate(2026, 3, 8));
+        QTest::mouseClick(form.CreateEnergyUsageButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(MessageBox::open(), 1);
+        QCOMPARE(MessageBox::MessageText(), EnergyUsageForm::completionText(3, EnergyReport::sitePaths().energy));
+        int shown = 0;
+        for (const QMessageBox *box : form.findChildren<QMessageBox *>())
+            shown += box->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 1);
     }
 };
 

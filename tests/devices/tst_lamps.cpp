@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QScatterSeries>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -34,6 +37,35 @@ class TestLamps : public QObject
         for (int r = 0; r < grid->rowCount(); ++r)
             rows << grid->item(r, 0)->text() + QLatin1Char('|') + grid->item(r, 1)->text();
         return rows;
+    }
+
+    // Keys go where the focus is, as on a keyboard.
+    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+    static void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+    // A right click on the grid's row as the window system delivers it, then the menu entry with
+    // that text chosen with the arrow keys and Enter. False when no menu offered the entry.
+    static bool rowMenu(QTableWidget *grid, int row, const QString &entry)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        const QPoint at = grid->viewport()->mapTo(grid->window(), cell.center());
+        bool chosen = false;
+        QTimer menuUp; // fires inside the menu's own event loop
+        menuUp.setSingleShot(true);
+        connect(&menuUp, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (int i = 0; i < menu->actions().size() && !chosen; ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                chosen = menu->activeAction() && menu->activeAction()->text() == entry;
+            }
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        menuUp.start(0);
+        QTest::mouseClick(grid->window()->windowHandle(), Qt::RightButton, {}, at);
+        menuUp.stop();
+        return chosen;
     }
 
 private slots:
@@ -94,12 +126,19 @@ private slots:
     void lampTypeWindow()
     {
         LampTypeForm form(m_site->db());
-        form.LampDescTextBox()->setText(QStringLiteral("T8 58"));
-        form.RatedWattageTextBox()->setText(QStringLiteral("58"));
-        form.enterbutton_Click();
-        form.LampDescTextBox()->setText(QStringLiteral("Flood"));
-        form.RatedWattageTextBox()->setText(QStringLiteral("100"));
-        form.enterbutton_Click();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // Typed with Enter after each box, as a keyboard user adds types.
+        for (const auto &[description, watts] : {std::pair{"T8 58", "58"}, std::pair{"Flood", "100"}}) {
+            QTest::mouseClick(form.LampDescTextBox(), Qt::LeftButton);
+            QTest::keyClick(form.LampDescTextBox(), Qt::Key_A, Qt::ControlModifier);
+            type(QLatin1String(description));
+            key(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), form.RatedWattageTextBox());
+            QTest::keyClick(form.RatedWattageTextBox(), Qt::Key_A, Qt::ControlModifier);
+            type(QLatin1String(watts));
+            key(Qt::Key_Return);
+        }
         QCOMPARE(gridRows(form.LampTypesFlexGrid()), (QStringList{"Flood|100", "T8 58|58"}));
         form.enterbutton_Click();
         QCOMPARE(m_site->boxes().texts(), QStringList{"That Fitting Type already exists"});
@@ -116,7 +155,7 @@ private slots:
             {t8}));
         QCOMPARE(LampStore(m_site->db()).savePoint(t8, 100, 0.058), LampStore::Result::Done);
 
-        form.Edit_Click(1);
+        QVERIFY(rowMenu(form.LampTypesFlexGrid(), 1, QStringLiteral("Edit")));
         LampTypeEditForm *edit = form.editForm();
         QVERIFY(edit);
         QCOMPARE(edit->OldDescription, QStringLiteral("T8 58"));
@@ -144,7 +183,7 @@ private slots:
                  t8);
 
         MessageBoxRecorder yes(QMessageBox::Yes); // from here on every box is answered Yes
-        form.Delete_Click(1);
+        QVERIFY(rowMenu(form.LampTypesFlexGrid(), 1, QStringLiteral("Delete")));
         QCOMPARE(yes.texts(), QStringList{"Are you sure you want to delete 'T8 60?'"});
         QCOMPARE(count(QStringLiteral("LampFittings")), 1);
         QCOMPARE(count(QStringLiteral("LampFittingsonChannel")), 0);
@@ -250,6 +289,54 @@ private slots:
         QCOMPARE(m_site->boxes().texts(), QStringList{"You need to select an Area and Channel Number"});
     }
 
+    // A keyboard user adds lamps: Enter moves from the quantity to the lamp type, from the lamp type
+    // to the Enter button, and presses it; the row's right-click menu removes them again.
+    void lampsOnChannelsByKeyboard()
+    {
+        QVERIFY(m_site->exec(QStringLiteral("INSERT INTO AreaNames (Area, AreaName) VALUES (5, 'Hall')")));
+        QVERIFY(m_site->exec(
+            QStringLiteral("INSERT INTO LampFittings (LampFitting_ID, LampDescription, RatedWattage) "
+                           "VALUES (7, 'T8 58', 58), (8, 'Flood', 100)")));
+        LampsOnChannelsForm form(m_site->db());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.AreaCombo()->setFocus();
+        type(QStringLiteral("5"));
+        QCOMPARE(form.AreaCombo()->currentText(), QStringLiteral("5 Hall"));
+        form.ChannelCombo()->setFocus();
+        type(QStringLiteral("2"));
+        QCOMPARE(form.ChannelCombo()->currentText(), QStringLiteral("2"));
+        form.ChannelNameTextBox()->setFocus();
+        type(QStringLiteral("Downlights"));
+        key(Qt::Key_Tab); // leaving the box names the channel
+        QCOMPARE(QApplication::focusWidget(), form.QtyTextBox());
+        type(QStringLiteral("4"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.LampTypeCombo());
+        key(Qt::Key_Down); // the first type by description: Flood
+        key(Qt::Key_Down);
+        QCOMPARE(form.LampTypeCombo()->currentText(), QStringLiteral("T8 58"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("enterbutton"));
+        key(Qt::Key_Return);
+        QVERIFY2(m_site->boxes().texts().isEmpty(), qPrintable(m_site->boxes().texts().join('|')));
+        QCOMPARE(gridRows(form.LampsOnChannelFlexGrid()), QStringList{"4|T8 58"});
+        QCOMPARE(
+            m_site
+                ->value(QStringLiteral("SELECT Channelname FROM AreaChannels WHERE Area = 5 AND Channel = 2"))
+                .toString(),
+            QStringLiteral("Downlights"));
+        if (const QByteArray dir = qgetenv("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
+            form.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/lampsonchannels-keyboard.png"));
+
+        MessageBoxRecorder yes(QMessageBox::Yes);
+        QVERIFY(rowMenu(form.LampsOnChannelFlexGrid(), 0, QStringLiteral("Delete")));
+        QCOMPARE(yes.texts(),
+                 QStringList{"Are you sure you want to remove this fitting type from this channel?"});
+        QCOMPARE(form.LampsOnChannelFlexGrid()->rowCount(), 0);
+        QCOMPARE(count(QStringLiteral("LampFittingsonChannel")), 0);
+    }
+
     // The load curve: a new type starts at (0 %, 0); points at 0, 50 and 100 % give 101 derived
     // percentages with 50 % written twice; the chart holds the stored points and the derived line.
     void loadCurve()
@@ -262,17 +349,33 @@ private slots:
         QCOMPARE(gridRows(form.LampPropertiesFlexgrid()), QStringList{"0|0"});
         QCOMPARE(form.InterpolatedList()->count(), 0);
 
-        form.LevelTextBox()->setText(QStringLiteral("100"));
-        form.LoadTextBox()->setText(QStringLiteral("0.1"));
-        form.enterbutton_Click();
+        // Typed with Enter after each box and on the button.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.LevelTextBox()->setFocus();
+        type(QStringLiteral("100"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.LoadTextBox());
+        type(QStringLiteral("0.1"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
         QCOMPARE(count(QStringLiteral("LampInterpolations")), 101);
+        QCOMPARE(QApplication::focusWidget(), form.LevelTextBox());
         form.LevelTextBox()->setText(QStringLiteral("50"));
         form.LoadTextBox()->setText(QStringLiteral("0.03"));
         form.enterbutton_Click();
         QCOMPARE(gridRows(form.LampPropertiesFlexgrid()), (QStringList{"100|0.1", "50|0.03", "0|0"}));
         QCOMPARE(count(QStringLiteral("LampInterpolations")), 102);
-        QCOMPARE(form.InterpolatedList()->item(0)->text(), QStringLiteral("50%   =0.03000"));
-        QCOMPARE(form.InterpolatedList()->item(10)->text(), QStringLiteral("60%   =0.04400"));
+        // The derived values in level order, 0 % first (50 % once or twice, as the two segments
+        // agree or not in the last digits).
+        const QListWidget *list = form.InterpolatedList();
+        QCOMPARE(list->item(0)->text(), QStringLiteral("0%   =0.00000"));
+        QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("100%   =0.10000"));
+        QVERIFY(!list->findItems(QStringLiteral("60%   =0.04400"), Qt::MatchExactly).isEmpty());
+        for (int i = 1; i < list->count(); ++i)
+            QVERIFY2(list->item(i - 1)->text().section('%', 0, 0).toInt() <=
+                         list->item(i)->text().section('%', 0, 0).toInt(),
+                     qPrintable(list->item(i)->text()));
 
         const QList<QPointF> points = form.pointSeries()->points();
         QCOMPARE(points.size(), 3);
@@ -288,7 +391,7 @@ private slots:
 
         // Removing a point leaves the derived values until the next save.
         MessageBoxRecorder yes(QMessageBox::Yes);
-        form.Delete_Click(1);
+        QVERIFY(rowMenu(form.LampPropertiesFlexgrid(), 1, QStringLiteral("Delete")));
         QCOMPARE(gridRows(form.LampPropertiesFlexgrid()), (QStringList{"100|0.2", "0|0"}));
         QCOMPARE(count(QStringLiteral("LampInterpolations")), 102);
         if (const QByteArray dir = qgetenv("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty()) {

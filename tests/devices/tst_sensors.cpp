@@ -6,7 +6,12 @@
 #include "sensorstore.h"
 #include "velonpacket.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -417,6 +422,94 @@ private slots:
             form->addNewSensorForm()->grab().save(QString::fromLocal8Bit(dir) +
                                                   QStringLiteral("/addnewsensor.png"));
         }
+    }
+
+    // Typing 40000 and clicking Apply: leaving the box turns it into 30000 with the range message,
+    // and the click that left it still applies, so 30000 is stored. Real boxes here: a box that
+    // waited for its OK would hold the click's release, as on a real screen.
+    void applyAfterTheRangeMessage()
+    {
+        makeDevices();
+        m_devices->showSensors();
+        SensorForm *form = m_devices->sensorForm();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        MessageBox::setAnswerer({});
+        const auto closeBoxes = qScopeGuard([] { MessageBox::closeAll(false); });
+        QLineEdit *box = form->intervalTextbox();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("40000"));
+        QCOMPARE(QApplication::focusWidget(), box);
+
+        auto *apply = form->findChild<QPushButton *>(QStringLiteral("applybutton"));
+        QWindow *window = form->windowHandle();
+        const QPoint at = apply->mapTo(form, apply->rect().center());
+        bool released = false;
+        QTimer whileABoxWaits; // the user lets the button go, then answers the box
+        whileABoxWaits.setSingleShot(true);
+        connect(&whileABoxWaits, &QTimer::timeout, [&] {
+            if (MessageBox::waiting() == 0)
+                return;
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            released = true;
+            MessageBox::closeAll(false);
+        });
+        whileABoxWaits.start(50);
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        if (!released)
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        whileABoxWaits.stop();
+
+        QCOMPARE(box->text(), QStringLiteral("30000"));
+        QTRY_COMPARE(m_site->value(QStringLiteral("SELECT SensorInterval FROM SensorInterval")).toInt(), 30000);
+        QCOMPARE(m_devices->polling().SensorIntervalMinutes(), 500);
+        // The range message, once, after the click.
+        QTRY_COMPARE(MessageBox::MessageText(), QStringLiteral("please enter a value between 0-30000 only"));
+        QTRY_COMPARE(MessageBox::open(), 1);
+    }
+
+    // The grid after the properties window saves or deletes a sensor: the readings it shows stay,
+    // and a deleted sensor leaves no blank row.
+    void gridAfterSaveAndDelete()
+    {
+        QVERIFY(addSensor(5, QStringLiteral("Five"), true));
+        QVERIFY(addSensor(7, QStringLiteral("Seven"), true));
+        makeDevices();
+        m_devices->showSensors();
+        SensorForm *form = m_devices->sensorForm();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTableWidget *grid = form->SensorFlexgrid();
+        // Readings as the polling writes them.
+        form->showJudged(1, true, 450, QDateTime(QDate(2026, 12, 13), QTime(17, 40, 2)));
+        form->showJudged(2, false, 0, {});
+        const QString luxOf5 = grid->item(0, 3)->text();
+        const QString timeOf5 = grid->item(0, 4)->text();
+        QVERIFY(!timeOf5.isEmpty());
+        // A double click as the window system delivers it: press and release, then the second press.
+        const auto openRow = [&](int row) {
+            const QPoint at = grid->visualItemRect(grid->item(row, 2)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            return form->propertiesForm() && form->propertiesForm()->isVisible();
+        };
+
+        QVERIFY(openRow(0));
+        QTest::mouseClick(form->propertiesForm()->findChild<QPushButton *>(QStringLiteral("SaveButton")),
+                          Qt::LeftButton);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 3)->text(), luxOf5);
+        QCOMPARE(grid->item(0, 4)->text(), timeOf5);
+        QCOMPARE(grid->item(1, 3)->text(), QStringLiteral("???"));
+        QTRY_VERIFY(!form->propertiesForm()); // closed with the save
+
+        MessageBoxRecorder yes(QMessageBox::Yes);
+        QVERIFY(openRow(1));
+        QTest::mouseClick(form->propertiesForm()->findChild<QPushButton *>(QStringLiteral("Deletebutton")),
+                          Qt::LeftButton);
+        QCOMPARE(yes.texts(), QStringList{"Are you sure you want to delete this sensor?"});
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("5"));
+        QCOMPARE(grid->item(0, 3)->text(), luxOf5);
     }
 };
 

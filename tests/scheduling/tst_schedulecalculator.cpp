@@ -271,7 +271,7 @@ void TestScheduleCalculator::rebuildKeepsKindOrderAndGoesOnPastBadRules()
         R::fixed(at(2024, 1, 1, 9)).id(1).dayOfNamedMonth(25, "December"),
         R::fixed(at(2024, 1, 1, 8)).id(2).everyXDays(-1), // can never occur
         R::fixed(at(2024, 5, 6, 10)).id(3),               // one-off
-        R::fixed(at(2024, 5, 6, 11)).id(4).groupDates(2), // one row, from the one-off kind
+        R::fixed(at(2024, 5, 6, 11)).id(4).groupDates(2), // no dates of groups given: no row at all
         disabled,
         twoKinds,
         R::fixed(at(2024, 1, 1, 12)).id(7).weekdayOfEveryXMonths("First", "Monday", 0), // never
@@ -281,17 +281,17 @@ void TestScheduleCalculator::rebuildKeepsKindOrderAndGoesOnPastBadRules()
     QList<int> ids;
     for (const ScheduleOccurrence &o : rebuild.occurrences)
         ids << o.Scheduler_ID;
-    QCOMPARE(ids, (QList<int>{3, 4, 6, 5, 6, 1}));
+    QCOMPARE(ids, (QList<int>{3, 6, 5, 6, 1}));
     QCOMPARE(rebuild.occurrences.at(0).StartDateTime, at(2024, 5, 6, 10));
-    QCOMPARE(rebuild.occurrences.at(2).StartDateTime, at(2024, 5, 4, 7));
-    QCOMPARE(rebuild.occurrences.at(4).StartDateTime, at(2024, 5, 4, 7));
-    QCOMPARE(rebuild.occurrences.at(5).StartDateTime, at(2024, 12, 25, 9));
+    QCOMPARE(rebuild.occurrences.at(1).StartDateTime, at(2024, 5, 4, 7));
+    QCOMPARE(rebuild.occurrences.at(3).StartDateTime, at(2024, 5, 4, 7));
+    QCOMPARE(rebuild.occurrences.at(4).StartDateTime, at(2024, 12, 25, 9));
     QCOMPARE(rebuild.warnings.size(), 2);
     QCOMPARE(rebuild.warnings.at(0).Scheduler_ID, 2);
     QCOMPARE(rebuild.warnings.at(1).Scheduler_ID, 7);
 
     // The same rebuild again gives the same rows.
-    QCOMPARE(calculator.CalcNextDateTimeforThisSchedule(rules, at(2024, 5, 4)).occurrences.size(), 6);
+    QCOMPARE(calculator.CalcNextDateTimeforThisSchedule(rules, at(2024, 5, 4)).occurrences.size(), 5);
 }
 
 void TestScheduleCalculator::aboutboxInHeadlessProgram()

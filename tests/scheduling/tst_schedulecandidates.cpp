@@ -31,11 +31,16 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0)
     return R::at(y, m, d, h, min);
 }
 
+// Group 3 holds the dates 3, 6 and 10 May 2024 for the rules on a group of dates.
 ScheduleCandidates candidatesExcepting(const QList<QDate> &dates)
 {
-    return ScheduleCandidates([dates](int group, const QDate &date) -> std::optional<bool> {
-        return group == 7 && dates.contains(date);
-    });
+    return ScheduleCandidates(
+        [dates](int group, const QDate &date) -> std::optional<bool> { return group == 7 && dates.contains(date); },
+        [](int group) -> std::optional<QList<QDate>> {
+            if (group != 3)
+                return QList<QDate>();
+            return QList<QDate>{QDate(2024, 5, 3), QDate(2024, 5, 6), QDate(2024, 5, 10)};
+        });
 }
 
 } // namespace
@@ -56,9 +61,15 @@ void TestScheduleCandidates::nextDay_data()
     QTest::newRow("one-off, today from 10:00") << oneOff << at(2024, 5, 6, 10) << none << noRow;
     QTest::newRow("one-off, from tomorrow") << oneOff << at(2024, 5, 7) << none << noRow;
     QTest::newRow("one-off, ten days ahead") << oneOff << at(2024, 4, 26) << none << at(2024, 5, 6, 8);
-    QTest::newRow("group-date rule takes its start date")
-        << ScheduleRule(R::fixed(at(2024, 5, 6, 8)).groupDates(3)) << at(2024, 5, 1) << none
-        << at(2024, 5, 6, 8);
+
+    // Rules on a group of dates: the group's dates from the start date on, at the rule's time.
+    const ScheduleRule onGroup = R::fixed(at(2024, 5, 4, 8)).groupDates(3);
+    QTest::newRow("group, from before the start") << onGroup << at(2024, 5, 1) << none << at(2024, 5, 6, 8);
+    QTest::newRow("group, on a date of the group") << onGroup << at(2024, 5, 6) << none << at(2024, 5, 6, 8);
+    QTest::newRow("group, its time passed") << onGroup << at(2024, 5, 6, 10) << none << at(2024, 5, 10, 8);
+    QTest::newRow("group, past its last date") << onGroup << at(2024, 5, 11) << none << noRow;
+    QTest::newRow("group without dates") << ScheduleRule(R::fixed(at(2024, 5, 4, 8)).groupDates(5))
+                                         << at(2024, 5, 1) << none << noRow;
 
     // Every 3 days from Monday 6 May 2024.
     const ScheduleRule every3 = R::fixed(at(2024, 5, 6, 8)).everyXDays(3).exceptions(7);

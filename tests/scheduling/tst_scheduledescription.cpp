@@ -59,8 +59,8 @@ void TestScheduleDescription::sentence_data()
         << ScheduleRule(R::fixed(R::at(2026, 12, 24, 17, 0))) << "Holidays"
         << "Once only on 24/12/2026 17:00:00 at 17:00:00";
 
-    // A fixed time wins over the sun columns; a rule on a group of dates reads as a one-off.
-    ScheduleRule fixedWithSun = R::fixed(R::at(2026, 12, 24, 17, 0)).groupDates(4);
+    // A fixed time wins over the sun columns.
+    ScheduleRule fixedWithSun = R::fixed(R::at(2026, 12, 24, 17, 0));
     fixedWithSun.Sunset = true;
     fixedWithSun.Before = true;
     QTest::newRow("fixed time with sun columns") << fixedWithSun << ""

@@ -37,6 +37,7 @@ private slots:
     void roundTrip();
     void refusals_data();
     void refusals();
+    void switchedOffBoxesStayReadable();
     void editKeepsIdAndDisabled();
     void loadingResetsEveryControl();
     void newRuleWhileEditing();
@@ -60,6 +61,9 @@ private:
     };
     void setControls(Kind kind);
     void choose(QComboBox *combo, const QString &text);
+    // As the user does it: the entry by the arrow keys, the text typed over the box's own.
+    void chooseByKeys(QComboBox *combo, const QString &text);
+    void typeInto(QLineEdit *box, const QString &text);
     void save();
     QVariantMap row(int id);
     int rules() { return m_site->value(QStringLiteral("SELECT COUNT(*) FROM Scheduler")).toInt(); }
@@ -95,6 +99,23 @@ void TestSchedulerForm::choose(QComboBox *combo, const QString &text)
     const int index = combo->findText(text);
     QVERIFY2(index >= 0, qPrintable(text));
     combo->setCurrentIndex(index);
+}
+
+void TestSchedulerForm::chooseByKeys(QComboBox *combo, const QString &text)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), text);
+}
+
+void TestSchedulerForm::typeInto(QLineEdit *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
 }
 
 void TestSchedulerForm::save()
@@ -343,38 +364,83 @@ void TestSchedulerForm::roundTrip()
 
 void TestSchedulerForm::refusals_data()
 {
+    // The options are clicked in order, then the text is typed into the box.
     QTest::addColumn<bool>("macro");
-    QTest::addColumn<QString>("everyXDays");
-    QTest::addColumn<bool>("groupKind");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no macro") << false << "1" << false
+    const QStringList daily{"DailyOption"};
+    const QString days = QStringLiteral("D1_EveryXDaysTextbox");
+    QTest::newRow("no macro") << false << daily << days << "1"
                               << "You need to select a Macro for this Scheduled Event";
     QTest::newRow("days not a number")
-        << true << "two" << false << "Please enter a whole number for every how many days.";
-    QTest::newRow("days empty") << true << "" << false
+        << true << daily << days << "two" << "Please enter a whole number for every how many days.";
+    QTest::newRow("days empty") << true << daily << days << ""
                                 << "Please enter a whole number for every how many days.";
-    QTest::newRow("group not chosen")
-        << true << "1" << true << "You need to select a Group of Dates for this Scheduled Event";
+    QTest::newRow("every 0 days") << true << daily << days << "0"
+                                  << "Please enter a number of 1 or more for every how many days.";
+    QTest::newRow("every -3 days") << true << daily << days << "-3"
+                                   << "Please enter a number of 1 or more for every how many days.";
+    QTest::newRow("every 0 weeks") << true << QStringList{"WeeklyOption"} << "W1_EveryXWeeksTextBox" << "0"
+                                   << "Please enter a number of 1 or more for every how many weeks.";
+    QTest::newRow("day 0 of the month") << true << QStringList{"MonthlyOption"} << "M1_EveryWhatDayTextBox"
+                                        << "0" << "Please enter a day from 1 to 31 for the day of the month.";
+    QTest::newRow("day 32 of the month") << true << QStringList{"MonthlyOption"} << "M1_EveryWhatDayTextBox"
+                                         << "32" << "Please enter a day from 1 to 31 for the day of the month.";
+    QTest::newRow("day of every 0 months")
+        << true << QStringList{"MonthlyOption"} << "M1_OfEveryXMonthsTextBox" << "0"
+        << "Please enter a number of 1 or more for every how many months.";
+    QTest::newRow("weekday of every -1 months")
+        << true << QStringList{"MonthlyOption", "M2_Option"} << "M2_OfEveryXmonthsTextBox" << "-1"
+        << "Please enter a number of 1 or more for every how many months.";
+    QTest::newRow("group not chosen") << true << QStringList{"GroupOption"} << "" << ""
+                                      << "You need to select a Group of Dates for this Scheduled Event";
 }
 
 void TestSchedulerForm::refusals()
 {
     QFETCH(bool, macro);
-    QFETCH(QString, everyXDays);
-    QFETCH(bool, groupKind);
+    QFETCH(QStringList, options);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
     QFETCH(QString, message);
     m_form->openForNewRule();
     if (macro)
-        choose(m_form->MacroCombo, QStringLiteral("Lights Off"));
+        chooseByKeys(m_form->MacroCombo, QStringLiteral("Lights Off"));
     QTest::mouseClick(m_form->ScheduleRecursCheckBox, Qt::LeftButton);
-    m_form->D1_EveryXDaysTextbox->setText(everyXDays);
-    if (groupKind)
-        m_form->GroupOption->setChecked(true);
+    for (const QString &name : options)
+        QTest::mouseClick(m_form->findChild<QRadioButton *>(name), Qt::LeftButton);
+    QLineEdit *edit = box.isEmpty() ? nullptr : m_form->findChild<QLineEdit *>(box);
+    if (edit)
+        typeInto(edit, typed);
     save();
     QCOMPARE(m_site->boxes().texts(), QStringList{message});
     QVERIFY(m_form->isVisible());
     QCOMPARE(rules(), 0);
-    QCOMPARE(m_form->D1_EveryXDaysTextbox->text(), everyXDays);
+    if (edit)
+        QCOMPARE(edit->text(), typed);
+}
+
+void TestSchedulerForm::switchedOffBoxesStayReadable()
+{
+    m_form->openForNewRule();
+    QTest::mouseClick(m_form->ScheduleRecursCheckBox, Qt::LeftButton);
+    QTest::mouseClick(m_form->MonthlyOption, Qt::LeftButton);
+    QTest::mouseClick(m_form->M2_Option, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // The day box is switched off, grey, and its value still shows in dark text.
+    QLineEdit *day = m_form->M1_EveryWhatDayTextBox;
+    QVERIFY(!day->isEnabled());
+    QCOMPARE(day->palette().color(QPalette::Disabled, QPalette::Base), QColor(192, 192, 192));
+    const QImage image = day->grab().toImage();
+    int dark = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    QVERIFY2(dark > 5, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
+    if (const QByteArray dir = qgetenv("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/scheduler-monthly.png"));
 }
 
 void TestSchedulerForm::editKeepsIdAndDisabled()
@@ -493,9 +559,10 @@ void TestSchedulerForm::createNewMacroEntry()
     });
     QVERIFY(model->item(0)->isEnabled());
     m_form->openForNewRule();
-    m_form->SunRiseSunSetOption->setChecked(true);
-    m_form->MacroCombo->setCurrentIndex(0);
-    emit m_form->MacroCombo->activated(0);
+    QTest::mouseClick(m_form->SunRiseSunSetOption, Qt::LeftButton);
+    // The first entry, chosen with the keyboard.
+    m_form->MacroCombo->setFocus();
+    QTest::keyClick(m_form->MacroCombo, Qt::Key_Home);
     QCOMPARE(opened, 1);
     QVERIFY(m_form->MacroCombo->findText(QStringLiteral("Evening")) > 0);
     QCOMPARE(m_form->MacroCombo->currentIndex(), -1);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFont>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,11 +42,17 @@ private slots:
     void cleanup();
     void rowsAndColours();
     void viewingAnotherDay();
+    void minuteRefresh_data();
     void minuteRefresh();
+    void descriptionTakesTheRoomLeft_data();
+    void descriptionTakesTheRoomLeft();
     void dayFacts_data();
     void dayFacts();
     void groupsOfTheDate();
     void deleteAsksFirst();
+    void ruleThatNeverOccurs_data();
+    void ruleThatNeverOccurs();
+    void groupOfDates();
     void disableAndEnable();
     void editAndCreate();
     void descriptionOfAStoredRule();
@@ -56,6 +63,8 @@ private:
     QString cell(int row, int column) const;
     QColor colour(int row, int column) const;
     bool struck(int row) const;
+    // A click on the row's time cell, as the user makes it.
+    void clickRow(int row);
 
     std::unique_ptr<SchedulingSite> m_site;
     std::unique_ptr<ScheduleRunner> m_runner;
@@ -207,15 +216,67 @@ void TestShowSchedulesForm::viewingAnotherDay()
     QCOMPARE(m_view->ShowSchedulesforThisDateDTPicker->date(), QDate(2024, 12, 31));
 }
 
+void TestShowSchedulesForm::clickRow(int row)
+{
+    const QRect cell = m_view->FlexGrid->visualRect(m_view->model()->index(row, ScheduleDayModel::TimeColumn));
+    QTest::mouseClick(m_view->FlexGrid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void TestShowSchedulesForm::minuteRefresh_data()
+{
+    QTest::addColumn<QTime>("tick");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("late in the second") << QTime(13, 0, 15, 750) << 44250;
+    QTest::newRow("just before the minute") << QTime(13, 0, 59, 900) << 100;
+    QTest::newRow("on the minute") << QTime(13, 0, 0, 0) << 60000;
+}
+
 void TestShowSchedulesForm::minuteRefresh()
 {
+    QFETCH(QTime, tick);
+    QFETCH(int, interval);
     QVERIFY(m_view->CheckforTimeDateChange.isActive());
     QCOMPARE(m_view->CheckforTimeDateChange.interval(), 100);
-    // A minute later the 13:00 occurrence is past and struck.
-    Clock::setFake(QDateTime(QDate(2024, 5, 24), QTime(13, 0, 15)));
+    // At 13:00 the 13:00 occurrence is past and struck; the next tick is armed for the next
+    // whole minute from the clock's milliseconds, on a timer that does not fire early.
+    Clock::setFake(QDateTime(QDate(2024, 5, 24), tick));
     m_view->CheckforTimeDateChange_Timer();
     QVERIFY(struck(1));
-    QCOMPARE(m_view->CheckforTimeDateChange.interval(), 45000);
+    QCOMPARE(m_view->CheckforTimeDateChange.interval(), interval);
+    QCOMPARE(m_view->CheckforTimeDateChange.timerType(), Qt::PreciseTimer);
+}
+
+void TestShowSchedulesForm::descriptionTakesTheRoomLeft_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("first size") << 0;
+    QTest::newRow("1500 px") << 1500;
+}
+
+void TestShowSchedulesForm::descriptionTakesTheRoomLeft()
+{
+    QFETCH(int, width);
+    if (width > 0)
+        m_view->resize(width, m_view->height());
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const QTableView *grid = m_view->FlexGrid;
+    const QHeaderView *header = grid->horizontalHeader();
+    // The columns fill the grid: no empty strip beside the last one.
+    QTRY_COMPARE(header->length(), grid->viewport()->width());
+    // The description is the column that takes the room; at 1500 px every sentence is whole.
+    const auto needs = [grid](int column) {
+        return static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(column);
+    };
+    const int description = header->sectionSize(ScheduleDayModel::DescriptionColumn);
+    for (int column : {ScheduleDayModel::DayColumn, ScheduleDayModel::DateColumn, ScheduleDayModel::TimeColumn})
+        QVERIFY(header->sectionSize(column) >= needs(column));
+    if (width >= 1500)
+        QVERIFY2(description >= needs(ScheduleDayModel::DescriptionColumn),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(description)
+                                .arg(needs(ScheduleDayModel::DescriptionColumn))));
+    if (const QByteArray dir = qgetenv("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_view->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/schedules-%1.png").arg(m_view->width()));
 }
 
 void TestShowSchedulesForm::dayFacts_data()
@@ -276,24 +337,134 @@ void TestShowSchedulesForm::groupsOfTheDate()
 
 void TestShowSchedulesForm::deleteAsksFirst()
 {
-    MessageBox::setAnswerer([](const MessageBox::Shown &) { return QMessageBox::No; });
+    // The 13:00 rule is clicked, and the minute refresh comes before the Delete button: the
+    // selection stays on that rule.
+    clickRow(1);
+    QCOMPARE(m_view->selectedSchedule(), m_at13);
+    Clock::setFake(Now.addSecs(30));
+    m_view->CheckforTimeDateChange_Timer();
+    QCOMPARE(m_view->selectedSchedule(), m_at13);
+
+    QList<MessageBox::Shown> asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    MessageBox::setAnswerer([&](const MessageBox::Shown &shown) {
+        asked << shown;
+        return answer;
+    });
     QTest::mouseClick(m_view->DeleteScheduleButton, Qt::LeftButton);
     QCOMPARE(m_view->model()->rowCount(), 5);
-    QCOMPARE(MessageBox::MessageText(),
-             QStringLiteral("Are you sure that you wish to delete the Schedule that you have highlighted?"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Delete Scheduled Event?"));
+    QCOMPARE(asked.first().icon, QMessageBox::Question);
+    // The question names the rule it will delete.
+    QCOMPARE(asked.first().text,
+             QStringLiteral("Are you sure that you wish to delete the Schedule that you have highlighted?\n\n"
+                            "Every day at 13:00:00- effective 01/05/2024 13:00:00\nMacro: Macro 09:00:01"));
 
-    int asked = 0;
-    MessageBox::setAnswerer([&](const MessageBox::Shown &shown) {
-        ++asked;
-        return shown.icon == QMessageBox::Question ? QMessageBox::Yes : QMessageBox::Ok;
-    });
-    m_view->FlexGrid->selectRow(1);
+    answer = QMessageBox::Yes;
     QTest::mouseClick(m_view->DeleteScheduleButton, Qt::LeftButton);
-    QCOMPARE(asked, 1);
+    QCOMPARE(asked.size(), 2);
     QCOMPARE(m_site->value(QStringLiteral("SELECT COUNT(*) FROM Scheduler WHERE Scheduler_ID = ?"), {m_at13})
                  .toInt(),
              0);
+    QCOMPARE(m_view->model()->rowOf(m_monday), 3);
     QCOMPARE(m_view->model()->rowCount(), 4);
+
+    // With no rule selected the question names none, and Yes deletes nothing.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(m_view->DeleteScheduleButton, Qt::LeftButton);
+    QCOMPARE(asked.last().text,
+             QStringLiteral("Are you sure that you wish to delete the Schedule that you have highlighted?"));
+    QCOMPARE(m_site->value(QStringLiteral("SELECT COUNT(*) FROM Scheduler")).toInt(), 4);
+}
+
+void TestShowSchedulesForm::ruleThatNeverOccurs_data()
+{
+    using R = RuleBuilder;
+    const QDateTime start = R::at(2024, 5, 1, 10, 0);
+    QTest::addColumn<ScheduleRule>("rule");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("every 0 days") << ScheduleRule(R::fixed(start).everyXDays(0))
+                                  << "a daily interval of 0 days (1 or more is needed)";
+    QTest::newRow("every -3 days") << ScheduleRule(R::fixed(start).everyXDays(-3))
+                                   << "a daily interval of -3 days (1 or more is needed)";
+    QTest::newRow("every 0 weeks") << ScheduleRule(R::fixed(start).everyXWeeks(0, {1}))
+                                   << "a weekly interval of 0 weeks (1 or more is needed)";
+    QTest::newRow("day 0 of the month") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(0, 1))
+                                        << "day 0 of the month (1 to 31 is needed)";
+    QTest::newRow("day 40 of the month") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(40, 1))
+                                         << "day 40 of the month (1 to 31 is needed)";
+    QTest::newRow("day of every 0 months") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(5, 0))
+                                           << "a monthly interval of 0 months (1 or more is needed)";
+    QTest::newRow("weekday of every -1 months")
+        << ScheduleRule(R::fixed(start).weekdayOfEveryXMonths("First", "Monday", -1))
+        << "a monthly interval of -1 months (1 or more is needed)";
+}
+
+void TestShowSchedulesForm::ruleThatNeverOccurs()
+{
+    QFETCH(ScheduleRule, rule);
+    QFETCH(QString, reason);
+    // Stored before the editor refused such values: listed last, marked, and it can be deleted.
+    const int id = store(rule, LongAgo.addSecs(4));
+    m_view->RefreshGrid();
+    const auto *model = m_view->model();
+    QCOMPARE(model->rowCount(), 6);
+    const int row = model->rowOf(id);
+    QCOMPARE(row, 5);
+    QVERIFY(model->neverOccurs(row));
+    QCOMPARE(cell(row, ScheduleDayModel::DayColumn), QStringLiteral("Never"));
+    QVERIFY(cell(row, ScheduleDayModel::DateColumn).isEmpty());
+    QCOMPARE(cell(row, ScheduleDayModel::DescriptionColumn), QStringLiteral("Never occurs: ") + reason);
+    QCOMPARE(cell(row, ScheduleDayModel::MacroColumn), QStringLiteral("Macro 09:00:04"));
+
+    // Edit shows the stored values for mending.
+    clickRow(row);
+    QTest::mouseClick(m_view->EditExistingScheduleButton, Qt::LeftButton);
+    QCOMPARE(m_editor->Scheduler_IDLabel->text(), QString::number(id));
+    m_editor->CancelButton_Click();
+
+    clickRow(model->rowOf(id));
+    QTest::mouseClick(m_view->DeleteScheduleButton, Qt::LeftButton);
+    QVERIFY(m_site->boxes().texts().last().contains(reason));
+    QCOMPARE(m_site->value(QStringLiteral("SELECT COUNT(*) FROM Scheduler WHERE Scheduler_ID = ?"), {id}).toInt(),
+             0);
+    QCOMPARE(model->rowOf(id), -1);
+}
+
+void TestShowSchedulesForm::groupOfDates()
+{
+    using R = RuleBuilder;
+    const int termDays = m_site->addGroup(QStringLiteral("Term Days"));
+    for (const QDate &date : {QDate(2024, 5, 20), QDate(2024, 5, 24), QDate(2024, 5, 28), QDate(2024, 6, 3)})
+        m_site->addGroupDate(termDays, date);
+    // From 22 May on, at 09:30: today (the 24th) and the 28th, not the 20th, not the start date.
+    const int rule = store(R::fixed(R::at(2024, 5, 22, 9, 30)).groupDates(termDays), LongAgo.addSecs(4));
+    m_view->RefreshGrid();
+    const auto *model = m_view->model();
+    QCOMPARE(model->rowCount(), 6);
+    int rows = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows += model->schedulerId(row) == rule ? 1 : 0;
+    QCOMPARE(rows, 1);
+    const int row = model->rowOf(rule);
+    QCOMPARE(cell(row, ScheduleDayModel::DateColumn), QStringLiteral("24/05/2024"));
+    QCOMPARE(cell(row, ScheduleDayModel::TimeColumn), QStringLiteral("09:30"));
+    QCOMPARE(cell(row, ScheduleDayModel::DescriptionColumn),
+             QStringLiteral("On the dates of Term Days at 09:30:00, effective 22/05/2024 09:30:00"));
+    QVERIFY(struck(row));
+
+    QTest::mouseClick(m_view->UpDown1Up, Qt::LeftButton);
+    QCOMPARE(cell(model->rowOf(rule), ScheduleDayModel::DateColumn), QStringLiteral("28/05/2024"));
+    // The engine's list from now on: the next date of the group.
+    QCOMPARE(m_site
+                 ->value(QStringLiteral("SELECT StartDateTime FROM ScheduleWorkspace WHERE Scheduler_ID = ?"),
+                         {rule})
+                 .toString(),
+             QStringLiteral("2024-05-28T09:30:00"));
+    // After the group's last date the rule has no row.
+    m_view->ShowSchedulesforThisDateDTPicker->setDate(QDate(2024, 6, 4));
+    QCOMPARE(model->rowOf(rule), -1);
 }
 
 void TestShowSchedulesForm::disableAndEnable()
@@ -302,9 +473,7 @@ void TestShowSchedulesForm::disableAndEnable()
     QTest::mouseClick(m_view->DisableEnableSchedulebutton, Qt::LeftButton);
     QCOMPARE(m_site->value(QStringLiteral("SELECT SUM(Disabled) FROM Scheduler")).toInt(), 1);
 
-    const QModelIndex disabledRow = m_view->model()->index(2, ScheduleDayModel::TimeColumn);
-    m_view->FlexGrid->selectRow(2);
-    emit m_view->FlexGrid->clicked(disabledRow);
+    clickRow(2);
     QCOMPARE(m_view->DisableEnableSchedulebutton->text(), QStringLiteral("Enable this Schedule"));
     QTest::mouseClick(m_view->DisableEnableSchedulebutton, Qt::LeftButton);
     QCOMPARE(
@@ -314,8 +483,7 @@ void TestShowSchedulesForm::disableAndEnable()
     QCOMPARE(colour(2, ScheduleDayModel::TimeColumn), ScheduleDayModel::todayColour());
     QCOMPARE(m_view->DisableEnableSchedulebutton->text(), QStringLiteral("Enable/Disable"));
 
-    m_view->FlexGrid->selectRow(0);
-    emit m_view->FlexGrid->clicked(m_view->model()->index(0, ScheduleDayModel::TimeColumn));
+    clickRow(0);
     QCOMPARE(m_view->DisableEnableSchedulebutton->text(), QStringLiteral("Disable this Schedule"));
     QTest::mouseClick(m_view->DisableEnableSchedulebutton, Qt::LeftButton);
     QCOMPARE(colour(0, ScheduleDayModel::TimeColumn), ScheduleDayModel::disabledColour());
@@ -323,13 +491,13 @@ void TestShowSchedulesForm::disableAndEnable()
 
 void TestShowSchedulesForm::editAndCreate()
 {
-    m_view->FlexGrid->selectRow(1);
+    clickRow(1);
     QTest::mouseClick(m_view->EditExistingScheduleButton, Qt::LeftButton);
     QVERIFY(m_editor->isVisible());
     QCOMPARE(m_editor->Scheduler_IDLabel->text(), QString::number(m_at13));
     QCOMPARE(m_editor->SpecificTimeDTPicker->time(), QTime(13, 0));
     // Another selection in the view does not change the rule the editor edits.
-    m_view->FlexGrid->selectRow(0);
+    clickRow(0);
     QCOMPARE(m_editor->Scheduler_IDLabel->text(), QString::number(m_at13));
     m_editor->CancelButton_Click();
 

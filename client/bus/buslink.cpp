@@ -76,32 +76,52 @@ void BusLink::addEvent(const QString &origin, const QString &comment, const QStr
 // ---------------------------------------------------------------------------------------------
 // Sending
 
+bool BusLink::mayBeSent(const QByteArray &packet)
+{
+    if (packet.isEmpty() || quint8(packet.at(0)) != VelonPacket::LogicalStart || !m_areaBlocked)
+        return true;
+    const int area = packet.size() > 1 ? quint8(packet.at(1)) : 0;
+    if (!m_areaBlocked(area))
+        return true;
+    if (m_monitor) {
+        m_monitor(MonitorLine{QStringLiteral("Warning **"),
+                              {},
+                              {},
+                              DateText::dateTime(Clock::now()),
+                              NoPermissionComment,
+                              QStringLiteral(" %1").arg(area),
+                              QStringLiteral("96"),
+                              {},
+                              {},
+                              {}});
+    }
+    return false;
+}
+
 void BusLink::sendRS232(const QByteArray &packet)
 {
-    if (!packet.isEmpty() && quint8(packet.at(0)) == VelonPacket::LogicalStart && m_areaBlocked) {
-        const int area = packet.size() > 1 ? quint8(packet.at(1)) : 0;
-        if (m_areaBlocked(area)) {
-            if (m_monitor) {
-                m_monitor(MonitorLine{QStringLiteral("Warning **"),
-                                      {},
-                                      {},
-                                      DateText::dateTime(Clock::now()),
-                                      NoPermissionComment,
-                                      QStringLiteral(" %1").arg(area),
-                                      QStringLiteral("96"),
-                                      {},
-                                      {},
-                                      {}});
-            }
-            return;
-        }
-    }
+    send(packet, false);
+}
+
+void BusLink::sendNewest(const QByteArray &packet)
+{
+    send(packet, true);
+}
+
+void BusLink::send(const QByteArray &packet, bool replaceWaiting)
+{
+    if (!mayBeSent(packet))
+        return;
+    // In network mode the queue for the bus is the server's, out of this client's reach.
     if (m_networkMode) {
         if (m_networkSender)
             m_networkSender(packet);
         return;
     }
-    m_serial.send(packet);
+    if (replaceWaiting)
+        m_serial.sendNewest(packet);
+    else
+        m_serial.send(packet);
     letEventsRun();
 }
 

@@ -57,6 +57,10 @@ public:
     // Sending. A logical packet for a blocked area is refused with a warning line; device
     // messages and the shutdown notice always go.
     void sendRS232(const QByteArray &packet);
+    // As sendRS232, for a level that makes an older one of the same channel pointless: on the
+    // serial link it takes the place of a packet to the same channel with the same opcode that
+    // still waits unwritten, so a slider held down keeps only its newest level waiting.
+    void sendNewest(const QByteArray &packet);
     // The packet of a packet text's first seven groups, with its checksum worked out again.
     void SendCustomCode(const QString &code);
     // Set a channel (the bus channel byte: channel - 1) to a level with a fade in seconds.
@@ -81,6 +85,9 @@ public:
     SerialPortLink &serial() { return m_serial; }
 
 private:
+    // False (with the warning line) for a logical packet to an area this PC may not send to.
+    bool mayBeSent(const QByteArray &packet);
+    void send(const QByteArray &packet, bool replaceWaiting);
     void RS232inboxTimer_Timer();
     void wait(int ms);
     void letEventsRun();

@@ -178,6 +178,11 @@ void ReceiveDecoder::decodeLogical(Line &line)
             emit channelLevelHeard(area, line.channel, d2, opcode);
         }
         return;
+    case VelonPacket::SavePreset:
+        // Only named: the devices store their present levels and no area changes preset.
+        line.comment = QStringLiteral("Save the levels of area %1 as preset %2")
+                           .arg(areaText, m_names.PresetString(area, d1 + 1));
+        return;
     case VelonPacket::SelectPreset:
         line.preset = d1 + 1;
         if (area == 0) {

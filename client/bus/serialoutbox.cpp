@@ -1,5 +1,19 @@
 #include "serialoutbox.h"
 
+bool SerialOutbox::replaceWaiting(const QByteArray &packet, qint64 queuedAt)
+{
+    constexpr int Address = 4;
+    const qsizetype firstWaiting = m_headWrites > 0 ? 1 : 0;
+    for (qsizetype i = m_packets.size() - 1; packet.size() >= Address && i >= firstWaiting; --i) {
+        if (m_packets.at(i).packet.left(Address) == packet.left(Address)) {
+            m_packets[i] = Waiting{packet, queuedAt};
+            return true;
+        }
+    }
+    m_packets.append(Waiting{packet, queuedAt});
+    return false;
+}
+
 bool SerialOutbox::retireIfEcho(const QByteArray &chunk)
 {
     if (m_packets.isEmpty() || chunk != m_packets.first().packet)

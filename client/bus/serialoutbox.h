@@ -16,6 +16,11 @@ public:
     // queuedAt: a moment of SerialBusPort::monotonicMs(), by which packets that waited too long
     // for a lost port are found.
     void append(const QByteArray &packet, qint64 queuedAt) { m_packets.append(Waiting{packet, queuedAt}); }
+    // Puts the packet in the place of a waiting packet with the same address and opcode (its
+    // first four bytes) that has not been written yet, or appends it when there is none; true
+    // when it replaced one. The head once written stays: its echo is awaited. The place keeps
+    // the new moment: the newest level has waited only since it was asked for.
+    bool replaceWaiting(const QByteArray &packet, qint64 queuedAt);
     bool isEmpty() const { return m_packets.isEmpty(); }
     int size() const { return int(m_packets.size()); }
     QByteArray head() const { return m_packets.isEmpty() ? QByteArray() : m_packets.first().packet; }

@@ -109,6 +109,13 @@ void SerialPortLink::send(const QByteArray &packet)
         RS232outboxTimer.start();
 }
 
+void SerialPortLink::sendNewest(const QByteArray &packet)
+{
+    m_outbox.replaceWaiting(packet, SerialBusPort::monotonicMs());
+    if (!RS232outboxTimer.isActive())
+        RS232outboxTimer.start();
+}
+
 void SerialPortLink::stopTimers()
 {
     RS232outboxTimer.stop();

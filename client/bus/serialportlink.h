@@ -51,6 +51,9 @@ public:
 
     // Queues a packet for the bus and makes sure the pump runs.
     void send(const QByteArray &packet);
+    // As send, but the packet takes the place of an unwritten one with the same address and
+    // opcode (SerialOutbox::replaceWaiting).
+    void sendNewest(const QByteArray &packet);
     const SerialOutbox &outbox() const { return m_outbox; }
     // The outbox pump, the USB read delay and the quiet-line timer stop.
     void stopTimers();

@@ -24,6 +24,7 @@ ChannelRow::ChannelRow(int channel, const QString &name, QWidget *parent)
     ChannelNumberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ChannelDescTextBox->setFixedWidth(150);
     ChannelDescTextBox->setObjectName(QStringLiteral("ChannelDescTextBox"));
+    ChannelDescTextBox->setCursorPosition(0); // a long name shows its start, not its end
     LevelScroll->setRange(0, 100);
     LevelScroll->setObjectName(QStringLiteral("LevelScroll"));
     DontCareLabel->setObjectName(QStringLiteral("DontCareLabel"));
@@ -73,6 +74,11 @@ QColor ChannelRow::bulbColour(int percent)
 
 void ChannelRow::showLevel(int percent)
 {
+    // A channel whose levels can not be set shows no level at all, whatever its slider holds.
+    if (isDontCare()) {
+        LevelPercentageTextBox->clear();
+        return;
+    }
     lightbulb->setStyleSheet(
         QStringLiteral("background-color: %1; border: 1px solid #606060; border-radius: %2px;")
             .arg(bulbColour(percent).name())
@@ -95,13 +101,13 @@ void ChannelRow::setAsking()
 
 void ChannelRow::showReported(int level)
 {
-    if (level == 0) {
-        m_sliderStack->setCurrentWidget(DontCareLabel);
-        return;
-    }
-    m_sliderStack->setCurrentWidget(LevelScroll);
-    lightbulb->setVisible(true);
-    QueryChannelLabel->setVisible(false);
+    const bool dontCare = level == 0;
+    m_sliderStack->setCurrentWidget(dontCare ? static_cast<QWidget *>(DontCareLabel) : LevelScroll);
+    LevelPercentageTextBox->setEnabled(!dontCare);
+    lightbulb->setVisible(!dontCare);
+    if (!dontCare)
+        QueryChannelLabel->setVisible(false);
+    showLevel(LevelScroll->value());
 }
 
 bool ChannelRow::isDontCare() const

@@ -24,8 +24,8 @@ public:
 
     // "?" shown and bulb hidden while the level is asked.
     void setAsking();
-    // A level report: shows the slider (L != 0, the caller has set its value) or, for 0, the
-    // "Don't Care" text.
+    // A level report: shows the slider, its level and the bulb (L != 0, the caller has set its
+    // value) or, for 0, the "Don't Care" text with neither a level nor a bulb.
     void showReported(int level);
     bool isDontCare() const;
 

@@ -19,6 +19,9 @@ class ReceiveDecoder;
 struct ControlServices
 {
     std::function<void(const QByteArray &packet)> send;
+    // Sends a channel's level in the place of an older level of that channel still waiting to
+    // be written (a slider held down); send is used when it is not set.
+    std::function<void(const QByteArray &packet)> sendNewest;
     BusState *state = nullptr;
     ReceiveDecoder *decoder = nullptr;
     const DirectControl *directControl = nullptr;

@@ -94,8 +94,10 @@ DirectControlForm::DirectControlForm(const ControlServices &services, QWidget *p
             m_services.showMacrosRunning();
     });
     connect(exitbutton, &QPushButton::clicked, this, &QWidget::close);
+    // Key presses reach an editable list itself (its text field is only handed them), so the
+    // Enter handling sits on the list.
     for (QComboBox *list : {AreaCombo, PresetCombo, MacroCombo})
-        list->lineEdit()->installEventFilter(this);
+        list->installEventFilter(this);
 
     CheckPresetTimer.setInterval(1000);
     connect(&CheckPresetTimer, &QTimer::timeout, this, &DirectControlForm::CheckPresetTimer_Timer);
@@ -235,12 +237,14 @@ bool DirectControlForm::eventFilter(QObject *watched, QEvent *event)
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return QWidget::eventFilter(watched, event);
-    if (watched == AreaCombo->lineEdit() && enterPressed(AreaCombo)) {
+    if (watched != AreaCombo && watched != PresetCombo && watched != MacroCombo)
+        return QWidget::eventFilter(watched, event);
+    if (watched == AreaCombo && enterPressed(AreaCombo)) {
         AreaCombo_Click();
         PresetCombo->setFocus();
-    } else if (watched == PresetCombo->lineEdit() && enterPressed(PresetCombo)) {
+    } else if (watched == PresetCombo && enterPressed(PresetCombo)) {
         AreaPresetButton_Click();
-    } else if (watched == MacroCombo->lineEdit() && enterPressed(MacroCombo)) {
+    } else if (watched == MacroCombo && enterPressed(MacroCombo)) {
         MacroCombo_Click();
         MacroButton_Click();
     }

@@ -28,6 +28,11 @@ QRect twips(int left, int top, int width, int height)
 constexpr int LoadedTwips = 1035;
 constexpr int CollapsedTwips = 1040;
 constexpr int ExpandedExtraTwips = 1735;
+constexpr int WidthTwips = 4200;
+constexpr int NameTwips = 1575;
+// The name boxes grow with the longest name up to this width; a longer one shows its start and
+// the whole name in its tooltip.
+constexpr int WidestNamePixels = 300;
 } // namespace
 
 FloatingPresetComboForm::FloatingPresetComboForm(const ControlServices &services, int area,
@@ -101,37 +106,45 @@ void FloatingPresetComboForm::build()
     m_built = true;
     setHeight(CollapsedTwips);
     m_channelsShown = false;
+    Picture1->hide(); // the rows show only when expanded
     const QList<IndicatorChannels::Row> rows =
         IndicatorChannels(ConfigDatabase::db()).rows(m_planIndicatorId, m_area);
+    QStringList names;
     for (const IndicatorChannels::Row &data : rows) {
-        const int r = int(m_rows.size()) + 1;
-        const int top = r * RowTwips - RowTwips;
+        const QString named = data.name.trimmed().isEmpty() ? QString() : data.name;
+        names << (named.isEmpty() ? QString::number(data.channel)
+                                  : QStringLiteral("%1: %2").arg(data.channel).arg(named));
+    }
+    const Columns columns = layColumns(names);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const IndicatorChannels::Row &data = rows.at(i);
+        const int r = int(i) + 1;
+        const int top = (r - 1) * RowTwips / 15;
+        const int height = 285 / 15;
         Row row;
         row.channel = data.channel;
         const QString named = data.name.trimmed().isEmpty() ? QString() : data.name;
-        row.ChannelNameTextBox =
-            new QLineEdit(named.isEmpty() ? QString::number(data.channel)
-                                          : QStringLiteral("%1: %2").arg(data.channel).arg(named),
-                          Picture1);
+        row.ChannelNameTextBox = new QLineEdit(names.at(i), Picture1);
         row.ChannelNameTextBox->setReadOnly(true);
         row.ChannelNameTextBox->setToolTip(named);
-        row.ChannelNameTextBox->setGeometry(twips(0, top, 1575, 285));
+        row.ChannelNameTextBox->setCursorPosition(0);
+        row.ChannelNameTextBox->setGeometry(0, top, columns.name, height);
         row.LevelScroll = new QSlider(Qt::Horizontal, Picture1);
         row.LevelScroll->setRange(0, 100);
-        row.LevelScroll->setGeometry(twips(1560, top, 1695, 285));
+        row.LevelScroll->setGeometry(columns.slider, top, 1695 / 15, height);
         row.LevelScroll->setToolTip(named.isEmpty()
                                         ? QStringLiteral("Channel %1").arg(data.channel)
                                         : QStringLiteral("Channel %1: %2").arg(data.channel).arg(named));
         row.OffButton = new QPushButton(QStringLiteral("Off"), Picture1);
-        row.OffButton->setGeometry(twips(1680, top, 735, 285));
+        row.OffButton->setGeometry(columns.slider + 120 / 15, top, 735 / 15, height);
         row.OnButton = new QPushButton(QStringLiteral("On"), Picture1);
-        row.OnButton->setGeometry(twips(2400, top, 735, 285));
+        row.OnButton->setGeometry(columns.slider + 840 / 15, top, 735 / 15, height);
         row.PercentageLabel = new QLabel(QStringLiteral("0%"), Picture1);
-        row.PercentageLabel->setGeometry(twips(3240, top, 480, 285));
+        row.PercentageLabel->setGeometry(columns.percent, top, columns.percentWidth, height);
         row.FlashOption = new QRadioButton(Picture1);
         row.FlashOption->setAutoExclusive(false);
         row.FlashOption->setToolTip(QStringLiteral("Flash this Channel"));
-        row.FlashOption->setGeometry(twips(3720, top, 300, 285));
+        row.FlashOption->setGeometry(columns.flash, top, 300 / 15, height);
         // Built after the window is shown: every part shows by being told to.
         row.ChannelNameTextBox->show();
         row.PercentageLabel->show();
@@ -167,15 +180,45 @@ void FloatingPresetComboForm::build()
     ChannelsButton->setEnabled(!m_rows.isEmpty());
 }
 
+FloatingPresetComboForm::Columns FloatingPresetComboForm::layColumns(const QStringList &names)
+{
+    // From left to right: the name box as wide as the longest name needs, the slider (or the
+    // Off and On buttons), the percentage with room for "100%" and the flash option. What the
+    // names need beyond the usual width widens the window and its top lines as well.
+    const QFontMetrics metrics = fontMetrics();
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    int name = NameTwips / 15;
+    for (const QString &text : names)
+        name = std::max(name, std::min(WidestNamePixels, metrics.horizontalAdvance(text) + padding));
+    Columns c;
+    c.name = name;
+    c.slider = name + 2;
+    c.percent = c.slider + 1695 / 15 + 4;
+    c.percentWidth = std::max(480 / 15, metrics.horizontalAdvance(QStringLiteral("100%")) + 4);
+    c.flash = c.percent + c.percentWidth + 2;
+    const int width = std::max(WidthTwips / 15, c.flash + 300 / 15 + 2);
+    const int extra = width - WidthTwips / 15;
+    setFixedWidth(width);
+    PresetCombo->setGeometry(twips(0, 0, 3600, 315).adjusted(0, 0, extra, 0));
+    GoButton->setGeometry(twips(3600, 0, 600, 315).translated(extra, 0));
+    ChannelsButton->setGeometry(twips(0, 330, WidthTwips, 300).adjusted(0, 0, extra, 0));
+    RefreshButton->setGeometry(twips(0, 645, 2100, 300).adjusted(0, 0, extra / 2, 0));
+    SavetoPresetButton->setGeometry(twips(2100, 645, 2100, 300).adjusted(extra / 2, 0, extra, 0));
+    Picture1->resize(width, Picture1->height());
+    return c;
+}
+
 void FloatingPresetComboForm::ChannelsButton_Click()
 {
     if (m_channelsShown) {
         ChannelsButton->setText(QStringLiteral("Show Channels"));
         setHeight(CollapsedTwips);
+        Picture1->hide();
         m_channelsShown = false;
     } else if (!m_rows.isEmpty()) {
         ChannelsButton->setText(QStringLiteral("Hide Channels"));
         setHeight(int(m_rows.size()) * RowTwips + ExpandedExtraTwips);
+        Picture1->show();
         m_channelsShown = true;
     }
 }
@@ -204,7 +247,8 @@ void FloatingPresetComboForm::GoButton_Click()
 
 void FloatingPresetComboForm::sendRow(int r, int level)
 {
-    LevelCommands(m_services.send, m_services.monitor)
+    // Only the newest level of a channel waits to be sent, however fast its slider moves.
+    LevelCommands(m_services.sendNewest ? m_services.sendNewest : m_services.send, m_services.monitor)
         .setChannelLevel(m_area, m_rows.at(r - 1).channel, level);
 }
 

@@ -3,6 +3,7 @@
 #include "controlservices.h"
 
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -75,6 +76,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Left edges and widths, in pixels, of the parts of a channel row.
+    struct Columns
+    {
+        int name = 0; // the name box's width
+        int slider = 0;
+        int percent = 0;
+        int percentWidth = 0;
+        int flash = 0;
+    };
+    // Lays the rows' columns out for these names and fits the window's width to them.
+    Columns layColumns(const QStringList &names);
     void build();
     void CheckPresetTimer_Timer();
     void setSliderQuietly(int r, int percent);

@@ -194,7 +194,7 @@ bool LightBoxStore::rebuildPackets(QString *error)
     return true;
 }
 
-LightBoxStore::Write LightBoxStore::remove(int number)
+LightBoxStore::Write LightBoxStore::checkRemovable(int number) const
 {
     // Macro lines that send a named level of this box would send nothing once it is gone.
     QSqlQuery users(m_db);
@@ -206,16 +206,23 @@ LightBoxStore::Write LightBoxStore::remove(int number)
                        " LEFT JOIN Macros ON Macros.Macro_ID = MacrosDetails.Macro_ID"
                        " WHERE b.PrismelBoxNumber = ? ORDER BY Macros.Macro"));
     users.addBindValue(number);
-    if (!users.exec())
-        return failed(users.lastError().text());
+    if (!users.exec()) {
+        m_lastError = users.lastError().text();
+        return Write::Failed;
+    }
     QStringList macros;
     while (users.next())
         macros << users.value(0).toString();
-    users.finish();
-    if (!macros.isEmpty()) {
-        m_lastError = macros.join(QStringLiteral(", "));
-        return Write::InUse;
-    }
+    if (macros.isEmpty())
+        return Write::Done;
+    m_lastError = macros.join(QStringLiteral(", "));
+    return Write::InUse;
+}
+
+LightBoxStore::Write LightBoxStore::remove(int number)
+{
+    if (const Write check = checkRemovable(number); check != Write::Done)
+        return check;
     if (!m_db.transaction())
         return failed(m_db.lastError().text());
     QString error;

@@ -69,6 +69,9 @@ public:
     // packets of every named level of every box. Refused: box outside 1..255, area outside
     // 1..255, first channel outside 1..253 or taken by another box, a description empty.
     Write save(const Box &box);
+    // Done when the box may be deleted; InUse while macro lines use any of its named levels
+    // (lastError() names the macros); Failed when that could not be read.
+    Write checkRemovable(int number) const;
     // Deletes the box and its named levels together; refused (InUse) while macro lines use any
     // of them.
     Write remove(int number);

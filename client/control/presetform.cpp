@@ -96,6 +96,7 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
     AutoRefreshCheck->setChecked(true);
     StopChannelSeekbutton->setVisible(false);
     SavetoOtherPresetFrame->setVisible(false);
+    SavetoOtherPresetFrame->setAutoFillBackground(true); // it covers the rows while shown
     ChannelSeekLabel->setVisible(false);
     channelseekprogress->setRange(0, ChannelSeek::LastChannel);
     channelseekprogress->setVisible(false);
@@ -137,11 +138,12 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
     frameButtons->addWidget(ExitOtherPresetsButton);
     frameLayout->addLayout(frameButtons);
 
+    // The frame of other presets lies over the rows below the save buttons when shown, so the
+    // lists and the rows keep their places (placeOtherPresetsFrame).
     auto *side = new QVBoxLayout;
     side->addWidget(SaveButton);
     side->addWidget(SaveLevelstoAnotherPresetButton);
-    side->addWidget(SavetoOtherPresetFrame, 1);
-    side->addStretch(0);
+    side->addStretch(1);
 
     auto *top = new QHBoxLayout;
     top->addLayout(lists, 1);
@@ -197,7 +199,11 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
     connect(seekchannelsbutton, &QPushButton::clicked, this, &PresetForm::startSeek);
     connect(StopChannelSeekbutton, &QPushButton::clicked, this, &PresetForm::finishSeekEarly);
     connect(SaveButton, &QPushButton::clicked, this, &PresetForm::saveLevels);
-    connect(SaveLevelstoAnotherPresetButton, &QPushButton::clicked, SavetoOtherPresetFrame, &QWidget::show);
+    connect(SaveLevelstoAnotherPresetButton, &QPushButton::clicked, this, [this] {
+        placeOtherPresetsFrame();
+        SavetoOtherPresetFrame->show();
+        SavetoOtherPresetFrame->raise();
+    });
     connect(Saveotherpresetsbutton, &QPushButton::clicked, this, &PresetForm::saveToOtherPresets);
     connect(ExitOtherPresetsButton, &QPushButton::clicked, SavetoOtherPresetFrame, &QWidget::hide);
     connect(Frame1->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -387,9 +393,11 @@ void PresetForm::sendLevel(int channel)
     ChannelRow *row = m_rows.value(channel);
     if (!row || !OkToSendLevelChange || m_area < 1)
         return;
-    // Full is sent as 1, never 0.
+    // Full is sent as 1, never 0. A slider moves faster than the bus takes packets: only the
+    // newest level of the channel waits to be sent.
     const int level = std::max(1, VelonPacket::percentLevel(row->LevelScroll->value()));
-    LevelCommands(m_services.send, m_services.monitor).setChannelLevel(m_area, channel, level);
+    LevelCommands(m_services.sendNewest ? m_services.sendNewest : m_services.send, m_services.monitor)
+        .setChannelLevel(m_area, channel, level);
 }
 
 void PresetForm::nameChannel(int channel, const QString &text)
@@ -510,9 +518,22 @@ bool PresetForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void PresetForm::placeOtherPresetsFrame()
+{
+    constexpr int Margin = 6;
+    constexpr int PreferredHeight = 300;
+    const QPoint under = SaveLevelstoAnotherPresetButton->mapTo(
+        this, QPoint(0, SaveLevelstoAnotherPresetButton->height() + Margin));
+    const int room = height() - under.y() - Margin;
+    SavetoOtherPresetFrame->setGeometry(under.x(), under.y(), SaveLevelstoAnotherPresetButton->width(),
+                                        std::min(PreferredHeight, room));
+}
+
 void PresetForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (SavetoOtherPresetFrame->isVisible())
+        placeOtherPresetsFrame();
     CallRefreshbuttonTimer.start();
 }
 

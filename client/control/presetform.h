@@ -105,6 +105,7 @@ private:
     void onSeekFinished(int area, const QList<int> &channels);
     void saveLevels();
     void saveToOtherPresets();
+    void placeOtherPresetsFrame();
     void fail(const QString &what, const QString &error);
 
     ControlServices m_services;

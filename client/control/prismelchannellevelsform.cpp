@@ -36,6 +36,10 @@ PrismelChannelLevelsForm::PrismelChannelLevelsForm(const ControlServices &servic
     FavouritesCombo->setMaxVisibleItems(20);
     for (QPushButton *b : {enterbutton, OkButton})
         b->setAutoDefault(false);
+    // Room for a level with a decimal ("127.5") and the cursor, whatever the font.
+    const QFontMetrics metrics = LevelTextBox->fontMetrics();
+    LevelTextBox->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("127.5")) +
+                                  2 * metrics.averageCharWidth() + 8);
 
     auto *head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("Area")), 0, 0);

@@ -40,6 +40,11 @@ PrismelLightBoxForm::PrismelLightBoxForm(const ControlServices &services, QWidge
     AreaCombo->setMaxVisibleItems(20);
     FirstChannelCombo->setObjectName(QStringLiteral("FirstChannelCombo"));
     FirstChannelCombo->setMaxVisibleItems(20);
+    // The captions keep two characters of room on either side; the window grows to hold them.
+    for (QPushButton *button : {Channel1Levelsbutton, Channel2Levelsbutton, Channel3Levelsbutton}) {
+        const QFontMetrics metrics = button->fontMetrics();
+        button->setMinimumWidth(metrics.horizontalAdvance(button->text()) + 4 * metrics.averageCharWidth());
+    }
     for (QLabel *label : {SecondChannelLabel, ThirdChannelLabel}) {
         label->setFrameShape(QFrame::StyledPanel);
         label->setMinimumWidth(60);
@@ -281,12 +286,17 @@ void PrismelLightBoxForm::Deletebutton_Click()
         clearEntries();
         return;
     }
-    const QString question =
-        QStringLiteral("Delete light box %1 and the named levels of its three channels?").arg(b);
-    if (MessageBox::show(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-                         this) != QMessageBox::Yes)
-        return;
-    switch (store.remove(b)) {
+    // Whether macros still send its levels is known before the operator is asked anything.
+    LightBoxStore::Write result = store.checkRemovable(b);
+    if (result == LightBoxStore::Write::Done) {
+        const QString question =
+            QStringLiteral("Delete light box %1 and the named levels of its three channels?").arg(b);
+        if (MessageBox::show(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No, this) != QMessageBox::Yes)
+            return;
+        result = store.remove(b);
+    }
+    switch (result) {
     case LightBoxStore::Write::Done:
         clearEntries();
         return;

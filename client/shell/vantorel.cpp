@@ -279,6 +279,7 @@ void Vantorel::wireControlWindows()
 {
     ControlServices services;
     services.send = [this](const QByteArray &packet) { sendRS232(packet); };
+    services.sendNewest = [this](const QByteArray &packet) { m_busLink->sendNewest(packet); };
     services.state = &m_busLink->state();
     services.decoder = &m_busLink->decoder();
     services.directControl = &m_directControl;

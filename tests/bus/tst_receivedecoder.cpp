@@ -142,7 +142,12 @@ private slots:
             << logical(3, 255, 0x65) << "Set area " + framed("Foyer", 3) + " to preset "
             << QList<int>{3, 256, 0, 100} << QList<int>{3, 256} << noLevel;
         QTest::newRow("save preset is only logged")
-            << logical(3, 1, 0x09) << "" << QList<int>{3, 0, 0, 100} << none << noLevel;
+            << logical(3, 1, 0x09)
+            << "Save the levels of area " + framed("Foyer", 3) + " as preset " + framed("Bright", 2)
+            << QList<int>{3, 0, 0, 100} << none << noLevel;
+        QTest::newRow("save preset of area 0")
+            << logical(0, 95, 0x09) << "Save the levels of area " + framed("Everywhere", 0) + " as preset 96"
+            << QList<int>{0, 0, 0, 100} << none << noLevel;
         QTest::newRow("level question for area 0")
             << logical(0, 0, 0x61) << "" << QList<int>{0, 0, 0, 100} << QList<int>{0, 0} << noLevel;
         QTest::newRow("wrong checksum")

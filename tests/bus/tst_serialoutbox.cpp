@@ -11,7 +11,8 @@ QByteArray packet(int n)
 } // namespace
 
 // The outbox rules: the overflow rule, the echo that retires the head, the head given up
-// after too many unechoed writes, and the packets that waited too long for a lost port.
+// after too many unechoed writes, the packets that waited too long for a lost port, and a
+// newest level taking the place of an unwritten one.
 class TestSerialOutbox : public QObject
 {
     Q_OBJECT
@@ -86,6 +87,26 @@ private slots:
         QCOMPARE(outbox.size(), 1);
         QCOMPARE(outbox.head(), packet(3));
         QCOMPARE(outbox.headWrites(), 0); // a new head has not been written yet
+    }
+
+    void newestLevelTakesTheUnwrittenPlace()
+    {
+        const auto level = [](int channel, int value) {
+            return VelonPacket::logical(5, quint8(channel - 1), VelonPacket::SetChannel, quint8(value), 0);
+        };
+        SerialOutbox outbox;
+        QVERIFY(!outbox.replaceWaiting(level(1, 10), 0));
+        QVERIFY(outbox.replaceWaiting(level(1, 20), 0)); // the head, not written yet
+        outbox.countWrite();
+        QVERIFY(!outbox.replaceWaiting(level(1, 30), 0)); // the written head awaits its echo
+        QVERIFY(!outbox.replaceWaiting(level(2, 40), 0));
+        QVERIFY(outbox.replaceWaiting(level(1, 50), 0));
+        QVERIFY(!outbox.replaceWaiting(VelonPacket::logical(5, 0, VelonPacket::SetChannelFade, 60, 1), 0));
+        QCOMPARE(outbox.size(), 4);
+        QVERIFY(outbox.retireIfEcho(level(1, 20)));
+        QCOMPARE(outbox.head(), level(1, 50));
+        QVERIFY(outbox.retireIfEcho(level(1, 50)));
+        QCOMPARE(outbox.head(), level(2, 40));
     }
 };
 

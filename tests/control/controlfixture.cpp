@@ -44,6 +44,10 @@ ControlFixture::ControlFixture(QMessageBox::StandardButton answer)
         m_sent << VelonPacket::trimmedText(packet);
         m_link->sendRS232(packet);
     };
+    services.sendNewest = [this](const QByteArray &packet) {
+        m_sent << VelonPacket::trimmedText(packet);
+        m_link->sendNewest(packet);
+    };
     services.state = &m_link->state();
     services.decoder = &m_link->decoder();
     services.directControl = m_direct.get();

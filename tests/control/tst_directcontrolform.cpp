@@ -5,6 +5,7 @@
 #include "vantorelmodule.h"
 #include "velonpacket.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -27,10 +28,15 @@ class TestDirectControlForm : public QObject
         QVERIFY(ControlFixture::exec(QStringLiteral("INSERT INTO Macros (Macro, Enabled) VALUES (?, ?)"),
                                      {name, enabled ? 1 : 0}));
     }
+    // Types into a list as the operator does: the keys go to the widget that has the focus.
     static void typeEnter(QComboBox *list, const QString &text)
     {
-        list->setEditText(text);
-        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        list->clearEditText();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QCOMPARE(list->currentText(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
 private slots:
@@ -43,12 +49,16 @@ private slots:
         QVERIFY(names.setPresetName(5, 3, QStringLiteral("Evening")) == AreaPresetNames::Write::Done);
         DirectControlForm form(f.services);
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.AreaCombo->count(), 256);
         QCOMPARE(form.AreaCombo->itemText(5), QStringLiteral("5 Lobby"));
 
-        // Go without a preset does nothing.
-        typeEnter(form.AreaCombo, QStringLiteral("5 L"));
+        // Go without a preset does nothing. "5" and Enter chooses "5 Lobby", the first entry that
+        // begins with it, and moves on to the preset list.
+        typeEnter(form.AreaCombo, QStringLiteral("5"));
         QCOMPARE(form.AreaCombo->currentIndex(), 5);
+        QCOMPARE(form.AreaCombo->currentText(), QStringLiteral("5 Lobby"));
+        QCOMPARE(QApplication::focusWidget(), form.PresetCombo);
         QCOMPARE(form.AreaisinPresetLabel->text(), QStringLiteral("...requesting"));
         QCOMPARE(form.PresetCombo->itemText(2), QStringLiteral("3 Evening"));
         form.AreaPresetButton->click();
@@ -87,6 +97,7 @@ private slots:
         addMacro(QStringLiteral("Bob's; DROP TABLE Macros"), true); // a name the editor would refuse
         DirectControlForm form(f.services);
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.MacroCombo->count(), 3);
 
         typeEnter(form.MacroCombo, QString());

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 // The floating preset window of a plan indicator, opened as the plan view opens it: the
@@ -69,8 +71,10 @@ private slots:
         QCOMPARE(form->ChannelCount(), 3);
         QCOMPARE(form->row(1).channel, 1);
         QCOMPARE(form->row(1).ChannelNameTextBox->text(), QStringLiteral("1: Downlights"));
-        QVERIFY(!form->row(2).LevelScroll->isVisibleTo(form) && form->row(2).OnButton->isVisibleTo(form));
+        QVERIFY(!form->row(2).LevelScroll->isVisibleTo(form->Picture1) &&
+                form->row(2).OnButton->isVisibleTo(form->Picture1));
         QCOMPARE(form->height(), 1040 / 15);
+        QVERIFY(!form->row(1).ChannelNameTextBox->isVisible()); // no part of a row below the buttons
         form->ChannelsButton_Click();
         QCOMPARE(form->height(), (3 * 300 + 1735) / 15);
         QCOMPARE(form->ChannelsButton->text(), QStringLiteral("Hide Channels"));
@@ -99,6 +103,36 @@ private slots:
         QCOMPARE(f.sentWithOpcode(VelonPacket::AskChannelLevel).size(), 3);
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QCOMPARE(f.waits, QList<int>{1300});
+    }
+
+    void rowsShowTheirWholeText()
+    {
+        ControlFixture f;
+        QVERIFY2(f.isReady(), qPrintable(f.error()));
+        QVERIFY(addIndicators());
+        QVERIFY(ControlFixture::exec(QStringLiteral("UPDATE AreaChannels SET Channelname = "
+                                                    "'Downlights over the main stage' WHERE Channel = 1")));
+        ControlWindows windows(f.services, nullptr);
+        QPointer<FloatingPresetComboForm> form = windows.showFloatingPresets(2, 7, QPoint(0, 0));
+        QTest::mouseClick(form->ChannelsButton, Qt::LeftButton);
+        QVERIFY(form->ChannelsShown());
+        for (int r = 1; r <= form->ChannelCount(); ++r) {
+            const FloatingPresetComboForm::Row &row = form->row(r);
+            QLineEdit *name = row.ChannelNameTextBox;
+            QVERIFY(name->isVisible());
+            QStyleOptionFrame option;
+            option.initFrom(name);
+            const QRect room = name->style()->subElementRect(QStyle::SE_LineEditContents, &option, name);
+            const QFontMetrics metrics = name->fontMetrics();
+            QVERIFY2(room.width() >= metrics.horizontalAdvance(name->text()) + metrics.averageCharWidth(),
+                     qPrintable(name->text()));
+            row.PercentageLabel->setText(QStringLiteral("100%"));
+            QVERIFY(row.PercentageLabel->width() >= row.PercentageLabel->sizeHint().width());
+            QVERIFY(!row.PercentageLabel->geometry().intersects(row.LevelScroll->geometry()));
+            QVERIFY(!row.PercentageLabel->geometry().intersects(row.FlashOption->geometry()));
+            QVERIFY(
+                form->rect().contains(row.FlashOption->mapTo(form, row.FlashOption->rect().bottomRight())));
+        }
     }
 
     void refreshShowsTheAnswersAndBlinkingRestores()

@@ -1,5 +1,6 @@
 #include "configdatabase.h"
 #include "configsite.h"
+#include "controlfixture.h"
 #include "controlwindows.h"
 #include "lightboxstore.h"
 #include "messageboxrecorder.h"
@@ -11,9 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 // Light boxes and their named levels: what a save stores (and refuses), that a moved box keeps
@@ -170,6 +174,14 @@ private slots:
         ControlWindows windows({}, nullptr);
         PrismelLightBoxForm *form = windows.showLightBoxes();
         QCOMPARE(windows.showLightBoxes(), form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        // Each caption has room to spare on either side of its button.
+        for (QPushButton *button :
+             {form->Channel1Levelsbutton, form->Channel2Levelsbutton, form->Channel3Levelsbutton}) {
+            const QFontMetrics metrics = button->fontMetrics();
+            QVERIFY(button->width() >=
+                    metrics.horizontalAdvance(button->text()) + 4 * metrics.averageCharWidth());
+        }
 
         form->chooseArea(5);
         QCOMPARE(m_boxes->texts(), QStringList{PrismelLightBoxForm::SelectBoxFirst});
@@ -203,11 +215,28 @@ private slots:
         QCOMPARE(levels->ChannelLabel->text(), QStringLiteral("14"));
         QCOMPARE(levels->ChannelDescLabel->text(), QStringLiteral("Rotation"));
 
-        // Delete asks first.
+        // Delete through the button: a box whose levels a macro sends is refused before any
+        // question; a free box is deleted after Yes.
+        QVERIFY(QTest::qWaitForWindowExposed(form));
         form->chooseBox(4);
         QCOMPARE(form->FirstChannelTextBox->text(), QStringLiteral("Colour"));
+        QCOMPARE(store().addLevel(5, 10, 128, QStringLiteral("RED")), LightBoxStore::Write::Done);
+        QVERIFY(
+            ControlFixture::exec(QStringLiteral("INSERT INTO Macros (Macro_ID, Macro) VALUES (2, 'Show')")));
+        QVERIFY(ControlFixture::exec(
+            QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, PrismelChannelLevel_ID) VALUES (2, ?)"),
+            {store().levels(5, 10).at(0).id}));
         m_boxes->clear();
-        form->Deletebutton_Click();
+        QTest::mouseClick(form->Deletebutton, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Information);
+        QVERIFY(m_boxes->texts().first().contains(QStringLiteral("Show")));
+        QVERIFY(store().box(4));
+
+        QVERIFY(ControlFixture::exec(QStringLiteral("DELETE FROM MacrosDetails")));
+        m_boxes->clear();
+        QTest::mouseClick(form->Deletebutton, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown().size(), 1);
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Question);
         QVERIFY(!store().box(4));
         QCOMPARE(form->LightBoxCombo->currentText(), QStringLiteral("4"));
@@ -223,6 +252,16 @@ private slots:
         QCOMPARE(s.addLevel(3, 12, 50, QStringLiteral("Clockwise Fast")), LightBoxStore::Write::Done);
 
         PrismelChannelLevelsForm form({}, QStringLiteral("3 Stage"), 10, QStringLiteral("Colour"), 4);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The level box shows a whole level, a decimal one too, with a character to spare.
+        QStyleOptionFrame option;
+        option.initFrom(form.LevelTextBox);
+        const QFontMetrics metrics = form.LevelTextBox->fontMetrics();
+        QVERIFY(form.LevelTextBox->style()
+                    ->subElementRect(QStyle::SE_LineEditContents, &option, form.LevelTextBox)
+                    .width() >=
+                metrics.horizontalAdvance(QStringLiteral("127.5")) + metrics.averageCharWidth());
         // Box 4's own pair is no favourite.
         QCOMPARE(form.FavouritesCombo->count(), 1);
         QCOMPARE(form.FavouritesCombo->itemText(0), QStringLiteral("200   BLUE"));

@@ -9,7 +9,9 @@
 #include "vantorelmodule.h"
 #include "velonpacket.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 // The light-levels editor on the simulated bus: it follows an area's preset and reads its
@@ -51,12 +55,66 @@ class TestPresetForm : public QObject
     static void showRows(PresetForm &form, int area)
     {
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         form.selectArea(area);
         // The test builds the rows itself: the check of the area's preset would build them again.
         form.CheckPresetTimer.stop();
         // The previous area's rows go 40 ms after the choice.
         QTRY_VERIFY(!form.UnloadControlsTimer.isActive());
-        form.LoadChannelSliders();
+        QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
+    }
+    // Waits until the rows' levels are read and nothing more is on its way: the refresh that
+    // follows showing the window has run and every row has its answer.
+    static void settle(ControlFixture &f, PresetForm &form)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!form.CallRefreshbuttonTimer.isActive(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.link().serial().outbox().isEmpty(), WaitMs);
+        for (int channel : form.rowChannels())
+            QTRY_VERIFY_WITH_TIMEOUT(!form.row(channel)->QueryChannelLabel->isVisible(), WaitMs);
+    }
+    // Where the mouse takes hold of a slider's handle, and a point of its groove at a level.
+    static QPoint handleOf(const QSlider *slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    }
+    static QPoint grooveAt(const QSlider *slider, int percent)
+    {
+        return QPoint(QStyle::sliderPositionFromValue(0, 100, percent, slider->width()),
+                      slider->height() / 2);
+    }
+    // The monitor line of a packet the client heard on the bus.
+    static const MonitorLine *heardLine(const ControlFixture &f, const QByteArray &packet)
+    {
+        for (const MonitorLine &line : f.lines)
+            if (line.hexstring == text(packet))
+                return &line;
+        return nullptr;
+    }
+    // A level report as a channel of the bus answers it.
+    static QByteArray levelReport(int area, int channel, int level)
+    {
+        return VelonPacket::logical(quint8(area), quint8(channel - 1), VelonPacket::ChannelLevelReport,
+                                    quint8(level), 0x00);
+    }
+    // The operator moves the focus on with Tab, as from one box to the next.
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != box);
     }
 
 private slots:
@@ -76,6 +134,7 @@ private slots:
         addChannels(2, {1, 2, 3, 4});
         PresetForm form(f.services);
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         form.selectArea(2);
         QCOMPARE(f.sentWithOpcode(VelonPacket::AskCurrentPreset), QStringList{"1C 02 00 63 00 00 FF 80"});
 
@@ -98,7 +157,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form.row(2)->LevelScroll->value(), 50, WaitMs);
         QCOMPARE(form.row(2)->LevelPercentageTextBox->text(), QStringLiteral("50"));
         f.clearSent();
-        form.RefreshButton->click();
+        QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
         // The answers of the refresh settle before the operator moves a slider: every channel is
         // asked for again, no refresh is still to come, and each row's "?" goes once its answer
         // is in.
@@ -125,7 +184,7 @@ private slots:
                  (QStringList{text(VantorelModule::ChannelLevelPacket(2, 3, 255)),
                               text(VantorelModule::ChannelLevelPacket(2, 1, 1))}));
         QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 3")), QStringLiteral("OK 255"),
-                                  5000);
+                                  WaitMs);
         QCOMPARE(form.row(3)->LevelScroll->value(), 0);
         QVERIFY2(form.row(3)->lightbulb->styleSheet().contains(QStringLiteral("#000000")),
                  qPrintable(form.row(3)->lightbulb->styleSheet()));
@@ -138,9 +197,12 @@ private slots:
 
         // The operator's choice of preset recalls it.
         f.clearSent();
-        form.PresetCombo->setCurrentIndex(2);
-        emit form.PresetCombo->activated(2);
+        form.PresetCombo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form.PresetCombo);
+        QCOMPARE(form.PresetCombo->currentIndex(), 1);
+        QTest::keyClick(form.PresetCombo, Qt::Key_Down);
         QCOMPARE(f.sentWithOpcode(0x02), QStringList{text(VantorelModule::PresetPacket(2, 3))});
+        QCOMPARE(QApplication::focusWidget(), form.exitbutton);
     }
 
     void levelReportsMoveOnlyFreeSliders()
@@ -150,22 +212,77 @@ private slots:
         addChannels(6, {1, 2});
         PresetForm form(f.services);
         showRows(form, 6);
-        QTRY_VERIFY_WITH_TIMEOUT(form.row(2) && form.row(2)->LevelScroll->value() == 100, WaitMs);
-        f.clearSent();
-        // A "Don't Care" report hides the slider; a later level shows it again.
-        emit f.link().decoder().channelLevelHeard(6, 1, 0, VelonPacket::ChannelLevelReport);
-        QVERIFY(form.row(1)->isDontCare());
-        emit f.link().decoder().channelLevelHeard(6, 1, 128, VelonPacket::ChannelLevelReport);
-        QVERIFY(!form.row(1)->isDontCare());
-        QCOMPARE(form.row(1)->LevelScroll->value(), 50);
-        // Another area's report and a report while the operator holds a slider change nothing.
-        emit f.link().decoder().channelLevelHeard(7, 1, 255, VelonPacket::ChannelLevelReport);
-        form.LevelisbeingAdjusted = true;
-        emit f.link().decoder().channelLevelHeard(6, 2, 255, VelonPacket::SetChannel);
-        form.LevelisbeingAdjusted = false;
-        QCOMPARE(form.row(1)->LevelScroll->value(), 50);
+        settle(f, form);
         QCOMPARE(form.row(2)->LevelScroll->value(), 100);
+        QVERIFY(form.row(1)->lightbulb->isVisible());
+        f.clearSent();
+
+        // A "Don't Care" report hides the slider and shows neither a level nor a lit bulb; a later
+        // level shows them again.
+        ChannelRow *row = form.row(1);
+        QVERIFY(f.bus().inject(levelReport(6, 1, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, levelReport(6, 1, 0)), WaitMs);
+        QVERIFY(row->isDontCare());
+        QVERIFY(row->DontCareLabel->isVisible());
+        QVERIFY(row->LevelPercentageTextBox->text().isEmpty());
+        QVERIFY(!row->lightbulb->isVisible());
+        QVERIFY(f.bus().inject(levelReport(6, 1, 128)));
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, levelReport(6, 1, 128)), WaitMs);
+        QVERIFY(!row->isDontCare());
+        QCOMPARE(row->LevelScroll->value(), 50);
+        QCOMPARE(row->LevelPercentageTextBox->text(), QStringLiteral("50"));
+        QVERIFY(row->lightbulb->isVisible());
+
+        // Another area's report changes nothing; nothing of the reports went back to the bus.
+        QVERIFY(f.bus().inject(levelReport(7, 1, 255)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.link().state().ChannelLevel(7, 1), 255, WaitMs);
+        QCOMPARE(row->LevelScroll->value(), 50);
         QVERIFY(f.sent().isEmpty());
+
+        // A slider under the mouse is never moved by the bus.
+        QSlider *held = form.row(2)->LevelScroll;
+        QTest::mousePress(held, Qt::LeftButton, {}, handleOf(held));
+        QVERIFY(form.LevelisbeingAdjusted);
+        const QByteArray off = VelonPacket::logical(6, 1, VelonPacket::SetChannel, 255, 0);
+        QVERIFY(f.bus().inject(off));
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, off), WaitMs);
+        QCOMPARE(held->value(), 100);
+        QTest::mouseRelease(held, Qt::LeftButton, {}, handleOf(held));
+        QVERIFY(!form.LevelisbeingAdjusted);
+    }
+
+    void heldSliderKeepsOnlyItsNewestLevelWaiting()
+    {
+        ControlFixture f;
+        QVERIFY2(f.isReady(), qPrintable(f.error()));
+        addChannels(2, {1});
+        PresetForm form(f.services);
+        showRows(form, 2);
+        settle(f, form);
+
+        // The operator drags the slider to and fro for about 1.4 s, far faster than the bus takes
+        // packets, and lets go at 40 %.
+        QSlider *slider = form.row(1)->LevelScroll;
+        QTest::mousePress(slider, Qt::LeftButton, {}, handleOf(slider));
+        QElapsedTimer held;
+        held.start();
+        for (int step = 0; held.elapsed() < 1400; ++step) {
+            QTest::mouseMove(slider, grooveAt(slider, step % 2 ? 20 : 80));
+            QTest::qWait(10);
+        }
+        QTest::mouseMove(slider, grooveAt(slider, 40));
+        const int last = slider->value();
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, grooveAt(slider, 40));
+        QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).size() > 20);
+
+        // Only the packet on its way and the newest level wait; the channel ends at that level.
+        QVERIFY2(f.link().serial().outbox().size() <= 2,
+                 qPrintable(QString::number(f.link().serial().outbox().size())));
+        const QString final = text(VantorelModule::ChannelLevelPacket(2, 1, VelonPacket::percentLevel(last)));
+        QCOMPARE(f.sentWithOpcode(VelonPacket::SetChannel).last(), final);
+        QTRY_COMPARE_WITH_TIMEOUT(f.bus().command(QStringLiteral("level 2 1")),
+                                  QStringLiteral("OK %1").arg(VelonPacket::percentLevel(last)), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.link().serial().outbox().size(), 0, WaitMs);
     }
 
     void rowsInViewAreAskedByTheirPlace()
@@ -268,24 +385,45 @@ private slots:
         addChannels(2, {1});
         PresetForm form(f.services);
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
 
         // Nothing chosen yet: refused with a message, nothing sent.
-        form.SaveButton->click();
+        QTest::mouseClick(form.SaveButton, Qt::LeftButton);
         QCOMPARE(f.boxes.texts(), QStringList{LevelCommands::SaveRefusal});
         QVERIFY(f.sentWithOpcode(VelonPacket::SavePreset).isEmpty());
 
         form.selectArea(2);
         QTRY_COMPARE_WITH_TIMEOUT(form.PresetCombo->currentIndex(), 0, WaitMs);
-        form.SaveButton->click();
+        QTest::mouseClick(form.SaveButton, Qt::LeftButton);
         QCOMPARE(f.sentWithOpcode(VelonPacket::SavePreset), QStringList{"1C 02 00 09 00 00 FF DA"});
         QCOMPARE(f.monitorLines(LevelCommands::SaveComment), 1);
 
+        // The client hears its save on the bus and says what it is.
+        QTRY_VERIFY_WITH_TIMEOUT(heardLine(f, LevelCommands::savePresetPacket(2, 1)), WaitMs);
+        QCOMPARE(heardLine(f, LevelCommands::savePresetPacket(2, 1))->comments,
+                 QStringLiteral("Save the levels of area 2 as preset 1"));
+
+        // The frame of other presets opens beside the lists without moving them or the rows.
         f.clearSent();
-        form.SaveLevelstoAnotherPresetButton->click();
+        const QPoint areaAt = form.AreaCombo->mapTo(&form, QPoint());
+        const QPoint presetAt = form.PresetCombo->mapTo(&form, QPoint());
+        const QRect rowsAt = form.Frame1->geometry();
+        QTest::mouseClick(form.SaveLevelstoAnotherPresetButton, Qt::LeftButton);
         QVERIFY(form.SavetoOtherPresetFrame->isVisible());
-        form.OtherPresetsListbox->item(2)->setSelected(true);
-        form.OtherPresetsListbox->item(9)->setSelected(true);
-        form.Saveotherpresetsbutton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the layout settles
+        QCOMPARE(form.AreaCombo->mapTo(&form, QPoint()), areaAt);
+        QCOMPARE(form.PresetCombo->mapTo(&form, QPoint()), presetAt);
+        QCOMPARE(form.Frame1->geometry(), rowsAt);
+        QVERIFY(form.rect().contains(form.SavetoOtherPresetFrame->geometry()));
+        QVERIFY(form.OtherPresetsListbox->viewport()->height() >
+                6 * form.OtherPresetsListbox->sizeHintForRow(0));
+        for (int i : {2, 9}) {
+            QListWidgetItem *item = form.OtherPresetsListbox->item(i);
+            form.OtherPresetsListbox->scrollToItem(item);
+            QTest::mouseClick(form.OtherPresetsListbox->viewport(), Qt::LeftButton, {},
+                              form.OtherPresetsListbox->visualItemRect(item).center());
+        }
+        QTest::mouseClick(form.Saveotherpresetsbutton, Qt::LeftButton);
         QCOMPARE(f.sentWithOpcode(VelonPacket::SavePreset),
                  (QStringList{text(LevelCommands::savePresetPacket(2, 3)),
                               text(LevelCommands::savePresetPacket(2, 10))}));
@@ -310,11 +448,9 @@ private slots:
         PresetForm form(f.services);
         showRows(form, 2);
         QLineEdit *name = form.row(1)->ChannelDescTextBox;
-        name->setText(QStringLiteral("  Down-lights! "));
-        emit name->editingFinished();
+        typeInto(name, QStringLiteral("  Down-lights! "));
         QCOMPARE(name->text(), QStringLiteral("Downlights"));
-        form.row(2)->ChannelDescTextBox->clear();
-        emit form.row(2)->ChannelDescTextBox->editingFinished();
+        typeInto(form.row(2)->ChannelDescTextBox, QString());
         AreaChannelStore store(ConfigDatabase::db());
         QCOMPARE(store.channels(2), (QList<AreaChannelStore::Channel>{{1, "Downlights"}, {2, " "}}));
     }

@@ -2,6 +2,8 @@
 
 #include "velonpacket.h"
 
+#include <QSocketNotifier>
+
 namespace {
 constexpr int InitialPumpMs = 40;
 constexpr int InitialUsbDelayMs = 15;
@@ -25,6 +27,9 @@ SerialPortLink::SerialPortLink(QObject *parent)
         for (const QByteArray &chunk : m_framer.flush())
             handOn(chunk);
     });
+    m_readPace.setInterval(ReadPaceMs);
+    m_readPace.setSingleShot(true);
+    connect(&m_readPace, &QTimer::timeout, this, &SerialPortLink::resumeReading);
     m_storeLastMessage.setInterval(LastMessageInMs);
     m_storeLastMessage.setSingleShot(true);
     // The store is a file written and flushed to disk at each change: that waits on the disk,
@@ -104,6 +109,7 @@ void SerialPortLink::setReleaseRate(int ms)
 
 void SerialPortLink::send(const QByteArray &packet)
 {
+    resumeReading(); // its echo is read as soon as it comes
     m_outbox.append(packet, SerialBusPort::monotonicMs());
     if (!RS232outboxTimer.isActive())
         RS232outboxTimer.start();
@@ -111,6 +117,7 @@ void SerialPortLink::send(const QByteArray &packet)
 
 void SerialPortLink::sendNewest(const QByteArray &packet)
 {
+    resumeReading();
     m_outbox.replaceWaiting(packet, SerialBusPort::monotonicMs());
     if (!RS232outboxTimer.isActive())
         RS232outboxTimer.start();
@@ -229,6 +236,35 @@ void SerialPortLink::readPort(bool lineQuiet)
     }
     if (!m_outbox.isEmpty() && !RS232outboxTimer.isActive())
         RS232outboxTimer.start();
+    if (!lineQuiet && m_outbox.isEmpty() && !m_usbAdapterMode)
+        paceReading();
+}
+
+// QSerialPort reads the line into its buffer whenever its read notifier (a child of the port)
+// fires, and arms it again at each read of ours. Resting that notifier between reads is how the
+// port is read on a pace without a reader of our own; a port without one is simply read as before.
+void SerialPortLink::paceReading()
+{
+    if (!m_port.isOpen() || m_readPace.isActive())
+        return;
+    QSocketNotifier *notifier = nullptr;
+    for (QSocketNotifier *n : m_port.serialPort()->findChildren<QSocketNotifier *>()) {
+        if (n->type() == QSocketNotifier::Read && n->isEnabled())
+            notifier = n;
+    }
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    m_paused = notifier;
+    m_readPace.start();
+}
+
+void SerialPortLink::resumeReading()
+{
+    m_readPace.stop();
+    if (m_paused)
+        m_paused->setEnabled(true);
+    m_paused = nullptr;
 }
 
 void SerialPortLink::handOn(const QByteArray &chunk)

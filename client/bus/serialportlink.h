@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -18,6 +19,8 @@
 // the outbox head and handed on. In USB-adapter mode the port is read only once the line has been quiet for
 // the USB delay, as adapters deliver a packet in bursts. A port that fails is closed and opened
 // again by SerialBusPort; what it held is handed on, and the outbox waits for it.
+class QSocketNotifier;
+
 class SerialPortLink : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,9 @@ public:
     // gaps on a real line, shorter than the release rate. A begun packet waits longer
     // (PacketFramer::AbandonAfterMs of silence).
     static constexpr int QuietMs = 40;
+    // While nothing waits for its echo, the port is read at most this often: a saturated bus then
+    // wakes the client for a few packets at a time instead of for each one.
+    static constexpr int ReadPaceMs = 20;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
@@ -77,6 +83,9 @@ private:
     void Comm1_OnComm();
     void USBDelayTimer_Timer();
     void readPort(bool lineQuiet);
+    // The port's own read notification rests until the pace timer ends (or something is sent).
+    void paceReading();
+    void resumeReading();
     void handOn(const QByteArray &chunk);
     // The port failed: what the framer held goes on, the read timers stop.
     void portLost();
@@ -91,6 +100,8 @@ private:
     QTimer m_quiet;
     QElapsedTimer m_sinceHeadWrite;
     QTimer m_abandon; // silence that gives a begun packet up
+    QTimer m_readPace;
+    QPointer<QSocketNotifier> m_paused;
     QSettings m_store;
     QString m_lastMessageIn;
     QTimer m_storeLastMessage;

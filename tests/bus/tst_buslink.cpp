@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QByteArray device(int code, int box, int opcode)
@@ -474,6 +475,45 @@ private slots:
         m_h->link.sendRS232(p);
         QVERIFY(second->waitForMasterData(p.size()));
         QCOMPARE(second->masterData(), p); // the stale packet never went out
+    }
+
+    // While nothing waits for its echo, a busy line is read a few packets at a time, as each read
+    // wakes the client; every packet is still heard, in order.
+    void busyLineIsReadAFewPacketsAtATime()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        SerialSettings s = settings();
+        s.comPort = pty.slavePath();
+        QVERIFY(open(s));
+        QSignalSpy reads(&m_h->link.serial().port(), &SerialBusPort::readyRead);
+        constexpr int Packets = 100;
+        QStringList expected;
+        int sent = 0;
+        QTimer line; // a packet every 8 ms: the bus at its full rate
+        line.setInterval(8);
+        line.setTimerType(Qt::PreciseTimer);
+        connect(&line, &QTimer::timeout, this, [&] {
+            if (sent == Packets)
+                return;
+            const QByteArray p = VantorelModule::PresetPacket(sent % 20 + 1, sent % 4 + 1);
+            expected << textOf(p);
+            QVERIFY(pty.writeMaster(p));
+            ++sent;
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        line.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sent == Packets, 30000);
+        line.stop();
+        const qint64 ms = elapsed.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->heard().size(), Packets, 5000);
+        QStringList heard;
+        for (const QString &text : m_h->heard())
+            heard << text.trimmed();
+        QCOMPARE(heard, expected);
+        QVERIFY2(reads.count() <= ms / 20 + 2,
+                 qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads.count()).arg(ms)));
     }
 
     void customCodesAndChannelLevels()

@@ -1,8 +1,9 @@
 // Times the rebuild of the occurrence workspace for 10,000 rules of mixed kinds (fixed times and
 // sun times, some with an exceptions group) at a site with daylight saving, and prints the time
 // per rule (median and spread over the rounds): first the computation alone, then the client's
-// whole daily load over a configuration database (rules read in one query, rules read and
-// workspace written in one transaction), as a ratio to its goal of 50 ms for 10,000 rules.
+// whole daily load over a configuration database (ScheduleRunner::LoadTodaysSchedule, as the
+// client runs it at midnight and at a minute that starts a macro), as a ratio to its goal of 50 ms
+// for 10,000 rules, with the machine's load average before and after.
 #include "benchrounds.h"
 #include "clock.h"
 #include "configdatabase.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -191,32 +193,58 @@ int timeDailyLoad(const QList<ScheduleRule> &rules, const QSet<QDate> &holidays,
     runner.setDatabase(db.db());
     qsizetype warnings = 0;
     QObject::connect(&runner, &ScheduleRunner::monitorLine, [&warnings] { ++warnings; });
-    QElapsedTimer timer;
-    BenchRounds ms;
-    BenchRounds cpuMs;
-    for (int round = 0; round < rounds; ++round) {
-        Clock::setFake(QDateTime(QDate(2024, 10, 1).addDays(round), QTime(0, 0, 10)));
+
+    // The load as the client runs it: at midnight (and at start-up) for a new day, and again at
+    // every minute in the day that starts a macro (with ten thousand rules, most minutes do).
+    struct Figures
+    {
+        BenchRounds ms;
+        BenchRounds cpuMs;
+    };
+    const auto timeLoad = [&runner](Figures &figures, const QDateTime &reading) {
+        Clock::setFake(reading);
         const double cpuBefore = threadCpuMs();
+        QElapsedTimer timer;
         timer.start();
         runner.LoadTodaysSchedule();
-        ms.add(timer.nsecsElapsed() / 1e6);
-        cpuMs.add(threadCpuMs() - cpuBefore);
-    }
+        figures.ms.add(timer.nsecsElapsed() / 1e6);
+        figures.cpuMs.add(threadCpuMs() - cpuBefore);
+    };
+    Figures midnight;
+    Figures inTheDay;
+    for (int round = 0; round < rounds; ++round)
+        timeLoad(midnight, QDateTime(QDate(2024, 10, 1).addDays(round), QTime(0, 0, 10)));
+    for (int round = 0; round < rounds; ++round)
+        timeLoad(inTheDay, QDateTime(QDate(2024, 10, 1).addDays(rounds), QTime(8, round, 10)));
+
     QSqlQuery count(db.db());
     count.exec(QStringLiteral("SELECT count(*) FROM ScheduleWorkspace"));
     count.next();
-    QTextStream(stdout) << "daily load over the database: " << rules.size() << " rules, "
-                        << count.value(0).toInt() << " occurrences, " << warnings << " monitor lines\n"
-                        << "  ms: " << ms.summary(1) << ", "
-                        << QString::number(ms.median() * 1e3 / double(rules.size()), 'f', 2)
-                        << " us per rule\n"
-                        << "  " << QString::number(ms.median() / GoalMs, 'f', 2) << " x the goal ("
-                        << GoalMs << " ms for 10,000 rules on a quiet machine), spread "
-                        << QString::number(ms.min() / GoalMs, 'f', 2) << "-"
-                        << QString::number(ms.max() / GoalMs, 'f', 2) << " x\n"
-                        << "  CPU time of the load (what a busy machine does not stretch): " << cpuMs.summary(1)
-                        << " ms = " << QString::number(cpuMs.median() / GoalMs, 'f', 2) << " x the goal\n";
+    QTextStream out(stdout);
+    out << "daily load over the database: " << rules.size() << " rules, " << count.value(0).toInt()
+        << " occurrences, " << warnings << " monitor lines; goal " << GoalMs
+        << " ms for 10,000 rules on a quiet machine\n";
+    const auto report = [&out, &rules](const char *what, const Figures &figures) {
+        out << "  " << what << ": ms " << figures.ms.summary(1) << ", "
+            << QString::number(figures.ms.median() * 1e3 / double(rules.size()), 'f', 2) << " us per rule\n"
+            << "    " << QString::number(figures.ms.median() / GoalMs, 'f', 2) << " x the goal, spread "
+            << QString::number(figures.ms.min() / GoalMs, 'f', 2) << "-"
+            << QString::number(figures.ms.max() / GoalMs, 'f', 2) << " x\n"
+            << "    CPU time of the load (what a busy machine does not stretch): " << figures.cpuMs.summary(1)
+            << " ms = " << QString::number(figures.cpuMs.median() / GoalMs, 'f', 2) << " x the goal\n";
+    };
+    report("at midnight, a new day", midnight);
+    report("at a minute in the day that starts a macro", inTheDay);
     return 0;
+}
+
+// What else ran on the machine: its load average, as uptime gives it.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine().trimmed());
 }
 
 } // namespace
@@ -255,8 +283,11 @@ int main(int argc, char **argv)
         ms.add(timer.nsecsElapsed() / 1e6);
         rows = rebuild.occurrences.size();
     }
+    QTextStream(stdout) << "load average before: " << loadAverage() << "\n";
     QTextStream(stdout) << "schedule rebuild (computation alone): " << RuleCount << " rules, " << rows
                         << " occurrences\n  ms: " << ms.summary(1) << ", "
                         << QString::number(ms.median() * 1e3 / RuleCount, 'f', 2) << " us per rule\n";
-    return timeDailyLoad(rules, holidays, Rounds);
+    const int result = timeDailyLoad(rules, holidays, Rounds);
+    QTextStream(stdout) << "load average after: " << loadAverage() << "\n";
+    return result;
 }

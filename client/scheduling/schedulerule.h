@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
 #include <optional>
 
 class QSqlRecord;
@@ -92,11 +93,23 @@ struct ScheduleRule
     // their defaults). A value that cannot be read (a StartDate that is no date, a number column
     // holding text) gives no rule and the reason in *error.
     static std::optional<ScheduleRule> fromRecord(const QSqlRecord &record, QString *error = nullptr);
-    // The same for the current row of a statement of the SQLite library whose columns `columns`
-    // names (taken once): a whole table is read straight from the library, without a copy of
-    // every value of every row into a result set first.
-    static std::optional<ScheduleRule> fromStatement(sqlite3_stmt *statement, const QStringList &columns,
-                                                     QString *error = nullptr);
+    // Where the columns of a rule sit among the columns of a statement, found once by their names
+    // for all the rows the statement gives.
+    class StatementColumns
+    {
+    public:
+        explicit StatementColumns(const QStringList &columns);
+
+    private:
+        friend struct ScheduleRule;
+        struct Places;
+        std::shared_ptr<const Places> m_places;
+    };
+    // Reads the current row of a statement of the SQLite library into this rule, as fromRecord
+    // would read it (a whole table is read straight from the library, without a copy of every
+    // value of every row into a result set first). False when a value cannot be read, with the
+    // reason in *error; the rule is then half read.
+    bool readStatement(sqlite3_stmt *statement, const StatementColumns &columns, QString *error = nullptr);
 };
 
 // The kinds in the order of a rebuild.

@@ -11,6 +11,9 @@
 
 #include <optional>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 // The schedule engine's tables in the configuration database: the rules of Scheduler and the
 // occurrence workspace ScheduleWorkspace (one row per rule and next occurrence, its minute in
 // StartDateTime). Every value is a bound parameter; minutes are stored as ISO 8601 wall-clock text.
@@ -30,11 +33,15 @@ public:
     // read (the reason in *error).
     std::optional<Rules> readRules(QString *error) const;
 
-    // Empties the workspace and writes the occurrences, in one transaction: either all of them
-    // are there afterwards, or the rows of before are kept and *error says why. Within a
-    // transaction the caller has begun, that transaction is used, and the caller commits it or
-    // rolls it back.
-    enum class Transaction { Own, Caller };
+    // Empties the workspace and writes the occurrences, in one transaction (a workspace that holds
+    // them already, in their order, is left as it is): either all of them are there afterwards,
+    // or the rows of before are kept and *error says why. Within a transaction the caller has
+    // begun, that transaction is used, and the caller commits it or rolls it back.
+    enum class Transaction
+    {
+        Own,
+        Caller
+    };
     bool replace(const QList<ScheduleOccurrence> &occurrences, QString *error,
                  Transaction transaction = Transaction::Own) const;
 
@@ -51,8 +58,13 @@ public:
                                                    const QList<ScheduleOccurrence> &occurrences);
 
 private:
+    // Writes the workspace's rows within the open transaction; false when the database failed.
+    static bool write(sqlite3 *connection, const QList<ScheduleOccurrence> &occurrences);
+    // Whether a stored row (Scheduler_ID, StartDateTime, Macro IS NULL) holds the occurrence as it
+    // would be written.
+    static bool holds(sqlite3_stmt *row, const ScheduleOccurrence &occurrence);
     // Appends one row with the prepared insert.
-    static bool AddEventtoDB(QSqlQuery &insert, const ScheduleOccurrence &occurrence);
+    static bool AddEventtoDB(sqlite3_stmt *insert, const ScheduleOccurrence &occurrence);
     // The minute an occurrence is stored as.
     static QDateTime storedMinute(const ScheduleOccurrence &occurrence);
 

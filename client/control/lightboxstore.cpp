@@ -240,7 +240,7 @@ QList<LightBoxStore::BoxChannel> LightBoxStore::channels(int number) const
     QList<BoxChannel> result;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT PrismelLightBox_ID, Channel, ChannelDesc FROM PrismelLightBox"
-                                 " WHERE PrismelBoxNumber = ? ORDER BY Channel"));
+                                 " WHERE PrismelBoxNumber = ? ORDER BY Channel, PrismelLightBox_ID"));
     query.addBindValue(number);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
@@ -284,6 +284,35 @@ QList<LightBoxStore::NamedLevel> LightBoxStore::levelsOf(qint64 boxChannelId) co
                                      " FROM PrismelChannelLevels WHERE PrismelLightBox_ID = ?"
                                      " AND ChannelLevel IS NOT NULL ORDER BY ChannelLevel"),
                       {boxChannelId});
+}
+
+QList<LightBoxStore::NamedLevel> LightBoxStore::levelsAsAdded(qint64 boxChannelId) const
+{
+    return readLevels(QStringLiteral("SELECT PrismelChannelLevel_ID, ChannelLevel, ChannelLevelDesc"
+                                     " FROM PrismelChannelLevels WHERE PrismelLightBox_ID = ?"
+                                     " AND ChannelLevel IS NOT NULL ORDER BY PrismelChannelLevel_ID"),
+                      {boxChannelId});
+}
+
+std::optional<LightBoxStore::LevelInBox> LightBoxStore::levelInBox(qint64 levelId) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT l.PrismelChannelLevel_ID, l.ChannelLevelDesc, b.PrismelBoxNumber,"
+                                 " b.Channel, b.ChannelDesc FROM PrismelChannelLevels l"
+                                 " LEFT JOIN PrismelLightBox b ON b.PrismelLightBox_ID = l.PrismelLightBox_ID"
+                                 " WHERE l.PrismelChannelLevel_ID = ?"));
+    QString error;
+    if (!run(query, {levelId}, &error)) {
+        m_lastError = error;
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    auto number = [&query](int column) {
+        return query.isNull(column) ? std::nullopt : std::optional<int>(query.value(column).toInt());
+    };
+    return LevelInBox{query.value(0).toLongLong(), query.value(1).toString(), number(2), number(3),
+                      query.value(4).toString()};
 }
 
 QList<LightBoxStore::NamedLevel> LightBoxStore::favourites(int boxNumber) const

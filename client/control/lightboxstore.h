@@ -42,6 +42,16 @@ public:
         QString name;
         bool operator==(const NamedLevel &) const = default;
     };
+    // A named level with the box channel it belongs to, as a macro line that sets it shows it.
+    // The box values are missing when the level's box row is gone.
+    struct LevelInBox
+    {
+        qint64 id = 0; // PrismelChannelLevel_ID
+        QString name;
+        std::optional<int> box;
+        std::optional<int> channel; // the bus channel
+        QString channelDescription;
+    };
     enum class ChannelCheck
     {
         Free,
@@ -76,10 +86,15 @@ public:
     // of them.
     Write remove(int number);
 
+    // The channels of a box, in channel order.
     QList<BoxChannel> channels(int number) const;
     // The named levels of one box channel, in level order.
     QList<NamedLevel> levels(int area, int channel) const;
     QList<NamedLevel> levelsOf(qint64 boxChannelId) const;
+    // The same in the order they were named, as the macro editor offers them.
+    QList<NamedLevel> levelsAsAdded(qint64 boxChannelId) const;
+    // Nothing when there is no such level, or (lastError() set) when it could not be read.
+    std::optional<LevelInBox> levelInBox(qint64 levelId) const;
     // Named levels in use on channels of other boxes (level, name), none that box's own channels
     // hold, in level and name order.
     QList<NamedLevel> favourites(int boxNumber) const;

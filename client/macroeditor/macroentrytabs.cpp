@@ -1,6 +1,8 @@
 #include "macroentrytabs.h"
 
 #include "clientsettings.h"
+#include "lightboxstore.h"
+#include "macroentrychoices.h"
 #include "macrolinepacket.h"
 #include "messagebox.h"
 #include "numbertext.h"
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVariant>
 
@@ -57,15 +58,13 @@ void fillNumbers(QComboBox *c, int first, int last)
     c->setCurrentIndex(-1);
 }
 
-void fillNames(QComboBox *c, const QSqlDatabase &db, const QString &sql, const QStringList &first = {})
+void fillNames(QComboBox *c, const QList<MacroEntryChoices::Named> &names, const QStringList &first = {})
 {
     c->clear();
     for (const QString &name : first)
         c->addItem(name, 0);
-    QSqlQuery q(db);
-    q.exec(sql);
-    while (q.next())
-        c->addItem(q.value(0).toString(), q.value(1));
+    for (const MacroEntryChoices::Named &n : names)
+        c->addItem(n.name, n.id);
     c->setCurrentIndex(-1);
 }
 
@@ -246,28 +245,24 @@ QWidget *MacroEntryTabs::page(Tab tab, const QString &caption)
 
 void MacroEntryTabs::UpdateControls()
 {
-    const QSqlDatabase db = m_db();
+    const MacroEntryChoices choices(m_db());
     fillNumbers(AreaCombo, 0, 255);
     fillNumbers(AreaChannelCombo, 0, 255);
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT Area, AreaName FROM AreaNames ORDER BY Area"));
-    while (q.next()) {
-        const int area = q.value(0).toInt();
-        if (area < 0 || area > 255)
+    for (const MacroEntryChoices::Numbered &a : choices.areaNames()) {
+        if (a.number < 0 || a.number > 255)
             continue;
-        AreaCombo->setItemText(area, QStringLiteral("%1 %2").arg(area).arg(q.value(1).toString()));
-        AreaChannelCombo->setItemText(area, q.value(1).toString());
+        AreaCombo->setItemText(a.number, QStringLiteral("%1 %2").arg(a.number).arg(a.name));
+        AreaChannelCombo->setItemText(a.number, a.name);
     }
     fillNumbers(LightBoxCombo, 1, 255);
-    const QString macros = QStringLiteral("SELECT Macro, Macro_ID FROM Macros ORDER BY Macro COLLATE NOCASE");
-    fillNames(submacrocombo, db, macros, {QStringLiteral("System Restart")});
-    fillNames(cancelmacrocombo, db, macros, {QStringLiteral("All Macros")});
-    fillNames(EnableMacroCombo, db, macros, {QStringLiteral("All Macros")});
-    fillNames(DisableMacroCombo, db, macros);
-    fillNames(CustomCombo, db, QStringLiteral("SELECT CustomCodeName, CustomCode_ID FROM CustomCodes"));
-    fillNames(emailcombo, db, QStringLiteral("SELECT EmailName, Email_ID FROM Emails"));
-    fillNames(RollCallNameCombo, db,
-              QStringLiteral("SELECT RollCallName, 0 FROM RollCall GROUP BY RollCallName COLLATE NOCASE"));
+    const QList<MacroEntryChoices::Named> macros = choices.macros();
+    fillNames(submacrocombo, macros, {QStringLiteral("System Restart")});
+    fillNames(cancelmacrocombo, macros, {QStringLiteral("All Macros")});
+    fillNames(EnableMacroCombo, macros, {QStringLiteral("All Macros")});
+    fillNames(DisableMacroCombo, macros);
+    fillNames(CustomCombo, choices.customCodes());
+    fillNames(emailcombo, choices.emails());
+    fillNames(RollCallNameCombo, choices.rollCallNames());
     PresetCombo->clear();
     ChannelCombo->clear();
 }
@@ -333,16 +328,10 @@ void MacroEntryTabs::AreaCombo_Click()
     if (AreaCombo->currentIndex() < 0)
         return;
     fillNumbers(PresetCombo, 1, 96);
-    QSqlQuery q(m_db());
-    q.prepare(QStringLiteral("SELECT Preset, PresetName FROM PresetNames WHERE Area = ?"));
-    q.addBindValue(AreaCombo->currentData());
-    q.exec();
-    while (q.next()) {
-        const int preset = q.value(0).toInt();
-        if (preset >= 1 && preset <= 96)
-            PresetCombo->setItemText(preset - 1,
-                                     QStringLiteral("%1 %2").arg(preset).arg(q.value(1).toString()));
-    }
+    for (const MacroEntryChoices::Numbered &p :
+         MacroEntryChoices(m_db()).presetNames(AreaCombo->currentData().toInt()))
+        if (p.number >= 1 && p.number <= 96)
+            PresetCombo->setItemText(p.number - 1, QStringLiteral("%1 %2").arg(p.number).arg(p.name));
 }
 
 void MacroEntryTabs::AreaChannelCombo_Click()
@@ -350,16 +339,10 @@ void MacroEntryTabs::AreaChannelCombo_Click()
     if (AreaChannelCombo->currentIndex() < 0)
         return;
     fillNumbers(ChannelCombo, 1, 255);
-    QSqlQuery q(m_db());
-    q.prepare(QStringLiteral("SELECT Channel, Channelname FROM AreaChannels WHERE Area = ?"));
-    q.addBindValue(AreaChannelCombo->currentData());
-    q.exec();
-    while (q.next()) {
-        const int channel = q.value(0).toInt();
-        if (channel >= 1 && channel <= 255)
-            ChannelCombo->setItemText(channel - 1,
-                                      QStringLiteral("%1 %2").arg(channel).arg(q.value(1).toString()));
-    }
+    const MacroEntryChoices choices(m_db());
+    for (const MacroEntryChoices::Numbered &c : choices.channelNames(AreaChannelCombo->currentData().toInt()))
+        if (c.number >= 1 && c.number <= 255)
+            ChannelCombo->setItemText(c.number - 1, QStringLiteral("%1 %2").arg(c.number).arg(c.name));
 }
 
 void MacroEntryTabs::LightBoxCombo_Click()
@@ -371,37 +354,27 @@ void MacroEntryTabs::LightBoxCombo_Click()
     }
     if (LightBoxCombo->currentIndex() < 0)
         return;
-    const int box = NumberText::leadingInt(LightBoxCombo->currentText());
-    QSqlQuery channels(m_db());
-    channels.prepare(QStringLiteral("SELECT PrismelLightBox_ID, Channel, ChannelDesc FROM PrismelLightBox"
-                                    " WHERE PrismelBoxNumber = ? ORDER BY Channel, PrismelLightBox_ID"));
-    channels.addBindValue(box);
-    channels.exec();
-    for (int k = 0; k < 3 && channels.next(); ++k) {
-        ChannelNumLabel[k]->setText(channels.value(1).toString());
-        ChannelDescLabel[k]->setText(channels.value(2).toString());
-        QSqlQuery levels(m_db());
-        levels.prepare(
-            QStringLiteral("SELECT ChannelLevelDesc, PrismelChannelLevel_ID FROM PrismelChannelLevels"
-                           " WHERE PrismelLightBox_ID = ? AND ChannelLevel IS NOT NULL"
-                           " ORDER BY PrismelChannelLevel_ID"));
-        levels.addBindValue(channels.value(0));
-        levels.exec();
-        while (levels.next())
-            ChCombo[k]->addItem(levels.value(0).toString(), levels.value(1));
+    const LightBoxStore boxes(m_db());
+    const QList<LightBoxStore::BoxChannel> channels =
+        boxes.channels(NumberText::leadingInt(LightBoxCombo->currentText()));
+    for (int k = 0; k < 3 && k < channels.size(); ++k) {
+        ChannelNumLabel[k]->setText(QString::number(channels.at(k).channel));
+        ChannelDescLabel[k]->setText(channels.at(k).description);
+        for (const LightBoxStore::NamedLevel &level : boxes.levelsAsAdded(channels.at(k).id))
+            ChCombo[k]->addItem(level.name, level.id);
         ChCombo[k]->setCurrentIndex(-1);
     }
 }
 
 void MacroEntryTabs::emailcombo_Click()
 {
-    QSqlQuery q(m_db());
-    q.prepare(QStringLiteral("SELECT Receipients, Subject, Message FROM Emails WHERE Email_ID = ?"));
-    q.addBindValue(emailcombo->currentData());
-    if (q.exec() && q.next()) {
-        RecipientLabel->setText(q.value(0).toString());
-        SubjectLabel->setText(q.value(1).toString());
-        MessageLabel->setText(q.value(2).toString());
+    // No e-mail chosen matches no row: the texts stay.
+    if (!emailcombo->currentData().isValid())
+        return;
+    if (const auto email = MacroEntryChoices(m_db()).email(emailcombo->currentData().toLongLong())) {
+        RecipientLabel->setText(email->recipients);
+        SubjectLabel->setText(email->subject);
+        MessageLabel->setText(email->message);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "macroform.h"
 
 #include "clientsettings.h"
-#include "droptreewidget.h"
+#include "internalmovetreewidget.h"
 #include "findtextform.h"
 #include "macroentrytabs.h"
 #include "macrolinereader.h"
@@ -69,7 +69,7 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     m_body = new QWidget;
     m_scroll->setWidget(m_body);
 
-    MacroTree = new DropTreeWidget(m_body);
+    MacroTree = new InternalMoveTreeWidget(m_body);
     MacroTree->setObjectName(QStringLiteral("MacroTree"));
     MacroTree->setHeaderHidden(true);
     MacroTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,7 +91,7 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     CommentsCheck = new QCheckBox(QStringLiteral("Comments (brief)"), m_body);
     CommentsCheck->setChecked(true);
 
-    MacroDetailsTree = new DropTreeWidget(m_body);
+    MacroDetailsTree = new InternalMoveTreeWidget(m_body);
     MacroDetailsTree->setObjectName(QStringLiteral("MacroDetailsTree"));
     MacroDetailsTree->setHeaderHidden(true);
     MacroDetailsTree->setRootIsDecorated(false);
@@ -151,12 +151,12 @@ MacroForm::MacroForm(Services services, QWidget *owner)
             [this](QTreeWidgetItem *item) { MacroTree_pressed(item); });
     connect(MacroTree, &QWidget::customContextMenuRequested, this, &MacroForm::MacroTree_contextMenu);
     connect(MacroTree, &QTreeWidget::itemChanged, this, &MacroForm::MacroTree_itemChanged);
-    connect(MacroTree, &DropTreeWidget::dropped, this, &MacroForm::dropNode);
+    connect(MacroTree, &InternalMoveTreeWidget::dropped, this, &MacroForm::dropNode);
     connect(MacroDetailsTree, &QTreeWidget::itemPressed, this,
             [this](QTreeWidgetItem *item) { MacroDetailsTree_pressed(item); });
     connect(MacroDetailsTree, &QWidget::customContextMenuRequested, this,
             &MacroForm::MacroDetailsTree_contextMenu);
-    connect(MacroDetailsTree, &DropTreeWidget::dropped, this,
+    connect(MacroDetailsTree, &InternalMoveTreeWidget::dropped, this,
             [this](QTreeWidgetItem *moved, QTreeWidgetItem *target) {
                 if (!moved || !target || moved == target)
                     return;

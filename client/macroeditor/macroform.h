@@ -11,7 +11,7 @@
 #include <optional>
 
 class ClientSettings;
-class DropTreeWidget;
+class InternalMoveTreeWidget;
 class MacroEntryTabs;
 class QAction;
 class QCheckBox;
@@ -110,8 +110,8 @@ public:
 
     const QList<WorkingLine> &lines() const { return m_lines; }
 
-    DropTreeWidget *MacroTree;
-    DropTreeWidget *MacroDetailsTree;
+    InternalMoveTreeWidget *MacroTree;
+    InternalMoveTreeWidget *MacroDetailsTree;
     QTreeWidget *CommentsTree;
     QPlainTextEdit *MacroCommentsTextBox;
     QLabel *CommentsLabel;

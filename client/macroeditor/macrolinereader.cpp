@@ -1,5 +1,6 @@
 #include "macrolinereader.h"
 
+#include "lightboxstore.h"
 #include "macrolinepacket.h"
 #include "macrotables.h"
 #include "taggedcommand.h"
@@ -41,12 +42,7 @@ enum Column
     CustomCodeName,
     EmailId,
     EmailName,
-    BoxNumber,
-    ChannelDesc,
-    BoxChannel,
-    LevelDesc,
     LevelId,
-    LevelRowId,
     Channelname,
     TreeViewId,
     Description,
@@ -62,8 +58,7 @@ const char *const LineQuery =
     " (SELECT PresetName FROM PresetNames WHERE PresetNames.Area = c.Area AND PresetNames.Preset = c.Preset"
     "   ORDER BY Preset_ID LIMIT 1),"
     " d.WAVfile_ID, w.WAVFile, d.CustomCode_ID, cc.CustomCodeName, d.Email_ID, e.EmailName,"
-    " b.PrismelBoxNumber, b.ChannelDesc, b.Channel, l.ChannelLevelDesc, d.PrismelChannelLevel_ID,"
-    " l.PrismelChannelLevel_ID,"
+    " d.PrismelChannelLevel_ID,"
     " (SELECT Channelname FROM AreaChannels WHERE AreaChannels.Area = c.Area AND AreaChannels.Channel = "
     "c.Channel"
     "   ORDER BY AreaChannels_ID LIMIT 1),"
@@ -73,8 +68,6 @@ const char *const LineQuery =
     " LEFT JOIN WAVfiles w ON w.WAVfile_ID = d.WAVfile_ID"
     " LEFT JOIN CustomCodes cc ON cc.CustomCode_ID = d.CustomCode_ID"
     " LEFT JOIN Emails e ON e.Email_ID = d.Email_ID"
-    " LEFT JOIN PrismelChannelLevels l ON l.PrismelChannelLevel_ID = d.PrismelChannelLevel_ID"
-    " LEFT JOIN PrismelLightBox b ON b.PrismelLightBox_ID = l.PrismelLightBox_ID"
     " WHERE d.Macro_ID = ?"
     " ORDER BY d.MacroDetails_ID";
 
@@ -142,10 +135,12 @@ Action busAction(const QSqlDatabase &db, const MacroLinePacket::Values &v)
                      channel.value_or(QVariant()).toString(), v);
 }
 
-QList<Action> actionsOf(const QSqlDatabase &db, const QSqlQuery &q,
-                        const MacroLineReader::PlanViewPath &planViewPath)
+// The actions of a row; false (*error set) when a light-box level it names could not be read.
+bool actionsOf(const QSqlDatabase &db, const QSqlQuery &q, const MacroLineReader::PlanViewPath &planViewPath,
+               QList<Action> *out, QString *error)
 {
-    QList<Action> actions;
+    QList<Action> &actions = *out;
+    actions.clear();
     if (refers(q, CorvessaId)) {
         if (!has(q, CorvessaRowId)) {
             actions.append(
@@ -211,15 +206,21 @@ QList<Action> actionsOf(const QSqlDatabase &db, const QSqlQuery &q,
             actions.append({QStringLiteral("<e-mail %1 is missing>").arg(q.value(EmailId).toLongLong()), {}});
     }
     if (refers(q, LevelId)) {
-        if (has(q, LevelRowId))
-            actions.append({QStringLiteral("lightbox #%1: '%2' to %3")
-                                .arg(q.value(BoxNumber).toString(), q.value(ChannelDesc).toString(),
-                                     q.value(LevelDesc).toString()),
-                            TaggedCommand::prismel(q.value(BoxNumber).toInt(), q.value(BoxChannel).toString(),
-                                                   q.value(LevelRowId).toLongLong())});
-        else
+        const LightBoxStore boxes(db);
+        const qint64 id = q.value(LevelId).toLongLong();
+        if (const auto level = boxes.levelInBox(id)) {
+            // A level whose box row is gone shows and stores the box values empty.
+            const QString box = level->box ? QString::number(*level->box) : QString();
+            const QString channel = level->channel ? QString::number(*level->channel) : QString();
             actions.append(
-                {QStringLiteral("<light-box level %1 is missing>").arg(q.value(LevelId).toLongLong()), {}});
+                {QStringLiteral("lightbox #%1: '%2' to %3").arg(box, level->channelDescription, level->name),
+                 TaggedCommand::prismel(level->box.value_or(0), channel, level->id)});
+        } else if (!boxes.lastError().isEmpty()) {
+            *error = boxes.lastError();
+            return false;
+        } else {
+            actions.append({QStringLiteral("<light-box level %1 is missing>").arg(id), {}});
+        }
     }
     if (has(q, TreeViewId)) {
         const qint64 view = q.value(TreeViewId).toLongLong();
@@ -229,7 +230,7 @@ QList<Action> actionsOf(const QSqlDatabase &db, const QSqlQuery &q,
         else
             actions.append({QStringLiteral("<plan view %1 is missing>").arg(view), {}});
     }
-    return actions;
+    return true;
 }
 
 } // namespace
@@ -250,7 +251,9 @@ bool MacroLineReader::read(const QSqlDatabase &db, qint64 macroId, const PlanVie
         WorkingLine line;
         line.macroDetailsId = q.value(DetailsId).toLongLong();
         line.comment = q.value(Description).toString();
-        const QList<Action> actions = actionsOf(db, q, planViewPath);
+        QList<Action> actions;
+        if (!actionsOf(db, q, planViewPath, &actions, error))
+            return false;
         if (actions.size() == 1 && !actions.first().command.isEmpty()) {
             line.display = actions.first().display;
             line.command = actions.first().command;

@@ -6,7 +6,7 @@
 #include "planwindowplace.h"
 #include "vantorelmodule.h"
 #include "viewtreestore.h"
-#include "viewtreewidget.h"
+#include "internalmovetreewidget.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ const QString BadName = QStringLiteral("Sorry, you can only use Letters and Numb
 } // namespace
 
 PlanViewTreeToolBoxForm::PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_planView(planView), TreeView(new ViewTreeWidget),
+    : QWidget(parent, Qt::Tool), m_planView(planView), TreeView(new InternalMoveTreeWidget),
       ExpandButton(new QPushButton(QStringLiteral("Expand All"))),
       UnExpandAllButton(new QPushButton(QStringLiteral("Close All"))), RightMouseButtonMenu(new QMenu(this))
 {
@@ -33,6 +33,11 @@ PlanViewTreeToolBoxForm::PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget
     // 400 x 1275 twips at the least; 4500 x 6000 at first.
     setMinimumSize(27, 85);
     resize(300, 400);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setHeaderHidden(true);
+    TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    TreeView->setDropsOnNodesOnly(true);
     ExpandButton->setObjectName(QStringLiteral("ExpandButton"));
     UnExpandAllButton->setObjectName(QStringLiteral("UnExpandAllButton"));
     auto *buttons = new QHBoxLayout;
@@ -71,7 +76,7 @@ PlanViewTreeToolBoxForm::PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget
         if (!m_building)
             renamed(item);
     });
-    connect(TreeView, &ViewTreeWidget::viewDropped, this, &PlanViewTreeToolBoxForm::moveView);
+    connect(TreeView, &InternalMoveTreeWidget::dropped, this, &PlanViewTreeToolBoxForm::moveView);
     connect(ExpandButton, &QPushButton::clicked, this, &PlanViewTreeToolBoxForm::ExpandButton_Click);
     connect(UnExpandAllButton, &QPushButton::clicked, this,
             &PlanViewTreeToolBoxForm::UnExpandAllButton_Click);

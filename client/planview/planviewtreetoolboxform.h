@@ -9,7 +9,7 @@ class PlanViewForm;
 class QMenu;
 class QPushButton;
 class QTreeWidgetItem;
-class ViewTreeWidget;
+class InternalMoveTreeWidget;
 
 // "PlanView Tree": the named views of the building under their parent views. A click opens a
 // view in the plan view; the pop-up adds, deletes, saves and re-pictures views; a view is moved
@@ -23,7 +23,7 @@ public:
 
     explicit PlanViewTreeToolBoxForm(PlanViewForm *planView, QWidget *parent = nullptr);
 
-    ViewTreeWidget *tree() const { return TreeView; }
+    InternalMoveTreeWidget *tree() const { return TreeView; }
     QTreeWidgetItem *nodeFor(qint64 viewId) const;
     qint64 selectedView() const;
 
@@ -54,7 +54,7 @@ private:
     void reportFailure(const QString &text);
 
     QPointer<PlanViewForm> m_planView;
-    ViewTreeWidget *TreeView;
+    InternalMoveTreeWidget *TreeView;
     QPushButton *ExpandButton;
     QPushButton *UnExpandAllButton;
     QMenu *RightMouseButtonMenu;

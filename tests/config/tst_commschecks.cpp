@@ -1,4 +1,3 @@
-#include "../shell/sqltest.h"
 #include "clientsettings.h"
 #include "commssettings.h"
 #include "configsaver.h"
@@ -7,6 +6,7 @@
 #include "openconfigsite.h"
 #include "serialportprobe.h"
 #include "settingranges.h"
+#include "sqltest.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,3 @@
-#include "../shell/sqltest.h"
 #include "arearightsfile.h"
 #include "clientsettings.h"
 #include "configform.h"
@@ -7,6 +6,7 @@
 #include "openconfigsite.h"
 #include "sitefolder.h"
 #include "sqlitedatabase.h"
+#include "sqltest.h"
 
 #include <QCheckBox>
 #include <QComboBox>

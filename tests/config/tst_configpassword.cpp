@@ -1,4 +1,3 @@
-#include "../shell/sqltest.h"
 #include "arearightsfile.h"
 #include "clientsettings.h"
 #include "configform.h"
@@ -6,6 +5,7 @@
 #include "messageboxrecorder.h"
 #include "openconfigsite.h"
 #include "sitefolder.h"
+#include "sqltest.h"
 
 #include <QLineEdit>
 #include <QPushButton>

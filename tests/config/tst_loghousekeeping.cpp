@@ -1,4 +1,3 @@
-#include "../shell/sqltest.h"
 #include "clientsettings.h"
 #include "loggingpage.h"
 #include "loghousekeeping.h"
@@ -6,6 +5,7 @@
 #include "monitorlogdatabase.h"
 #include "openconfigsite.h"
 #include "sqlitedatabase.h"
+#include "sqltest.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "../shell/sqltest.h"
 #include "arcacheimport.h"
 #include "openconfigsite.h"
 #include "sitefolder.h"
 #include "spreadsheetimport.h"
+#include "sqltest.h"
 
 #include <QDir>
 #include <QFile>

@@ -169,6 +169,38 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrismelChannelLevels")), 0);
     }
 
+    void readsForMacroLines()
+    {
+        // A channel's levels as the macro editor offers them: in the order they were named.
+        LightBoxStore s = store();
+        QCOMPARE(s.save({4, 3, 10, descriptions()}), LightBoxStore::Write::Done);
+        QCOMPARE(s.addLevel(3, 10, 255, QStringLiteral("Full")), LightBoxStore::Write::Done);
+        QCOMPARE(s.addLevel(3, 10, 0, QStringLiteral("Off")), LightBoxStore::Write::Done);
+        const qint64 colour = s.channels(4).at(0).id;
+        QList<QString> names;
+        for (const LightBoxStore::NamedLevel &level : s.levelsAsAdded(colour))
+            names << level.name;
+        QCOMPARE(names, (QList<QString>{"Full", "Off"}));
+
+        // A level with its box channel; with the box values missing once the box row is gone.
+        const qint64 full = s.levelsAsAdded(colour).at(0).id;
+        auto level = s.levelInBox(full);
+        QVERIFY(level);
+        QCOMPARE(level->name, QStringLiteral("Full"));
+        QCOMPARE(level->box, 4);
+        QCOMPARE(level->channel, 10);
+        QCOMPARE(level->channelDescription, QStringLiteral("Colour"));
+        QSqlQuery q(ConfigDatabase::db());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM PrismelLightBox WHERE Channel = 10")));
+        level = s.levelInBox(full);
+        QVERIFY(level);
+        QCOMPARE(level->name, QStringLiteral("Full"));
+        QVERIFY(!level->box && !level->channel);
+        QVERIFY(level->channelDescription.isEmpty());
+        QVERIFY(!s.levelInBox(full + 100));
+        QVERIFY(s.lastError().isEmpty());
+    }
+
     void lightBoxWindow()
     {
         ControlWindows windows({}, nullptr);

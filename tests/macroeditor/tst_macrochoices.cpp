@@ -1,4 +1,5 @@
 #include "clientsettings.h"
+#include "macroentrychoices.h"
 #include "macroentrytabs.h"
 #include "macroform.h"
 #include "macrotreestore.h"
@@ -23,6 +24,7 @@ private slots:
     void init();
     void cleanup();
     void listsShowNames();
+    void choicesWithoutWindow();
     void pasteMacro();
     void pasteLineIntoAnotherMacro();
 
@@ -138,6 +140,42 @@ void TestMacroChoices::listsShowNames()
     QCOMPARE(tabs->ChannelDescLabel[0]->text(), QStringLiteral("Red"));
     QCOMPARE(items(tabs->ChCombo[0]), QStringList{"Full"});
     QCOMPARE(tabs->ChCombo[1]->count(), 0);
+}
+
+void TestMacroChoices::choicesWithoutWindow()
+{
+    // Names of the area asked for only, macros by name whatever the case, each roll call once,
+    // the texts of one e-mail.
+    for (const char *name : {"b", "A"})
+        insert(QStringLiteral("INSERT INTO Macros (Macro) VALUES (?)"), {QString::fromLatin1(name)});
+    insert(QStringLiteral("INSERT INTO PresetNames (Area, Preset, PresetName) VALUES (12, 4, 'Evening')"));
+    insert(QStringLiteral("INSERT INTO PresetNames (Area, Preset, PresetName) VALUES (13, 4, 'Other area')"));
+    insert(QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (12, 3, 'Down')"));
+    insert(QStringLiteral("INSERT INTO AreaChannels (Area, Channel, Channelname) VALUES (13, 3, 'Up')"));
+    for (const char *name : {"Level 2", "level 2"})
+        insert(QStringLiteral("INSERT INTO RollCall (RollCallName) VALUES (?)"), {QString::fromLatin1(name)});
+    const qint64 mail = insert(QStringLiteral("INSERT INTO Emails (EmailName, Receipients, Subject, Message)"
+                                              " VALUES ('Night', 'desk@example.org', 'Report', 'All off')"));
+
+    const MacroEntryChoices choices(ConfigDatabase::db());
+    const QList<MacroEntryChoices::Numbered> presets = choices.presetNames(12);
+    QCOMPARE(presets.size(), 1);
+    QCOMPARE(presets.at(0).number, 4);
+    QCOMPARE(presets.at(0).name, QStringLiteral("Evening"));
+    const QList<MacroEntryChoices::Numbered> channels = choices.channelNames(13);
+    QCOMPARE(channels.size(), 1);
+    QCOMPARE(channels.at(0).name, QStringLiteral("Up"));
+    QStringList macros;
+    for (const MacroEntryChoices::Named &m : choices.macros())
+        macros << m.name;
+    QCOMPARE(macros, (QStringList{"A", "b"}));
+    QCOMPARE(choices.rollCallNames().size(), 1);
+    const auto email = choices.email(mail);
+    QVERIFY(email);
+    QCOMPARE(email->recipients, QStringLiteral("desk@example.org"));
+    QCOMPARE(email->subject, QStringLiteral("Report"));
+    QCOMPARE(email->message, QStringLiteral("All off"));
+    QVERIFY(!choices.email(mail + 1));
 }
 
 void TestMacroChoices::pasteMacro()

@@ -1,5 +1,5 @@
 #include "clientsettings.h"
-#include "droptreewidget.h"
+#include "internalmovetreewidget.h"
 #include "macroentrytabs.h"
 #include "macroform.h"
 #include "macroformlayout.h"

@@ -28,6 +28,7 @@ private slots:
     void failingLineRollsBack();
     void rowsOfSeveralKindsSurvive();
     void rowsHoldingOnlyTheirPacket();
+    void lightBoxLines();
 
 private:
     static qint64 insert(const QString &sql, const QVariantList &values = {})
@@ -322,6 +323,36 @@ void TestMacroSave::rowsHoldingOnlyTheirPacket()
     QCOMPARE(runtime[0].corvessaRS232.toLatin1(), preset);
     QCOMPARE(runtime[1].corvessaRS232.toLatin1(), channel);
     QCOMPARE(runtime[2].corvessaRS232.toLatin1(), device);
+}
+
+void TestMacroSave::lightBoxLines()
+{
+    // A level shows its box channel; a level whose box row is gone shows the box values empty;
+    // a level that is gone is shown missing and kept by reference.
+    const qint64 macro = insert(QStringLiteral("INSERT INTO Macros (Macro) VALUES ('Show')"));
+    const QString box = QStringLiteral("INSERT INTO PrismelLightBox (PrismelBoxNumber, Area, Channel, "
+                                       "ChannelDesc) VALUES (?, 1, ?, ?)");
+    const QString level =
+        QStringLiteral("INSERT INTO PrismelChannelLevels (PrismelLightBox_ID, ChannelLevel, "
+                       "ChannelLevelDesc) VALUES (?, 0, ?)");
+    const qint64 red = insert(level, {insert(box, {3, 7, "Red"}), "Full"});
+    const qint64 lost = insert(level, {insert(box, {5, 9, "Blue"}), "Dim"});
+    QVERIFY(
+        SqlTest::exec(ConfigDatabase::db(), QStringLiteral("DELETE FROM PrismelLightBox WHERE Channel = 9")));
+    for (const qint64 id : {red, lost, lost + 100})
+        insert(QStringLiteral("INSERT INTO MacrosDetails (Macro_ID, PrismelChannelLevel_ID) VALUES (?, ?)"),
+               {macro, id});
+
+    MacroLineReader::Lines read;
+    QString error;
+    QVERIFY2(MacroLineReader::read(ConfigDatabase::db(), macro, {}, &read, &error), qPrintable(error));
+    QCOMPARE(read.lines.size(), 3);
+    QCOMPARE(read.lines[0].display, QStringLiteral("lightbox #3: 'Red' to Full"));
+    QCOMPARE(read.lines[0].command, TaggedCommand::prismel(3, QStringLiteral("7"), red));
+    QCOMPARE(read.lines[1].display, QStringLiteral("lightbox #: '' to Dim"));
+    QCOMPARE(read.lines[1].command, TaggedCommand::prismel(0, QString(), lost));
+    QCOMPARE(read.lines[2].display, QStringLiteral("<light-box level %1 is missing>").arg(lost + 100));
+    QVERIFY(read.lines[2].command.startsWith(QStringLiteral("(STOREDLINE:)")));
 }
 
 QTEST_GUILESS_MAIN(TestMacroSave)

@@ -3,6 +3,7 @@
 #include "indicatoritem.h"
 #include "indicatorsetupform.h"
 #include "indicatorstore.h"
+#include "internalmovetreewidget.h"
 #include "messageboxrecorder.h"
 #include "plansite.h"
 #include "planviewform.h"
@@ -11,7 +12,6 @@
 #include "planviewwindows.h"
 #include "treedrop.h"
 #include "viewtreestore.h"
-#include "viewtreewidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -465,7 +465,7 @@ private slots:
         QTRY_COMPARE(store.view(added)->childOf, 2);
         QCOMPARE(t->nodeFor(added)->parent(), t->nodeFor(2));
         QVERIFY(t->nodeFor(1)->isExpanded());
-        ViewTreeWidget other;
+        InternalMoveTreeWidget other;
         auto *stranger = new QTreeWidgetItem(&other, QStringList{QStringLiteral("Elsewhere")});
         t->tree()->setCurrentItem(t->nodeFor(added));
         TreeDrop::drop(t->tree(), TreeDrop::dragData(&other, stranger), t->nodeFor(1));

@@ -14,16 +14,22 @@ inline QMimeData *dragData(QTreeWidget *tree, QTreeWidgetItem *item)
     return tree->model()->mimeData({tree->indexFromItem(item)});
 }
 
-// Drops data (taken over) at the centre of target.
-inline void drop(QTreeWidget *tree, QMimeData *data, QTreeWidgetItem *target)
+// Drops data (taken over) at a point of the tree's viewport.
+inline void dropAt(QTreeWidget *tree, QMimeData *data, QPoint at)
 {
     struct Access : QTreeWidget
     {
         static void drop(QTreeWidget *t, QDropEvent *e) { (t->*(&Access::dropEvent))(e); }
     };
-    QDropEvent event(tree->visualItemRect(target).center(), Qt::MoveAction, data, Qt::LeftButton, {});
+    QDropEvent event(at, Qt::MoveAction, data, Qt::LeftButton, {});
     Access::drop(tree, &event);
     delete data;
+}
+
+// Drops data (taken over) at the centre of target.
+inline void drop(QTreeWidget *tree, QMimeData *data, QTreeWidgetItem *target)
+{
+    dropAt(tree, data, tree->visualItemRect(target).center());
 }
 
 } // namespace TreeDrop

@@ -85,7 +85,8 @@ bool ScheduleRunner::CalcNextDateTimeforThisSchedule(const QDateTime &day,
     for (const ScheduleWarning &warning : rebuild.warnings)
         warnOnce(warning);
 
-    const auto transaction = whole ? ScheduleWorkspace::Transaction::Caller : ScheduleWorkspace::Transaction::Own;
+    const auto transaction =
+        whole ? ScheduleWorkspace::Transaction::Caller : ScheduleWorkspace::Transaction::Own;
     if (!workspace.replace(rebuild.occurrences, &reason, transaction))
         return giveUp(QStringLiteral("The schedule workspace could not be rebuilt"), reason);
     if (whole && !db.commit()) {
@@ -114,8 +115,13 @@ void ScheduleRunner::loadDay(const QDate &date)
         return;
     m_occurrences = due;
     m_loadedDate = date;
-    for (const ScheduleWorkspace::DueOccurrence &occurrence : std::as_const(m_occurrences))
-        m_tick.addKey(occurrence.StartDateTime);
+    // Earliest first: occurrences of one minute give its key once.
+    QDateTime previous;
+    for (const ScheduleWorkspace::DueOccurrence &occurrence : std::as_const(m_occurrences)) {
+        if (occurrence.StartDateTime != previous)
+            m_tick.addKey(occurrence.StartDateTime);
+        previous = occurrence.StartDateTime;
+    }
 }
 
 void ScheduleRunner::startDueOccurrences(const QList<QDateTime> &due)

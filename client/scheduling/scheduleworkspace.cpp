@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <sqlite3.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -96,7 +95,7 @@ std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *er
     if (count.ok() && sqlite3_step(count.get()) == SQLITE_ROW) {
         const int rules = sqlite3_column_int(count.get(), 0);
         result.rules.reserve(rules);
-        result.macroOf.reserve(rules);
+        result.macros.reserve(rules);
     }
     // The macro's name comes last, after every column of the rule.
     Statement rows(connection, "SELECT Scheduler.*, Macros.Macro FROM Scheduler"
@@ -123,15 +122,17 @@ std::optional<ScheduleWorkspace::Rules> ScheduleWorkspace::readRules(QString *er
                 idColumn < 0 ? 0 : sqlite3_column_int(rows.get(), int(idColumn)), reason};
             continue;
         }
-        if (sqlite3_column_type(rows.get(), macroColumn) == SQLITE_NULL)
+        if (sqlite3_column_type(rows.get(), macroColumn) == SQLITE_NULL) {
+            result.macros.emplaceBack();
             continue;
+        }
         const QByteArrayView macro(
             reinterpret_cast<const char *>(sqlite3_column_text(rows.get(), macroColumn)),
             sqlite3_column_bytes(rows.get(), macroColumn));
         auto name = macroNames.find(rule.Macro_ID);
         if (name == macroNames.end() || name->first != macro)
             name = macroNames.insert(rule.Macro_ID, {macro.toByteArray(), QString::fromUtf8(macro)});
-        result.macroOf.insert(rule.Scheduler_ID, name->second);
+        result.macros.emplaceBack(name->second);
     }
     if (step != SQLITE_DONE)
         return failedHere();
@@ -225,46 +226,54 @@ ScheduleWorkspace::enabledOccurrences(const Rules &rules, const QList<ScheduleOc
 {
     // The rules come in the order of their keys: a rule is found by halving, without a table of
     // ten thousand entries; rules in any other order are looked up through one.
-    const bool inKeyOrder = std::adjacent_find(rules.rules.cbegin(), rules.rules.cend(),
-                                               [](const ScheduleRule &a, const ScheduleRule &b) {
-                                                   return a.Scheduler_ID >= b.Scheduler_ID;
-                                               }) == rules.rules.cend();
-    QHash<int, const ScheduleRule *> ruleOf;
+    const QList<ScheduleRule> &all = rules.rules;
+    const bool inKeyOrder =
+        std::adjacent_find(all.cbegin(), all.cend(), [](const ScheduleRule &a, const ScheduleRule &b) {
+            return a.Scheduler_ID >= b.Scheduler_ID;
+        }) == all.cend();
+    QHash<int, qsizetype> placeOf;
     if (!inKeyOrder) {
-        for (const ScheduleRule &rule : rules.rules)
-            ruleOf.insert(rule.Scheduler_ID, &rule);
+        for (qsizetype i = 0; i < all.size(); ++i)
+            placeOf.insert(all.at(i).Scheduler_ID, i);
     }
-    const auto find = [&](int id) -> const ScheduleRule * {
+    const auto find = [&](int id) -> qsizetype {
         if (!inKeyOrder)
-            return ruleOf.value(id);
-        const auto it =
-            std::lower_bound(rules.rules.cbegin(), rules.rules.cend(), id,
-                             [](const ScheduleRule &rule, int key) { return rule.Scheduler_ID < key; });
-        return it != rules.rules.cend() && it->Scheduler_ID == id ? &*it : nullptr;
+            return placeOf.value(id, -1);
+        const auto it = std::lower_bound(all.cbegin(), all.cend(), id, [](const ScheduleRule &rule, int key) {
+            return rule.Scheduler_ID < key;
+        });
+        return it != all.cend() && it->Scheduler_ID == id ? it - all.cbegin() : -1;
     };
 
     // Earliest first, occurrences of one minute in the order they were written: sorted by minute
-    // and place.
-    QList<DueOccurrence> written;
-    std::vector<std::pair<qint64, qsizetype>> order;
-    written.reserve(occurrences.size());
+    // and place, then made in that order.
+    struct Due
+    {
+        qint64 minute;
+        qsizetype occurrence;
+        qsizetype rule;
+        bool operator<(const Due &other) const
+        {
+            return minute != other.minute ? minute < other.minute : occurrence < other.occurrence;
+        }
+    };
+    std::vector<Due> order;
     order.reserve(size_t(occurrences.size()));
-    for (const ScheduleOccurrence &occurrence : occurrences) {
-        const ScheduleRule *rule = find(occurrence.Scheduler_ID);
-        if (!rule || rule->Disabled)
+    for (qsizetype i = 0; i < occurrences.size(); ++i) {
+        const qsizetype rule = find(occurrences.at(i).Scheduler_ID);
+        if (rule < 0 || all.at(rule).Disabled || rule >= rules.macros.size() || !rules.macros.at(rule))
             continue;
-        const auto macro = rules.macroOf.constFind(occurrence.Scheduler_ID);
-        const QDateTime start = storedMinute(occurrence);
-        if (macro == rules.macroOf.constEnd() || !start.date().isValid())
-            continue;
-        order.emplace_back(start.toMSecsSinceEpoch(), written.size());
-        written << DueOccurrence{occurrence.Scheduler_ID, start, *macro};
+        const QDateTime start = storedMinute(occurrences.at(i));
+        if (start.date().isValid())
+            order.push_back({start.toMSecsSinceEpoch(), i, rule});
     }
     std::sort(order.begin(), order.end());
     QList<DueOccurrence> due;
-    due.reserve(written.size());
-    for (const auto &[minute, place] : order)
-        due << std::move(written[place]);
+    due.reserve(qsizetype(order.size()));
+    for (const Due &d : order) {
+        const ScheduleOccurrence &occurrence = occurrences.at(d.occurrence);
+        due << DueOccurrence{occurrence.Scheduler_ID, storedMinute(occurrence), *rules.macros.at(d.rule)};
+    }
     return due;
 }
 

@@ -27,7 +27,8 @@ public:
     {
         QList<ScheduleRule> rules;
         QList<ScheduleWarning> unreadable; // rows that give no rule, with the reason
-        QHash<int, QString> macroOf;       // Scheduler_ID -> its macro's name, for rules whose macro exists
+        // The name of each rule's macro, at the rule's place; none when the macro does not exist.
+        QList<std::optional<QString>> macros;
     };
     // Every row of Scheduler with its macro's name, in one query; nothing when the table cannot be
     // read (the reason in *error).

@@ -355,6 +355,9 @@ void Vantorel::GetCommsMethod()
 
 void Vantorel::GetAreaPresetNames()
 {
+    // A names window closed by the shutdown after the database has gone has nothing to follow.
+    if (!ConfigDatabase::db().isOpen())
+        return;
     QString error;
     if (!m_busLink->names().GetAreaPresetNames(&error))
         m_monitor->addEvent(QStringLiteral("ERROR ***"), error);

@@ -202,7 +202,7 @@ void TestScheduleWorkspace::rulesReadAsTheirRecordReads()
     }
     QCOMPARE(read->rules.size(), 1);
     QCOMPARE(fieldsOf(read->rules.at(0)), fieldsOf(*expected));
-    QCOMPARE(read->macroOf.value(7), QStringLiteral("Lights Off"));
+    QCOMPARE(read->macros, (QList<std::optional<QString>>{QStringLiteral("Lights Off")}));
 }
 
 void TestScheduleWorkspace::workspaceHoldsTheOccurrencesInOrder_data()

@@ -4,8 +4,10 @@
 #include "monitorlistviewform.h"
 #include "shutdownsequence.h"
 #include "configsite.h"
+#include "controlwindows.h"
 #include "vantorel.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -132,6 +134,9 @@ private slots:
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         window.settings().doNotAllowShutdown = true;
         window.show();
+        // A names window still open reloads the names as it closes, after the database has gone.
+        window.controlWindows()->showAreaNames();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("database not open")));
         QSignalSpy ended(&window, &Vantorel::ended);
 
         Clock::setFake(start.addSecs(3900 + 30));

@@ -218,8 +218,13 @@ private:
         while (m_running) {
             const int n = epoll_wait(m_epoll, events, ClientCount, 20);
             for (int e = 0; e < n; ++e) {
-                int got;
-                while ((got = recvmmsg(events[e].data.fd, messages, Batch, MSG_DONTWAIT, nullptr)) > 0) {
+                // One read per ready socket, a second only when the first filled the batch: a
+                // read that finds nothing would double this thread's system calls, and every
+                // microsecond it spends counts as the server's latency. The epoll is level-
+                // triggered, so what is left is reported again.
+                int got = Batch;
+                while (got == Batch &&
+                       (got = recvmmsg(events[e].data.fd, messages, Batch, MSG_DONTWAIT, nullptr)) > 0) {
                     const qint64 now = nanosNow();
                     for (int m = 0; m < got; ++m) {
                         const int seq = seqOfRelay(buffers[m], messages[m].msg_len);

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <sys/ioctl.h>
 
 namespace {
 // A device that exists and that this user may open: a refusal to open it means another
@@ -186,6 +187,16 @@ qint64 SerialBusPort::write(const QByteArray &bytes)
 QByteArray SerialBusPort::readAll()
 {
     return m_port.isOpen() && !m_failing ? m_port.readAll() : QByteArray();
+}
+
+void SerialBusPort::readWaiting()
+{
+    if (!m_port.isOpen() || m_failing)
+        return;
+    // Asked first, because a wait that finds nothing reports a time-out as an error.
+    int waiting = 0;
+    if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) == 0 && waiting > 0)
+        m_port.waitForReadyRead(0);
 }
 
 void SerialBusPort::onError(QSerialPort::SerialPortError error)

@@ -70,6 +70,9 @@ public:
 
     qint64 write(const QByteArray &bytes);
     QByteArray readAll();
+    // Takes in what the device holds now, as its notification would a moment later: readyRead()
+    // follows at once when bytes were waiting. Nothing happens when none are.
+    void readWaiting();
     qint64 bytesAvailable() const { return m_port.bytesAvailable(); }
     // The port itself, for its modem-control lines.
     QSerialPort *serialPort() { return &m_port; }

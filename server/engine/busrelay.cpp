@@ -8,6 +8,8 @@ BusRelay::BusRelay(ClientSender *sender, QObject *parent)
     , m_sender(sender)
 {
     RS232Timer.setInterval(TickInterval);
+    // A coarse timer may fire a tenth of the interval late, a fifth of the relay's margin.
+    RS232Timer.setTimerType(Qt::PreciseTimer);
     connect(&RS232Timer, &QTimer::timeout, this, &BusRelay::RS232Timer_Timer);
 }
 
@@ -20,6 +22,7 @@ void BusRelay::append(const QByteArray &packet, const InboxLine &line)
 
 void BusRelay::RS232Timer_Timer()
 {
+    emit aboutToRelay();
     if (m_inbox.isEmpty()) {
         RS232Timer.stop();
         // Receivers ignore a relay of length 0; it tells them the server is alive.

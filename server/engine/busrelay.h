@@ -14,6 +14,10 @@ class ClientSender;
 // packet is decoded for the area presets it recalls or reports and relayed to every logged-on
 // client as "RS232:" + length + ":" + packet text + " D: " + date and time + " O:" + origin.
 // When the inbox runs dry, one empty relay (length 0000) goes out and the timer stops.
+//
+// The tick is the relay's whole latency budget, so it is a precise timer, and each tick first
+// lets the bus be read (aboutToRelay): a packet that reached the port while the server was busy
+// or waiting for the processor goes out in this tick rather than ten milliseconds later.
 class BusRelay : public QObject
 {
     Q_OBJECT
@@ -46,6 +50,8 @@ public:
     QTimer RS232Timer;
 
 signals:
+    // A tick begins: whatever the bus has delivered by now should be appended first.
+    void aboutToRelay();
     void areaPresetHeard(int area, int preset);
 
 private:

@@ -98,6 +98,12 @@ void SerialLink::Comm1_OnComm()
         USBDelayTimer.start();
 }
 
+void SerialLink::readWaiting()
+{
+    if (!m_usbMode)
+        m_port->readWaiting();
+}
+
 void SerialLink::readSerial()
 {
     const QByteArray bytes = m_port->readAll();

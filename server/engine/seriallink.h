@@ -72,6 +72,10 @@ public:
     void ReleaseRateTimer_Timer();
     // The port has bytes.
     void Comm1_OnComm();
+    // Serial mode: reads what the port holds now, without waiting for its notification (the
+    // relay's tick asks, so that nothing that has arrived waits for the next tick). USB mode
+    // keeps waiting for a quiet line.
+    void readWaiting();
     // The delayed read of USB mode (and the one read after start-up in either mode).
     void USBDelayTimer_Timer();
 

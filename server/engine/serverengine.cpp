@@ -29,6 +29,7 @@ ServerEngine::ServerEngine(SerialBusPort *port, ModemLines *lines, QObject *pare
                                     this))
 {
     connect(m_link, &SerialLink::packetReceived, m_relay, &BusRelay::append);
+    connect(m_relay, &BusRelay::aboutToRelay, m_link, &SerialLink::readWaiting);
     connect(m_relay, &BusRelay::areaPresetHeard, this, &ServerEngine::AreaPresetMessage);
     connect(m_endpoint, &UdpEndpoint::datagramArrived, m_handler, &DatagramHandler::Winsock1_DataArrival);
     // A lost or missing port is tried again by itself (every few seconds, its name resolved

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <poll.h>
 
 namespace {
 const QString ServerIp = TestAddress::loopback(0, 1);
@@ -52,6 +53,7 @@ private slots:
     void splitFrameIsRelayedWhole();
     void vanishedPortIsReopened();
     void inboxRunningDrySendsEmptyRelay();
+    void tickTakesWhatTheBusHolds();
     void usbModeReadsAfterQuiet();
     void closedPortKeepsQueueing();
 
@@ -279,6 +281,20 @@ void TestServerBus::inboxRunningDrySendsEmptyRelay()
     const QList<QByteArray> got = m_first->take();
     QCOMPARE(got.last(), QByteArray("RS232:0000: D:  O:"));
     QVERIFY(!m_server->engine->relay()->RS232Timer.isActive());
+}
+
+void TestServerBus::tickTakesWhatTheBusHolds()
+{
+    // The packet reaches the port, but the server has not yet handled the port's notification
+    // (busy, or waiting for the processor) when the relay's tick comes.
+    const QByteArray p = packet("1C 05 00 62 00 00 FF 7E");
+    m_server->bus.inject(p);
+    pollfd port{int(m_server->port.serialPort()->handle()), POLLIN, 0};
+    QCOMPARE(::poll(&port, 1, UdpPeer::WaitMs), 1);
+    m_server->engine->relay()->RS232Timer_Timer();
+    // It goes with this tick, not with the next one after an empty relay.
+    QVERIFY(m_first->waitForPrefix("RS232:"));
+    QCOMPARE(m_first->take().first(), relay(p, QStringLiteral("Comms:")));
 }
 
 void TestServerBus::usbModeReadsAfterQuiet()

@@ -21,13 +21,15 @@ const QStaticText &MonitorCellDelegate::laidOut(const QString &text, int width,
     const Key key{text, width};
     auto found = m_kept.constFind(key);
     if (found == m_kept.constEnd()) {
-        const QFontMetrics &metrics = option.fontMetrics;
-        QStaticText laid(metrics.horizontalAdvance(text) <= width
-                             ? text
-                             : metrics.elidedText(text, Qt::ElideRight, width));
+        // Laid out once; its width tells whether it fits (measuring it first would lay it out twice).
+        QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.setPerformanceHint(QStaticText::AggressiveCaching);
         laid.prepare(QTransform(), option.font);
+        if (laid.size().width() > width) {
+            laid.setText(option.fontMetrics.elidedText(text, Qt::ElideRight, width));
+            laid.prepare(QTransform(), option.font);
+        }
         found = m_kept.insert(key, laid);
     }
     return *found;

@@ -162,7 +162,7 @@ void MonitorListViewForm::refreshView()
 
 int MonitorListViewForm::refreshMs() const
 {
-    // Nobody reads a log faster than ten screens a second; the screen's own rate is the ceiling.
+    // Nobody reads a log faster than four screens a second; the screen's own rate is the ceiling.
     const QScreen *shown = screen();
     const qreal hz = shown ? shown->refreshRate() : 60;
     const int frame = hz >= 1 ? qMax(1, qRound(1000 / hz)) : 16;

@@ -22,8 +22,10 @@ class MonitorListViewForm : public QWidget
     Q_OBJECT
 public:
     static const QString Caption;
-    // The grid is painted at most this often while lines come (and never faster than the screen).
-    static constexpr int MinRefreshMs = 100;
+    // The grid is painted at most this often while lines come (and never faster than the screen):
+    // four times a second reads as live, and a saturated bus costs a few paints a second instead
+    // of a paint per batch of lines.
+    static constexpr int MinRefreshMs = 250;
 
     explicit MonitorListViewForm(QWidget *parent = nullptr);
     ~MonitorListViewForm() override;

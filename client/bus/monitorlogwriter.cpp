@@ -50,9 +50,9 @@ bool exec(QSqlQuery &query, QString *error, bool *busy)
 
 MonitorLogWriter::MonitorLogWriter(QObject *parent) : QObject(parent)
 {
-    m_turn.setSingleShot(true);
-    m_turn.setInterval(0);
-    connect(&m_turn, &QTimer::timeout, this, &MonitorLogWriter::flush);
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(BatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &MonitorLogWriter::flush);
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &MonitorLogWriter::flush);
@@ -89,7 +89,7 @@ void MonitorLogWriter::setEnabled(bool on)
     giveUpQueued();
     m_enabled = false;
     m_queue.clear();
-    m_turn.stop();
+    m_batch.stop();
     m_retry.stop();
     m_trouble = Trouble::None;
     close();
@@ -184,15 +184,15 @@ void MonitorLogWriter::scheduleFlush()
         return; // a busy or failing database waits for its retry
     if (m_oldest.elapsed() >= BatchMs)
         flush(); // the event loop has been kept busy: no line waits longer than a batch
-    else if (!m_turn.isActive())
-        m_turn.start();
+    else if (!m_batch.isActive())
+        m_batch.start(int(BatchMs - m_oldest.elapsed()));
 }
 
 bool MonitorLogWriter::flush()
 {
     if (m_flushing)
         return false;
-    m_turn.stop();
+    m_batch.stop();
     m_retry.stop();
     if (m_queue.empty())
         return true;

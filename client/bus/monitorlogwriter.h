@@ -13,9 +13,9 @@
 #include <functional>
 
 // Stores monitor lines in the table EventLog of the monitor-log database. Lines are queued and
-// written in batches, one transaction per turn of the event loop or per BatchMs, whichever comes
-// first, so that a busy bus costs one commit per batch instead of one per line. The database
-// stays open while logging is on and every value is a bound parameter.
+// written in batches, one transaction for the lines of each BatchMs, so that a busy bus costs a
+// few commits a second instead of one per line or per decoded burst. The database stays open
+// while logging is on and every value is a bound parameter.
 //
 // The caller never waits on the database, and no line is lost without a count. A write that
 // finds the file held by another program fails at once (no busy wait); one that fails otherwise
@@ -39,8 +39,8 @@ public:
         std::function<QString(int area, int channel)> channel;
     };
 
-    // The longest a queued line waits for its transaction while the event loop is kept busy.
-    static constexpr int BatchMs = 50;
+    // The longest a queued line waits for its transaction: what a crash of the client may lose.
+    static constexpr int BatchMs = 250;
     // How often a database that another program holds is tried again.
     static constexpr int RetryMs = 500;
     // How often a database that failed otherwise is tried again.
@@ -127,7 +127,7 @@ private:
     NameLookup m_names;
     std::deque<Row> m_queue;
     QElapsedTimer m_oldest; // since the oldest queued line arrived
-    QTimer m_turn;          // the next turn of the event loop
+    QTimer m_batch;         // the end of the oldest queued line's batch
     QTimer m_retry;         // a busy database, tried again
     QElapsedTimer m_sinceCheckpoint;
     QThreadPool m_checkpointer;

@@ -63,10 +63,10 @@ MonitorModel::MonitorModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int MonitorModel::append(const MonitorLine &line)
 {
-    if (m_rows.size() >= MaxLines) {
+    if (int(m_rows.size()) >= MaxLines) {
         const int drop = int(m_rows.size()) - MaxLines + TrimBlock;
         beginRemoveRows({}, 0, drop - 1);
-        m_rows.remove(0, drop);
+        m_rows.erase(m_rows.begin(), m_rows.begin() + drop);
         endRemoveRows();
     }
 
@@ -88,7 +88,7 @@ int MonitorModel::append(const MonitorLine &line)
 
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
-    m_rows.append(std::move(row));
+    m_rows.push_back(std::move(row));
     endInsertRows();
     return at;
 }
@@ -104,7 +104,7 @@ QString MonitorModel::cellText(const Row &row, int column)
 
 void MonitorModel::setRowBackground(int row, const QColor &colour)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (!holds(row))
         return;
     m_rows[row].colours.background = colour;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::BackgroundRole});
@@ -120,16 +120,16 @@ void MonitorModel::clear()
 
 QString MonitorModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+    if (!holds(row) || column < 0 || column >= ColumnCount)
         return {};
-    return cellText(m_rows.at(row), column);
+    return cellText(m_rows[row], column);
 }
 
 MonitorModel::Colours MonitorModel::colours(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (!holds(row))
         return {};
-    return m_rows.at(row).colours;
+    return m_rows[row].colours;
 }
 
 int MonitorModel::rowCount(const QModelIndex &parent) const
@@ -144,9 +144,9 @@ int MonitorModel::columnCount(const QModelIndex &parent) const
 
 QVariant MonitorModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || !holds(index.row()))
         return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &row = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: // the whole text of a cell too narrow for it
@@ -176,29 +176,28 @@ void MonitorModel::sort(int column, Qt::SortOrder order)
     QList<int> rowsBefore;
     rowsBefore.reserve(before.size());
     for (const QModelIndex &i : before)
-        rowsBefore.append(m_rows.at(i.row()).number);
+        rowsBefore.append(m_rows[i.row()].number);
 
     // Each cell's key is read once, not at every comparison.
     QList<SortKey> keys;
-    keys.reserve(m_rows.size());
+    keys.reserve(qsizetype(m_rows.size()));
     for (const Row &row : std::as_const(m_rows))
         keys.append(SortKey(cellText(row, column)));
-    QList<int> byKey(m_rows.size());
+    QList<int> byKey(qsizetype(m_rows.size()));
     std::iota(byKey.begin(), byKey.end(), 0);
     std::stable_sort(byKey.begin(), byKey.end(), [&keys, order](int a, int b) {
         const int c = compareKeys(keys.at(a), keys.at(b));
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
+    std::deque<Row> sorted;
     for (const int r : std::as_const(byKey))
-        sorted.append(std::move(m_rows[r]));
+        sorted.push_back(std::move(m_rows[r]));
     m_rows = std::move(sorted);
 
     // Persistent indexes (the current line of a view) follow their line.
     QHash<int, int> rowOfNumber;
-    for (int r = 0; r < m_rows.size(); ++r)
-        rowOfNumber.insert(m_rows.at(r).number, r);
+    for (int r = 0; r < int(m_rows.size()); ++r)
+        rowOfNumber.insert(m_rows[r].number, r);
     QModelIndexList after;
     after.reserve(before.size());
     for (int i = 0; i < before.size(); ++i)

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <deque>
 
 // The lines of the System Message Monitor: a running line number, the nine texts of each
 // line and its colours. A line keeps its number and its time as numbers; their texts are made
@@ -72,7 +73,10 @@ private:
         Colours colours;
     };
     static QString cellText(const Row &row, int column);
+    bool holds(int row) const { return row >= 0 && row < int(m_rows.size()); }
 
-    QList<Row> m_rows;
+    // Lines come at the end and go from the front in blocks: a deque does both without moving
+    // (or reallocating) the thousands of lines kept.
+    std::deque<Row> m_rows;
     int m_lineNumber = 0;
 };

@@ -15,10 +15,16 @@ MacroDispatcher::MacroDispatcher(MacroSlots &macroSlots, TaskloomProcess &tasklo
     : QObject(parent), m_slots(macroSlots), m_taskloom(taskloom),
       m_yield([] { QCoreApplication::processEvents(); })
 {
-    // Ticks for the whole life of the client, from the moment the main window exists.
+    // Ticks from the first queued name until a tick finds the queue empty.
     MacroCueTimer.setInterval(TickMs);
     connect(&MacroCueTimer, &QTimer::timeout, this, &MacroDispatcher::MacroCueTimer_Timer);
-    MacroCueTimer.start();
+}
+
+void MacroDispatcher::RunMacro(const QString &name)
+{
+    MacrosCueListbox.append(name);
+    if (!m_byHand && !MacroCueTimer.isActive())
+        MacroCueTimer.start();
 }
 
 void MacroDispatcher::setDatabase(const QString &connectionName, const QString &configDbPath)
@@ -46,8 +52,10 @@ void MacroDispatcher::monitor(const QString &origin, const QString &name, const 
 
 void MacroDispatcher::MacroCueTimer_Timer()
 {
-    if (MacrosCueListbox.isEmpty())
+    if (MacrosCueListbox.isEmpty()) {
+        MacroCueTimer.stop();
         return;
+    }
     const QString name = MacrosCueListbox.takeFirst();
     // The client is closing for "System Restart": names queued behind it never start.
     if (m_closing)

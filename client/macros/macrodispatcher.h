@@ -13,7 +13,8 @@ class MacroSlots;
 class TaskloomProcess;
 
 // The macro queue and its dispatcher. RunMacro only appends a name to the queue; every tick of
-// MacroCueTimer takes the oldest name, checks it against table Macros, asks running copies of
+// MacroCueTimer (which ticks while names wait: an idle client is not woken a hundred times a
+// second for an empty queue) takes the oldest name, checks it against table Macros, asks running copies of
 // the same macro to stop and starts the macro in the lowest free slot as a new MacroClass
 // object of taskloom. "System Restart" starts the refresh program and closes the client.
 class MacroDispatcher : public QObject
@@ -45,10 +46,16 @@ public:
     void setCloseClient(std::function<void()> close) { m_closeClient = std::move(close); }
 
     // Queues a macro by name, exactly as given, and returns.
-    void RunMacro(const QString &name) { MacrosCueListbox.append(name); }
+    void RunMacro(const QString &name);
     const QStringList &queue() const { return MacrosCueListbox; }
 
-    QTimer &macroCueTimer() { return MacroCueTimer; }
+    const QTimer &macroCueTimer() const { return MacroCueTimer; }
+    // The timer stays off; the caller ticks (tests that step through the queue).
+    void tickByHand()
+    {
+        m_byHand = true;
+        MacroCueTimer.stop();
+    }
     // One tick of the dispatcher: at most one name is taken from the queue.
     void MacroCueTimer_Timer();
 
@@ -64,6 +71,7 @@ private:
     TaskloomProcess &m_taskloom;
     QStringList MacrosCueListbox;
     QTimer MacroCueTimer;
+    bool m_byHand = false;
     QString m_connectionName;
     QString ConfigDbPath;
     QString m_refreshProgram;

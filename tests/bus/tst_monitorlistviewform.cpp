@@ -18,6 +18,20 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+// Counts the paints of a widget it filters.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
 
 // The monitor window: the EventLog write, its failure path, freeze, close and clear.
 class TestMonitorListViewForm : public QObject
@@ -103,12 +117,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(MonitorLogDatabase::path()));
 
         form.setLoggingEnabled(true);
+        QElapsedTimer batch;
+        batch.start();
         add(form, QStringLiteral("one"));
+        QCoreApplication::processEvents();
         add(form, QStringLiteral("two"));
+        QCoreApplication::processEvents();
         QVERIFY(form.writer().isOpen());
         QVERIFY(MonitorLogDatabase::db().isOpen());
-        // The lines of one turn of the event loop go in one transaction.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 0);
+        // The lines of a batch go in one transaction, over as many turns of the event loop as come
+        // meanwhile: a busy bus costs a few commits a second.
+        if (batch.elapsed() < MonitorLogWriter::BatchMs)
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 0);
         QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 2);
 
         // Switching logging off stores what waits before the database closes.
@@ -310,6 +330,36 @@ private slots:
         // A resize brings the newest line into view, frozen or not.
         form.resize(900, 320);
         QTRY_VERIFY(lineVisible(form, 119));
+    }
+
+    // Lines that stream at the bus rate (one every 8 ms) are painted a few times a second, all the
+    // lines that came meanwhile at once: every paint of the grid costs the client CPU.
+    void streamingLinesArePaintedAFewTimesASecond()
+    {
+        MonitorListViewForm form;
+        form.resize(900, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        add(form, QStringLiteral("first"));
+        QTRY_VERIFY(lineVisible(form, 0));
+
+        PaintCounter paints;
+        form.grid()->viewport()->installEventFilter(&paints);
+        int lines = 1;
+        QTimer bus;
+        bus.setInterval(8);
+        bus.setTimerType(Qt::PreciseTimer);
+        connect(&bus, &QTimer::timeout, this, [&] { add(form, QString::number(lines++)); });
+        QElapsedTimer streaming;
+        streaming.start();
+        bus.start();
+        QTRY_VERIFY_WITH_TIMEOUT(lines >= 150, 30000);
+        bus.stop();
+        const qint64 ms = streaming.elapsed();
+        QTRY_VERIFY(lineVisible(form, lines - 1));
+        QVERIFY(paints.count > 0);
+        QVERIFY2(paints.count <= ms / 250 + 2,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.count).arg(ms)));
     }
 
     // Scrolled to the newest line, the grid starts with a whole row right below its header, at any

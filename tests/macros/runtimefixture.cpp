@@ -41,7 +41,7 @@ bool RuntimeFixture::exec(const QString &sql, const QVariantList &values)
 
 void RuntimeFixture::tickByHand()
 {
-    m_runtime->dispatcher().macroCueTimer().stop();
+    m_runtime->dispatcher().tickByHand();
 }
 
 MacroFixture::Line RuntimeFixture::waitLine(double seconds)

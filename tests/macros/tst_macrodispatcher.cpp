@@ -18,6 +18,7 @@ private slots:
     void monitorLines();
     void emptyQueueWritesNothing();
     void threeNamesStartOnThreeTicks();
+    void timerTicksOnlyWhileNamesWait();
     void runningCopyIsAskedToStop();
     void copyUnderOtherLetterCaseRunsBeside();
     void thirtyFirstMacroIsDropped();
@@ -107,6 +108,30 @@ void TestMacroDispatcher::threeNamesStartOnThreeTicks()
     QCOMPARE(slots_.object(2)->ThisMacrosName(), QStringLiteral("B"));
     QCOMPARE(f.lines, (QStringList{"System|A|Macro Started !", "System|B|Macro Started !",
                                    "System|C|Macro Started !"}));
+}
+
+// An idle client is not woken every 10 ms: the dispatcher's timer runs from the first queued name
+// until a tick finds the queue empty, and names queued later start it again.
+void TestMacroDispatcher::timerTicksOnlyWhileNamesWait()
+{
+    RuntimeFixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    for (const char *name : {"A", "B", "C"})
+        QVERIFY(f.addLongMacro(QString::fromLatin1(name)));
+    MacroDispatcher &dispatcher = f.runtime().dispatcher();
+    QVERIFY(!dispatcher.macroCueTimer().isActive());
+
+    f.runtime().RunMacro(QStringLiteral("A"));
+    f.runtime().RunMacro(QStringLiteral("B"));
+    QVERIFY(dispatcher.macroCueTimer().isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(f.runtime().macroSlots().occupiedCount(), 2, 10000);
+    QTRY_VERIFY(!dispatcher.macroCueTimer().isActive());
+    QCOMPARE(f.runtime().macroSlots().name(2), QStringLiteral("B"));
+
+    f.runtime().RunMacro(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.runtime().macroSlots().name(3), QStringLiteral("C"), 10000);
+    QTRY_VERIFY(!dispatcher.macroCueTimer().isActive());
+    QVERIFY(dispatcher.queue().isEmpty());
 }
 
 void TestMacroDispatcher::runningCopyIsAskedToStop()

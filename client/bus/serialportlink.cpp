@@ -111,16 +111,14 @@ void SerialPortLink::send(const QByteArray &packet)
 {
     resumeReading(); // its echo is read as soon as it comes
     m_outbox.append(packet, SerialBusPort::monotonicMs());
-    if (!RS232outboxTimer.isActive())
-        RS232outboxTimer.start();
+    startPump();
 }
 
 void SerialPortLink::sendNewest(const QByteArray &packet)
 {
     resumeReading();
     m_outbox.replaceWaiting(packet, SerialBusPort::monotonicMs());
-    if (!RS232outboxTimer.isActive())
-        RS232outboxTimer.start();
+    startPump();
 }
 
 void SerialPortLink::stopTimers()
@@ -129,6 +127,21 @@ void SerialPortLink::stopTimers()
     USBDelayTimer.stop();
     m_quiet.stop();
     m_abandon.stop();
+}
+
+void SerialPortLink::setTicksByHand(bool byHand)
+{
+    m_ticksByHand = byHand;
+    if (byHand)
+        RS232outboxTimer.stop();
+    else if (!m_outbox.isEmpty())
+        startPump();
+}
+
+void SerialPortLink::startPump()
+{
+    if (!m_ticksByHand && !RS232outboxTimer.isActive())
+        RS232outboxTimer.start();
 }
 
 void SerialPortLink::RS232outboxTimer_Timer()
@@ -234,8 +247,8 @@ void SerialPortLink::readPort(bool lineQuiet)
     } else {
         m_quiet.stop();
     }
-    if (!m_outbox.isEmpty() && !RS232outboxTimer.isActive())
-        RS232outboxTimer.start();
+    if (!m_outbox.isEmpty())
+        startPump();
     if (!lineQuiet && m_outbox.isEmpty() && !m_usbAdapterMode)
         paceReading();
 }

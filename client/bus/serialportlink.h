@@ -63,6 +63,12 @@ public:
     const SerialOutbox &outbox() const { return m_outbox; }
     // The outbox pump, the USB read delay and the quiet-line timer stop.
     void stopTimers();
+    // Tests only: the pump ticks only when tickByHand() is called, not at the release rate, so
+    // that a test decides when the head may be written again however late its process runs.
+    void setTicksByHand(bool byHand);
+    void tickByHand() { RS232outboxTimer_Timer(); }
+    // Bytes read from the port and not yet handed on: a begun packet, stray bytes.
+    qsizetype heldBytes() const { return m_framer.pending(); }
     // How often, at most, the last packet heard is written to the settings store.
     static constexpr int LastMessageInMs = 1000;
 
@@ -79,6 +85,8 @@ signals:
 
 private:
     void RS232outboxTimer_Timer();
+    // Starts the release ticks unless they run already (or a test ticks by hand).
+    void startPump();
     void pump();
     void Comm1_OnComm();
     void USBDelayTimer_Timer();
@@ -107,6 +115,7 @@ private:
     QTimer m_storeLastMessage;
     QThreadPool m_storeWriter;
     bool m_pumping = false;
+    bool m_ticksByHand = false;
     bool m_usbAdapterMode = false;
     int m_maxEchoWrites = 10;
 };

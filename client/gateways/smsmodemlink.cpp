@@ -285,7 +285,8 @@ void SmsModemLink::takeLine(const QString &line)
         emit systemTalk(line);
         if (const int position = announcedPosition(line)) {
             // Read next, before replies still waiting; never inside one on the line.
-            enqueue(readJob(position, false), true);
+            queueRead(position, false);
+            next();
         }
         return;
     }
@@ -318,6 +319,22 @@ void SmsModemLink::takeLine(const QString &line)
         emit systemTalk(line);
         break;
     }
+}
+
+void SmsModemLink::queueRead(int position, bool listed)
+{
+    // A message announced while the listing is on the line is named by both: its position is
+    // read once. A second read would come after the first had freed the position, and find it
+    // empty (an error, and a deletion that can hit the next message stored there) or holding a
+    // newer message ahead of that one's own announcement. A read still waiting is the same read,
+    // whenever it was asked for; one already on the line is not: what it reads is gone after it.
+    for (Job &waiting : m_queue) {
+        if (waiting.simPosition == position) {
+            waiting.listed = waiting.listed || listed; // the listing has marked it read
+            return;
+        }
+    }
+    m_queue.push_front(readJob(position, listed));
 }
 
 SmsModemLink::Job SmsModemLink::readJob(int position, bool listed) const
@@ -432,7 +449,7 @@ void SmsModemLink::readListedPositions()
     }
     // Read next, in the order they were listed, each freed after it is read.
     for (auto it = positions.crbegin(); it != positions.crend(); ++it)
-        m_queue.push_front(readJob(*it, true));
+        queueRead(*it, true);
     m_hasCurrent = false;
     m_state = State::Idle;
     next();

@@ -114,6 +114,8 @@ private:
     void handleLine(const QString &line);
     void takeLine(const QString &line);
     Job readJob(int position, bool listed) const;
+    // Puts the read of a SIM position first in the queue, unless it waits there already.
+    void queueRead(int position, bool listed);
     void onTimeout();
     void onPortError(QSerialPort::SerialPortError error);
     void lose(const QString &why);

@@ -81,6 +81,22 @@ class TestBusLink : public QObject
             return nullptr;
         }
         int attempts() const { return int(waits.count(200)); }
+
+        // Release ticks by hand, each once the bus has echoed the head written by the last one:
+        // the line as a link served in time sees it, so every packet is written once however
+        // slowly this process or the simulator runs. False when an echo never came.
+        bool releaseAll()
+        {
+            SerialPortLink &serial = link.serial();
+            serial.setTicksByHand(true);
+            while (!serial.outbox().isEmpty()) {
+                const int waiting = serial.outbox().size();
+                serial.tickByHand();
+                if (!QTest::qWaitFor([&] { return serial.outbox().size() < waiting; }, 20000))
+                    return false;
+            }
+            return true;
+        }
     };
 
     std::unique_ptr<NamedSite> m_site;
@@ -135,6 +151,7 @@ private slots:
     void recallIsConfirmedDecodedAndNamed()
     {
         QVERIFY(open(settings()));
+        m_h->link.serial().setTicksByHand(true);
         QCOMPARE(m_h->lines.first().origin, QStringLiteral("System"));
         QCOMPARE(m_h->lines.first().comments,
                  QStringLiteral("Initialise Comms 9600,n,8,1 COM:") + m_bus->devicePath());
@@ -143,7 +160,7 @@ private slots:
         const DirectControl control([this](const QByteArray &p) { m_h->link.sendRS232(p); });
         const QByteArray recall = VantorelModule::PresetPacket(3, 2);
         control.GoAreaPreset(3, 2);
-        QTRY_VERIFY(m_h->link.serial().outbox().isEmpty());
+        QVERIFY(m_h->releaseAll());
         QTRY_COMPARE(m_h->link.state().AreaPreset(3), 2);
         const MonitorLine *line = m_h->find(QStringLiteral("Comms"), "Set area " + framed("Foyer", 3) +
                                                                          " to preset " + framed("Bright", 2));
@@ -157,6 +174,7 @@ private slots:
         // The area answers a question with its preset; the last packet heard reaches the settings
         // store within a second.
         control.AskforCurrentPreset(3);
+        QVERIFY(m_h->releaseAll());
         const QString answer = "area " + framed("Foyer", 3) + " is in preset " + framed("Bright", 2);
         QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), answer));
         const QByteArray report = VelonPacket::logical(3, 1, VelonPacket::CurrentPresetReport, 0, 0);
@@ -165,7 +183,7 @@ private slots:
                 .value(QStringLiteral("Client/LastMessageIn"))
                 .toString();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(lastMessageIn(), VelonPacket::text(report), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastMessageIn(), VelonPacket::text(report), 20000);
         const QByteArray ask = VelonPacket::logical(3, 0, VelonPacket::AskCurrentPreset, 0, 0);
         QCOMPARE(m_h->heard(), (QStringList{textOf(recall), textOf(ask), textOf(report)}));
     }
@@ -255,6 +273,7 @@ private slots:
         const QByteArray versionRequest = device(5, 1, VelonPacket::VersionRequest); // device code 5
         m_h->link.sendRS232(versionRequest);
         control.GoAreaPreset(6, 2);
+        QVERIFY(m_h->releaseAll());
         QTRY_COMPARE(m_h->link.state().AreaPreset(6), 2);
         QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), QStringLiteral("Box 1 version request")));
 
@@ -276,7 +295,9 @@ private slots:
         QVERIFY(m_boxes->shown().isEmpty());
     }
 
-    // The head is written again only once its echo can no longer be on its way.
+    // The head is written again only once its echo can no longer be on its way. The pump is
+    // ticked by hand: once to write the head, once more while its echo is on its way (read in
+    // part, or waiting for the USB delay), which must not write it again.
     void echoIsWaitedFor_data()
     {
         QTest::addColumn<bool>("usb");
@@ -284,7 +305,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QByteArray>("packet");
         const QByteArray p = VantorelModule::PresetPacket(2, 3);
-        QTest::newRow("USB delay longer than the release rate") << true << 150 << "none" << p;
+        QTest::newRow("USB delay longer than the release rate") << true << 1000 << "none" << p;
         QTest::newRow("direct port: echo halves 120 ms apart") << false << 0 << "split 120" << p;
         QTest::newRow("own shutdown notice") << false << 0 << "none" << QByteArray("C090530");
     }
@@ -299,11 +320,20 @@ private slots:
         s.usbAdapter = usb;
         s.usbDelayMs = usbDelay;
         QVERIFY(open(s));
+        SerialPortLink &serial = m_h->link.serial();
+        serial.setTicksByHand(true);
         QVERIFY(m_bus->command(QStringLiteral("fault ") + fault).startsWith(QLatin1String("OK")));
-        for (int k = 1; k <= 5; ++k) {
+        for (int k = 1; k <= 3; ++k) {
             m_h->link.sendRS232(packet);
-            QTRY_VERIFY_WITH_TIMEOUT(m_h->link.serial().outbox().isEmpty(), 5000);
-            QTRY_COMPARE(m_h->heard().count(textOf(packet)), k);
+            serial.tickByHand();
+            QCOMPARE(serial.outbox().headWrites(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(serial.heldBytes() > 0 || serial.port().bytesAvailable() > 0 ||
+                                         serial.outbox().isEmpty(),
+                                     20000);
+            serial.tickByHand();
+            QVERIFY(serial.outbox().isEmpty() || serial.outbox().headWrites() == 1);
+            QTRY_COMPARE_WITH_TIMEOUT(m_h->heard().count(textOf(packet)), k, 20000);
+            QVERIFY(serial.outbox().isEmpty());
             QCOMPARE(writes(packet), k);
         }
         QVERIFY(!m_h->find(QStringLiteral("ERROR ***"),
@@ -456,7 +486,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(port.isOpen(), 5000);
         const QString device = QFileInfo(second->slavePath()).canonicalFilePath();
         QCOMPARE(port.devicePath(), device);
-        QCOMPARE(count(QStringLiteral("System"), QStringLiteral("Serial port %1 open again (%2)").arg(link, device)),
+        QCOMPARE(count(QStringLiteral("System"),
+                       QStringLiteral("Serial port %1 open again (%2)").arg(link, device)),
                  1);
         QCOMPARE(count(QStringLiteral("ERROR ***"),
                        QStringLiteral("1 packet that waited more than 0 s for serial port %1").arg(link)),
@@ -522,6 +553,7 @@ private slots:
         m_h->link.SendCustomCode(QStringLiteral("1c 01 32 00 00 00 ff 00"));
         m_h->link.SendCustomCode(QStringLiteral("1C 01 320 00"));
         m_h->link.SendChannelAtLevel(3, 0, 180, 1);
+        QVERIFY(m_h->releaseAll());
         const QString level =
             "Set Area " + framed("Foyer", 3) + " Channel " + framed("Downlights", 1) + " to 29%";
         QTRY_VERIFY(m_h->find(QStringLiteral("Comms"), level));

@@ -115,6 +115,10 @@ bool ControlFixture::waitForQuietLine(int timeoutMs)
             n += line.hexstring == marker ? 1 : 0;
         return n;
     };
+    // A packet still in the link's outbox would reach the bus behind the marker: the outbox is
+    // emptied first (each packet written and echoed, so the bus has heard it).
+    if (!QTest::qWaitFor([this] { return m_link->serial().outbox().isEmpty(); }, timeoutMs))
+        return false;
     const int before = markersHeard();
     if (!m_bus->inject(*VelonPacket::bytesFromText(marker)))
         return false;

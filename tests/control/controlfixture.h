@@ -44,9 +44,10 @@ public:
     int heard(const QByteArray &packet) const;
     // Lines of the monitor with this comment.
     int monitorLines(const QString &comment) const;
-    // Waits until the client has heard a marker packet put on the bus after everything before
-    // it (a question to area 200, where no device answers): the bus has settled up to now.
-    bool waitForQuietLine(int timeoutMs = 10000);
+    // Waits until the link has sent everything it queued, then until it has heard a marker packet
+    // put on the bus behind all that (a question to area 200, where no device answers): the bus
+    // has settled up to now.
+    bool waitForQuietLine(int timeoutMs = 20000);
 
     // Runs SQL on MainDb; false (with a warning) when it fails.
     static bool exec(const QString &sql, const QVariantList &values = {});

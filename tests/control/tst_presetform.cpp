@@ -170,6 +170,11 @@ private slots:
             return true;
         };
         QTRY_VERIFY_WITH_TIMEOUT(settled(), WaitMs);
+        // A "?" goes at the first answer; when the follower's refresh asked too, the second
+        // answers are still to come: they are in once a marker put on the bus after every
+        // question has come back.
+        QTRY_VERIFY_WITH_TIMEOUT(f.link().serial().outbox().isEmpty(), WaitMs);
+        QVERIFY(f.waitForQuietLine(WaitMs));
         QVERIFY(f.sentWithOpcode(VelonPacket::SetChannel).isEmpty());
         QVERIFY(f.sentWithOpcode(0x01).isEmpty());
 

@@ -118,6 +118,10 @@ bool DevicesSite::waitForQuietLine(int timeoutMs)
 {
     const QString marker =
         VelonPacket::trimmedText(VelonPacket::logical(200, 0, VelonPacket::AskCurrentPreset, 0, 0));
+    // A packet still in the link's outbox would reach the bus behind the marker: the outbox is
+    // emptied first (each packet written and echoed, so the bus has heard it).
+    if (!QTest::qWaitFor([this] { return m_link.serial().outbox().isEmpty(); }, timeoutMs))
+        return false;
     const qsizetype before = m_heard.count(marker);
     if (!m_sim || !m_sim->inject(*VelonPacket::bytesFromText(marker)))
         return false;

@@ -38,9 +38,10 @@ public:
     QVariant value(const QString &sql, const QVariantList &values = {}) const;
     static QVariant valueIn(const QString &path, const QString &sql, const QVariantList &values = {});
 
-    // Waits until the link has heard a marker packet put on the bus after everything before it
-    // (a question to area 200, where no device answers): the bus has settled up to now.
-    bool waitForQuietLine(int timeoutMs = 10000);
+    // Waits until the link has sent everything it queued, then until it has heard a marker packet
+    // put on the bus behind all that (a question to area 200, where no device answers): the bus
+    // has settled up to now.
+    bool waitForQuietLine(int timeoutMs = 20000);
 
     QStringList lines;
 

@@ -304,8 +304,10 @@ private slots:
         QUELTInterfaceForm form(settings, ConfigDatabase::ConnectionName, actions);
         auto *label = form.findChild<QLabel *>(QStringLiteral("ConnectionErrorLabel"));
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), QUELTInterfaceForm::ConnectFailed, 10000);
+        // Another check fails as well (its failure shows the hidden label again); still one line.
+        label->hide();
         form.checkSchedules();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isHidden(), 10000);
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().startsWith(QStringLiteral("Warning ** Room booking:")));
         ConfigDatabase::close();

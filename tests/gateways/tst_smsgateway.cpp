@@ -63,7 +63,15 @@ void TestSmsGateway::commandsFromTheAllowedNumberOnly()
     GPRSForm *form = window.smsGateway()->window();
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("SMS Communications"));
-    QTRY_VERIFY_WITH_TIMEOUT(modem.notifying(), 15000);
+    // Bounds for a busy machine: each step is a few modem round trips and pauses of a second or two.
+    constexpr int Bound = 60000;
+    const auto dialogue = [form] {
+        QStringList lines;
+        for (int i = 0; i < form->CommsListbox->count(); ++i)
+            lines << form->CommsListbox->item(i)->text();
+        return lines.join(QLatin1Char('\n'));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(modem.notifying(), Bound);
     QCOMPARE(form->CommsDialogLabel->text(), QStringLiteral("Comms Diag on Port ") + modem.portPath());
     QVERIFY(silent2.masterData().isEmpty()); // ports 1 and 2 are not looked at
     QCOMPARE(silent3.masterData(), QByteArray("AT\r"));
@@ -73,7 +81,10 @@ void TestSmsGateway::commandsFromTheAllowedNumberOnly()
     for (const QString &text : {QStringLiteral("Reception, On"), QStringLiteral("ERROR"),
                                 QStringLiteral("OK"), QStringLiteral("+CMTI: \"SM\",7")}) {
         modem.deliver("+15550100", text);
-        QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), Bound);
+        // Read whole and shown before it was deleted, whatever it says.
+        QVERIFY2(form->MessageLabel->text() == text,
+                 qPrintable(form->MessageLabel->text() + "\n" + dialogue()));
     }
     QCOMPARE(form->PhoneNumberLabel->text(), QStringLiteral("+15550100"));
     QVERIFY(!modem.commands().contains(QStringLiteral("AT+CMGR=7")));
@@ -82,12 +93,14 @@ void TestSmsGateway::commandsFromTheAllowedNumberOnly()
 
     // The allowed number recalls a preset, and asks for the area's state.
     modem.deliver("+447700900123", "Reception, Dim");
-    QTRY_COMPARE_WITH_TIMEOUT(bus.command("preset 3", 1000), QStringLiteral("OK 2"), 10000);
+    QVERIFY2(
+        QTest::qWaitFor([&bus] { return bus.command("preset 3", 1000) == QLatin1String("OK 2"); }, Bound),
+        qPrintable(dialogue()));
     modem.deliver("+447700900123", "Reception,?");
-    QTRY_COMPARE_WITH_TIMEOUT(modem.sent().size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(modem.sent().size(), 1, Bound);
     QCOMPARE(modem.sent().first().number, QStringLiteral("+447700900123"));
     QCOMPARE(modem.sent().first().text, QStringLiteral("Reception is currently set to Dim"));
-    QTRY_VERIFY(modem.sim().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(modem.sim().isEmpty(), Bound);
     QVERIFY(form->CommsListbox->count() > 10);
     QVERIFY(boxes.texts().isEmpty());
 }

@@ -19,6 +19,7 @@ private slots:
     void noModemAnswers();
     void messagesFromBeforeTheStartAreTakenThenFreed();
     void announcedMessageIsReadThenDeleted();
+    void messageListedAndAnnouncedIsReadOnce();
     void messageTextIsNeverModemOutput_data();
     void messageTextIsNeverModemOutput();
     void readAnnouncedDuringASendWaits();
@@ -143,6 +144,32 @@ void TestSmsModemLink::announcedMessageIsReadThenDeleted()
             indexOf(QStringLiteral("AT+CMGD=%1").arg(position)));
     QVERIFY(dialogue.contains(QStringLiteral("->AT+CMGR=%1 (get this message)").arg(position)));
     QVERIFY(dialogue.contains(QStringLiteral("->AT+CMGD=%1  (delete this from SIM)").arg(position)));
+}
+
+// A message that comes while the start-up listing is on the line is both announced and listed:
+// its position is read once, and the next message stored there is read for its own announcement.
+void TestSmsModemLink::messageListedAndAnnouncedIsReadOnce()
+{
+    QSignalSpy received(m_link.get(), &SmsModemLink::messageReceived);
+    connect(m_link.get(), &SmsModemLink::dialogue, this, [this](const QString &line) {
+        if (line.startsWith(QLatin1String("->AT+CMGL")))
+            m_modem->deliver("+447700900123", "Reception, On");
+    });
+    startAndWaitForSetUp();
+    QTRY_VERIFY(m_modem->sim().isEmpty());
+    QTRY_VERIFY(m_link->isIdle());
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).value<SmsMessage>().text, QStringLiteral("Reception, On"));
+    QCOMPARE(m_modem->commands().count(QStringLiteral("AT+CMGR=1")), 1);
+    QVERIFY2(m_monitor.isEmpty(), qPrintable(m_monitor.join(QLatin1Char('\n'))));
+
+    m_modem->deliver("+447700900123", "Reception, Off");
+    QTRY_COMPARE(received.count(), 2);
+    QCOMPARE(received.at(1).at(0).value<SmsMessage>().text, QStringLiteral("Reception, Off"));
+    QTRY_VERIFY(m_modem->sim().isEmpty());
+    QTRY_VERIFY(m_link->isIdle());
+    QCOMPARE(m_modem->commands().count(QStringLiteral("AT+CMGR=1")), 2);
+    QVERIFY2(m_monitor.isEmpty(), qPrintable(m_monitor.join(QLatin1Char('\n'))));
 }
 
 void TestSmsModemLink::messageTextIsNeverModemOutput_data()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -106,7 +107,10 @@ class TestLightPanelE2e : public QObject
         QVERIFY(QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QFile ini(config.filePath(QStringLiteral("Vantorel/Beamtile.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n").arg(ServerIp).arg(Area).toLatin1() +
+        ini.write(QStringLiteral("   RemoteHost=%1\r\n   Area to Control=%2\r\n")
+                      .arg(ServerIp)
+                      .arg(Area)
+                      .toLatin1() +
                   lines);
         ini.close();
         QSettings store(config.filePath(QStringLiteral("Vantorel/Beamtile.conf")), QSettings::IniFormat);
@@ -129,7 +133,8 @@ class TestLightPanelE2e : public QObject
     void startWithShutdownWarning(PanelProgram &panel, const QTemporaryDir &config)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const QString at = QDateTime::currentDateTime().addSecs(3).time().toString(QStringLiteral("H:mm:ss"));
+            const QString at =
+                QDateTime::currentDateTime().addSecs(3).time().toString(QStringLiteral("H:mm:ss"));
             startProgram(panel, config,
                          "   WindowsisClosingPreset=4\r\n   WindowsisClosingFadeTime=0\r\n"
                          "   ShutdownWarninginSeconds=1\r\n   ShutdownAtThisTime=" +
@@ -146,6 +151,19 @@ class TestLightPanelE2e : public QObject
     }
 
     QString busPreset() { return m_bus->command(QStringLiteral("preset %1").arg(Area)); }
+
+    // Sends a marker from the panel (a question to area 200, where no device answers) and waits
+    // until the bus has heard it: whatever the panel sent before has reached the bus by then, so
+    // the bus shows all the panel did up to now.
+    bool busHeardMarkerFrom(LightPanel &panel)
+    {
+        const QString heard =
+            QStringLiteral("in     ") +
+            VelonPacket::trimmedText(VelonPacket::logical(200, 0, VelonPacket::AskCurrentPreset, 0, 0));
+        const qsizetype before = m_bus->logText().count(heard);
+        panel.AskforCurrentPreset(200);
+        return QTest::qWaitFor([&] { return m_bus->logText().count(heard) > before; }, 20000);
+    }
     void setBusPreset(int preset)
     {
         QVERIFY(m_bus->inject(VelonPacket::logical(Area, 0x32, *VelonPacket::recallOpcode(preset), 0,
@@ -218,7 +236,7 @@ private slots:
         QTRY_VERIFY(a->AskedToPowerSave);
         QTRY_VERIFY(a->PowerSaveObjected);
         QTRY_VERIFY(!a->CheckResponsefromotherBeamtilesTimer.isActive());
-        QTest::qWait(500);
+        QVERIFY(busHeardMarkerFrom(*a));
         QCOMPARE(busPreset(), QStringLiteral("OK 1"));
 
         saverB = true;
@@ -228,7 +246,7 @@ private slots:
         // The first user's screen saver ends: that panel did not dim, so it leaves the area alone.
         saverA = false;
         QTRY_VERIFY(!a->ScreenSaverSeen);
-        QTest::qWait(1000);
+        QVERIFY(busHeardMarkerFrom(*a));
         QCOMPARE(busPreset(), QStringLiteral("OK 3"));
         // The second one ends: its panel puts back the preset of its question.
         saverB = false;
@@ -254,7 +272,10 @@ private slots:
         b->CurrentAreaPreset = 2;
         saverB = true;
         QTRY_VERIFY(b->PowerSaveObjected);
-        QTest::qWait(1200);
+        // B's wait for objections has run out: it dims nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!b->CheckResponsefromotherBeamtilesTimer.isActive(), 10000);
+        QVERIFY(busHeardMarkerFrom(*a));
+        QVERIFY(busHeardMarkerFrom(*b));
         QCOMPARE(busPreset(), QStringLiteral("OK 4"));
     }
 
@@ -267,7 +288,8 @@ private slots:
         setBusPreset(1);
         {
             auto b = startPanel(PanelIpB, s);
-            QTest::qWait(300);
+            // The server knows B once it has answered B's question; B then hears A's.
+            QTRY_COMPARE_WITH_TIMEOUT(b->CurrentAreaPreset, 1, 10000);
             a->sessionEnding();
             QVERIFY(a->PowerSaveObjected);
             QCOMPARE(busPreset(), QStringLiteral("OK 1"));
@@ -287,14 +309,14 @@ private slots:
         auto panel = startPanel(PanelIpA, s);
         setBusPreset(1);
         panel->CleanUpTimer_Timer();
-        QTest::qWait(500);
+        QVERIFY(busHeardMarkerFrom(*panel));
         QCOMPARE(busPreset(), QStringLiteral("OK 1"));
         Clock::advance(2500); // the tick comes half a second late
         panel->CleanUpTimer_Timer();
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 4"), 5000);
         setBusPreset(1);
         panel->CleanUpTimer_Timer();
-        QTest::qWait(500);
+        QVERIFY(busHeardMarkerFrom(*panel));
         QCOMPARE(busPreset(), QStringLiteral("OK 1"));
     }
 
@@ -377,13 +399,18 @@ private slots:
         auto panel = startPanel(PanelIpA, settings());
         QTRY_VERIFY(panel->CurrentAreaPreset != 0);
         const int before = panel->CurrentAreaPreset;
+        QSignalSpy shown(panel.get(), &LightPanel::presetShown);
         QUdpSocket stranger;
         QVERIFY(stranger.bind(QHostAddress(TestAddress::loopback(3, 9)), 1000));
         const QByteArray fake =
             "RS232:0023:" + VelonPacket::trimmedText(VelonPacket::logical(Area, 0x32, 0x0A, 0, 5)).toLatin1();
         stranger.writeDatagram(fake, QHostAddress(PanelIpA), LightPanel::PanelPort);
         stranger.writeDatagram("BEAMTILE:DONOTPOWERSAVE003 ", QHostAddress(PanelIpA), LightPanel::PanelPort);
-        QTest::qWait(300);
+        // The server's answer to a question asked now comes behind the stranger's datagrams.
+        panel->AskforCurrentPreset(Area);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        for (const QList<QVariant> &args : std::as_const(shown))
+            QCOMPARE(args.at(0).toInt(), before);
         QCOMPARE(panel->CurrentAreaPreset, before);
         QVERIFY(!panel->PowerSaveObjected);
     }

@@ -12,9 +12,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSettings>
-#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -150,7 +150,8 @@ private slots:
         QTest::mouseClick(target, Qt::LeftButton);
         QTRY_VERIFY(server.hasPendingDatagrams());
         const QByteArray sent = server.receiveDatagram().data();
-        QVERIFY2(sent.startsWith("RS232:" + PanelPacket::presetRecall(3, preset, QStringLiteral("2")) + "ENDRS232"),
+        QVERIFY2(sent.startsWith("RS232:" + PanelPacket::presetRecall(3, preset, QStringLiteral("2")) +
+                                 "ENDRS232"),
                  sent.toHex(' ').constData());
         QVERIFY(!server.hasPendingDatagrams());
     }
@@ -228,7 +229,8 @@ private slots:
         cancelled.CommenceShutDown(2);
         QTest::mouseClick(cancelled.CancelButton, Qt::LeftButton);
         QVERIFY(!cancelled.countdown().running());
-        QTest::qWait(200);
+        // A stopped countdown ticks no more, so nothing can run the command after this.
+        QVERIFY(!cancelled.countdown().ShutdownTimer.isActive());
         QCOMPARE(WatchDogPeer::recorded(record).size(), 2);
     }
 

@@ -2,6 +2,7 @@
 #include "screensaverwatch.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -72,10 +73,14 @@ private slots:
         QSignalSpy unavailable(&watch, &ScreenSaverWatch::unavailable);
         QTRY_COMPARE(unavailable.count(), 1);
         QVERIFY(unavailable.first().at(0).toString().endsWith(QStringLiteral("power saving is off")));
+        // Each look asks again once the last question's failure is in, and tells nobody again.
+        const auto answered = [&watch] { return watch.findChildren<QDBusPendingCallWatcher *>().isEmpty(); };
         for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(answered());
             QVERIFY(!watch.IsScreenSaverRunning());
-            QTest::qWait(50);
+            QVERIFY(!answered());
         }
+        QTRY_VERIFY(answered());
         QCOMPARE(unavailable.count(), 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
 
@@ -83,7 +88,7 @@ private slots:
         QSignalSpy told(&noBus, &ScreenSaverWatch::unavailable);
         QTRY_COMPARE(told.count(), 1);
         QVERIFY(!noBus.IsScreenSaverRunning());
-        QTest::qWait(50);
+        QVERIFY(noBus.findChildren<QDBusPendingCallWatcher *>().isEmpty()); // nothing to wait for
         QCOMPARE(told.count(), 1);
     }
 };

@@ -1,13 +1,13 @@
 #include "arearightsfile.h"
 #include "clientmain.h"
 #include "configdatabase.h"
+#include "configsite.h"
 #include "debugform.h"
 #include "heartbeat.h"
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "programversion.h"
 #include "singleinstance.h"
-#include "configsite.h"
 #include "titleform.h"
 #include "vantorel.h"
 
@@ -103,11 +103,12 @@ private slots:
         QStringList shown;
         for (const QList<QVariant> &text : std::as_const(texts))
             shown << text.at(0).toString();
-        QCOMPARE(shown, (QStringList{"Loading...MonitorLog (25 max rec)", "Loading...Comms", "Loading...Taskloom",
-                                     "Loading...Area and Preset Names", "Loading...Permissions",
-                                     "Loading...Button Labels", "Loading...Button Changes",
-                                     "Loading...Indicator Changes", "Loading...Sensor Log",
-                                     "Loading...Area/Preset Events", "Loading...Custom Code Events"}));
+        QCOMPARE(shown,
+                 (QStringList{"Loading...MonitorLog (25 max rec)", "Loading...Comms", "Loading...Taskloom",
+                              "Loading...Area and Preset Names", "Loading...Permissions",
+                              "Loading...Button Labels", "Loading...Button Changes",
+                              "Loading...Indicator Changes", "Loading...Sensor Log",
+                              "Loading...Area/Preset Events", "Loading...Custom Code Events"}));
 
         // What the built steps leave behind.
         QCOMPARE(window.dbPath(), ConfigDatabase::path());
@@ -185,7 +186,8 @@ private slots:
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Failed);
         QCOMPARE(m_boxes->shown().size(), 1);
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
-        QVERIFY2(m_boxes->texts().first().contains(ConfigDatabase::path()), qPrintable(m_boxes->texts().first()));
+        QVERIFY2(m_boxes->texts().first().contains(ConfigDatabase::path()),
+                 qPrintable(m_boxes->texts().first()));
         QCOMPARE(window.startupSequence().lastStep(), 4);
     }
 
@@ -218,8 +220,11 @@ private slots:
         const QStringList lines = origins(*window.monitor());
         const qsizetype shutdown = lines.lastIndexOf(QStringLiteral("Shutdown"));
         QVERIFY(shutdown >= 0);
+        const MonitorModel *model = window.monitor()->model();
         for (qsizetype i = shutdown + 1; i < lines.size(); ++i)
-            QVERIFY2(lines.at(i) == QStringLiteral("Comms"), qPrintable(lines.join(QLatin1Char(','))));
+            QVERIFY2(lines.at(i) == QStringLiteral("Comms"),
+                     qPrintable(lines.join(QLatin1Char(',')) + QStringLiteral("; row %1: ").arg(i) +
+                                model->text(int(i), MonitorModel::CommandColumn)));
     }
 
     // Any lock-file failure other than a live client's lock says what is wrong with the folder.
@@ -268,11 +273,13 @@ private slots:
 
         ClientMain second;
         QCOMPARE(second.Main(), 1);
-        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral(
-                                       "Vantorel is already running on this computer, you can not run two sessions")});
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{QStringLiteral(
+                     "Vantorel is already running on this computer, you can not run two sessions")});
         QCOMPARE(m_boxes->shown().first().icon, QMessageBox::Critical);
         QVERIFY(!second.mainWindow());
-        QVERIFY(!QFile::exists(m_site->path(QStringLiteral("master/monitorlog.db")))); // nothing was maintained
+        QVERIFY(
+            !QFile::exists(m_site->path(QStringLiteral("master/monitorlog.db")))); // nothing was maintained
         QVERIFY(running.isHeld());
     }
 };

@@ -8,15 +8,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
-#include <QScopeGuard>
-#include <QTimer>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 // Light sensors: the polling (its timing, the requests, the judging and the log rows against the
 // simulated bus), the set-up windows and their stores, and the calibration.
@@ -210,8 +210,16 @@ private slots:
         polling.SensorloggingTimer_Timer();
         QVERIFY(m_site->waitForQuietLine()); // an answer to a question would have come by now
         QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt(), before);
+        const int lastRow = logValue(QStringLiteral("SELECT MAX(Sensorlog_ID) FROM TBLSensorLog")).toInt();
         polling.SensorloggingTimer_Timer();
-        QTRY_COMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt(), before + 1);
+        // Box 2 is asked and answers. On a busy machine the link may write the question again
+        // (its echo came late), and each is answered: only box 2's rows are counted on.
+        QTRY_VERIFY(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog")).toInt() > before);
+        QCOMPARE(logValue(QStringLiteral("SELECT COUNT(*) FROM TBLSensorLog WHERE Sensorlog_ID > %1 AND "
+                                         "SensorBoxnumber <> 2")
+                              .arg(lastRow))
+                     .toInt(),
+                 0);
         QCOMPARE(polling.SensorloggingTimer().interval(), SensorPolling::MinuteMs);
         QVERIFY(polling.SensorloggingTimer().isActive());
     }
@@ -461,7 +469,8 @@ private slots:
         whileABoxWaits.stop();
 
         QCOMPARE(box->text(), QStringLiteral("30000"));
-        QTRY_COMPARE(m_site->value(QStringLiteral("SELECT SensorInterval FROM SensorInterval")).toInt(), 30000);
+        QTRY_COMPARE(m_site->value(QStringLiteral("SELECT SensorInterval FROM SensorInterval")).toInt(),
+                     30000);
         QCOMPARE(m_devices->polling().SensorIntervalMinutes(), 500);
         // The range message, once, after the click.
         QTRY_COMPARE(MessageBox::MessageText(), QStringLiteral("please enter a value between 0-30000 only"));

@@ -19,7 +19,14 @@ public:
         m_bus.connect(service, QStringLiteral("/Vantorel"), QStringLiteral("org.vantorel.Dde"),
                       QStringLiteral("Advise"), this, SLOT(advised(QString, QString)));
     }
-    ~Peer() override { QDBusConnection::disconnectFromBus(QStringLiteral("peer")); }
+    ~Peer() override
+    {
+        // The bus thread forgets the signal hook here, while this object still exists: left to
+        // the connection's own teardown it could touch the hook's receiver after it is gone.
+        m_bus.disconnect(m_service, QStringLiteral("/Vantorel"), QStringLiteral("org.vantorel.Dde"),
+                         QStringLiteral("Advise"), this, SLOT(advised(QString, QString)));
+        QDBusConnection::disconnectFromBus(QStringLiteral("peer"));
+    }
 
     QDBusMessage call(const QString &method, const QVariantList &args)
     {

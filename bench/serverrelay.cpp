@@ -5,10 +5,12 @@
 // `vantorelserver` program, its console included: shown, and minimised. Prints relayed datagrams
 // per second, the latency from the packet's write to the bus to the last client's receive (median,
 // 99th percentile and maximum; the 99th percentile as a ratio to its goal, the 10 ms relay tick
-// plus 2 ms) and lost relays.
+// plus 2 ms) and lost relays. A client has received a relay when the kernel has taken it in for
+// that client's socket (the socket's receive time stamp); the moment this benchmark's one thread
+// reads it, after the other clients' sockets, is printed beside it.
 //
 // Run: build/bin/bench_serverrelay [--net 127.A.B] [--only engine|program] [--program PATH]
-//      [--display :N]
+//      [--display :N] [--sleeping-clients]
 // (needs the right to bind UDP port 1000: root or CAP_NET_BIND_SERVICE; its settings live in a
 // temporary folder). The server takes 127.A.B.1 and the clients 127.A.B.11-110; without --net, A
 // and B come from the process id, so that two runs on one machine do not meet. The program is the
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -63,6 +67,13 @@ constexpr int WarmUpPackets = 200;
 // 127.A.B: the network of this run. The server is host 1, the clients hosts 11-110.
 quint32 benchNet = 0;
 
+// The clients' receiving thread polls its sockets without sleeping unless --sleeping-clients is
+// given. A sleeping thread is woken by the first relay of every tick, and on a virtual machine
+// that wake-up (an interrupt to an idle processor, through the hypervisor) stalls the sending
+// server for 1-2 ms inside its send call: a cost of keeping 100 stand-in clients on the server's
+// own machine, which clients on PCs of their own never put on it.
+bool sleepingClients = false;
+
 quint32 hostAddress(int host)
 {
     return benchNet << 8 | quint32(host);
@@ -95,6 +106,20 @@ bool chooseNet(const QStringList &args)
 qint64 nanosNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The kernel stamps a datagram's arrival on the wall clock; this moves such a stamp onto the
+// monotonic clock of nanosNow() (the two differ by a constant over a run: nothing here sets the
+// clock).
+qint64 monotonicFromWall(const timespec &wall)
+{
+    static const qint64 offset = [] {
+        timespec w{};
+        clock_gettime(CLOCK_REALTIME, &w);
+        const qint64 mono = nanosNow();
+        return qint64(w.tv_sec) * 1'000'000'000LL + w.tv_nsec - mono;
+    }();
+    return qint64(wall.tv_sec) * 1'000'000'000LL + wall.tv_nsec - offset;
 }
 
 class NoLines : public ModemLines
@@ -131,10 +156,14 @@ int seqOfRelay(const char *d, ssize_t n)
 
 struct Tracker
 {
-    explicit Tracker(int packets) : writtenAt(packets), received(packets), lastAt(packets) {}
+    explicit Tracker(int packets)
+        : writtenAt(packets), received(packets), lastAt(packets), lastArrivedAt(packets)
+    {
+    }
     std::vector<qint64> writtenAt;          // writer thread: when the packet went into the bus
     std::vector<std::atomic<int>> received; // receiver thread: how many clients got it
-    std::vector<qint64> lastAt;             // receiver thread: when the last client got it
+    std::vector<qint64> lastAt;             // receiver thread: when the last client read it
+    std::vector<qint64> lastArrivedAt;      // when it reached the last client's socket (kernel)
     std::atomic<long> total{0};
 };
 
@@ -149,6 +178,8 @@ public:
             int size = 8 << 20;
             setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) == 0 ||
                 setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(1001);
@@ -206,6 +237,7 @@ private:
         // Batched reads, so that the clients' side costs as little as possible next to the server.
         constexpr int Batch = 64;
         static char buffers[Batch][512];
+        static char controls[Batch][CMSG_SPACE(sizeof(timespec))];
         iovec iov[Batch];
         mmsghdr messages[Batch];
         for (int i = 0; i < Batch; ++i) {
@@ -216,13 +248,20 @@ private:
         }
         qint64 lastPoll = nanosNow();
         while (m_running) {
-            const int n = epoll_wait(m_epoll, events, ClientCount, 20);
+            const int n = epoll_wait(m_epoll, events, ClientCount, sleepingClients ? 20 : 0);
             for (int e = 0; e < n; ++e) {
                 // One read per ready socket, a second only when the first filled the batch: a
                 // read that finds nothing would double this thread's system calls, and every
                 // microsecond it spends counts as the server's latency. The epoll is level-
                 // triggered, so what is left is reported again.
                 int got = Batch;
+                auto armControls = [&] {
+                    for (int m = 0; m < Batch; ++m) {
+                        messages[m].msg_hdr.msg_control = controls[m];
+                        messages[m].msg_hdr.msg_controllen = sizeof controls[m];
+                    }
+                };
+                armControls();
                 while (got == Batch &&
                        (got = recvmmsg(events[e].data.fd, messages, Batch, MSG_DONTWAIT, nullptr)) > 0) {
                     const qint64 now = nanosNow();
@@ -230,10 +269,21 @@ private:
                         const int seq = seqOfRelay(buffers[m], messages[m].msg_len);
                         if (seq < 0 || seq >= int(m_tracker->received.size()))
                             continue;
+                        qint64 arrived = now;
+                        for (cmsghdr *c = CMSG_FIRSTHDR(&messages[m].msg_hdr); c;
+                             c = CMSG_NXTHDR(&messages[m].msg_hdr, c)) {
+                            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                                timespec t{};
+                                std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                                arrived = monotonicFromWall(t);
+                            }
+                        }
                         m_tracker->received[seq].fetch_add(1, std::memory_order_relaxed);
                         m_tracker->lastAt[seq] = std::max(m_tracker->lastAt[seq], now);
+                        m_tracker->lastArrivedAt[seq] = std::max(m_tracker->lastArrivedAt[seq], arrived);
                         m_tracker->total.fetch_add(1, std::memory_order_relaxed);
                     }
+                    armControls();
                 }
             }
             if (nanosNow() - lastPoll > 2'400'000'000LL) {
@@ -268,14 +318,36 @@ struct Pty
     ~Pty() { close(master); }
 };
 
+struct Latency
+{
+    double medianMs = 0;
+    double p99Ms = 0;
+    double maxMs = 0;
+
+    static Latency of(std::vector<double> ms)
+    {
+        Latency l;
+        if (ms.empty())
+            return l;
+        std::sort(ms.begin(), ms.end());
+        l.medianMs = ms[ms.size() / 2];
+        l.p99Ms = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        l.maxMs = ms.back();
+        return l;
+    }
+};
+
 struct Result
 {
     long relays = 0;
     long lost = 0;
     double seconds = 0;
-    double medianMs = 0;
-    double p99Ms = 0;
-    double maxMs = 0;
+    // Until the kernel has taken the relay in for the last client's socket (its receive time
+    // stamp): what a client on a PC of its own, with a thread of its own, sees.
+    Latency arrived;
+    // Until this benchmark's one receiving thread has read it from the last socket: the above
+    // plus the time that thread takes to read the 99 other clients' sockets.
+    Latency read;
 };
 
 // Writes packets [first, first + count) into the bus: paced at rate per second, or unpaced when 0.
@@ -320,7 +392,8 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
     writer.join();
 
     Result r;
-    std::vector<double> latencies;
+    std::vector<double> arrived;
+    std::vector<double> read;
     qint64 firstWrite = std::numeric_limits<qint64>::max();
     qint64 lastReceive = 0;
     for (int s = first; s < first + count; ++s) {
@@ -331,25 +404,24 @@ Result runPhase(QCoreApplication &app, Tracker &tracker, int master, int first, 
             continue;
         firstWrite = std::min(firstWrite, tracker.writtenAt[size_t(s)]);
         lastReceive = std::max(lastReceive, tracker.lastAt[size_t(s)]);
-        if (got == ClientCount)
-            latencies.push_back(double(tracker.lastAt[size_t(s)] - tracker.writtenAt[size_t(s)]) / 1e6);
+        if (got == ClientCount) {
+            arrived.push_back(double(tracker.lastArrivedAt[size_t(s)] - tracker.writtenAt[size_t(s)]) / 1e6);
+            read.push_back(double(tracker.lastAt[size_t(s)] - tracker.writtenAt[size_t(s)]) / 1e6);
+        }
     }
-    std::sort(latencies.begin(), latencies.end());
-    if (!latencies.empty()) {
-        r.medianMs = latencies[latencies.size() / 2];
-        r.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-        r.maxMs = latencies.back();
-    }
+    r.arrived = Latency::of(std::move(arrived));
+    r.read = Latency::of(std::move(read));
     r.seconds = lastReceive > firstWrite ? double(lastReceive - firstWrite) / 1e9 : 0;
     return r;
 }
 
 void print(const char *title, int packets, const Result &r)
 {
-    std::printf("  %s: packets %d, relayed datagrams %ld in %.2f s: %.0f relayed datagrams/s\n"
-                "    latency bus write -> last client: median %.2f ms, p99 %.2f ms, max %.2f ms; lost relays %ld\n",
-                title, packets, r.relays, r.seconds, r.seconds > 0 ? double(r.relays) / r.seconds : 0.0, r.medianMs,
-                r.p99Ms, r.maxMs, r.lost);
+    std::printf("  %s: packets %d, relayed datagrams %ld in %.2f s: %.0f relayed datagrams/s; lost relays %ld\n"
+                "    latency bus write -> last client's socket: median %.2f ms, p99 %.2f ms, max %.2f ms\n"
+                "    (-> read by this benchmark's receiving thread: median %.2f ms, p99 %.2f ms, max %.2f ms)\n",
+                title, packets, r.relays, r.seconds, r.seconds > 0 ? double(r.relays) / r.seconds : 0.0, r.lost,
+                r.arrived.medianMs, r.arrived.p99Ms, r.arrived.maxMs, r.read.medianMs, r.read.p99Ms, r.read.maxMs);
 }
 
 // The settings the server reads at its start: the bus on the pseudo-terminal, its own address.
@@ -469,16 +541,19 @@ struct PhaseFigures
 {
     BenchRounds p99;
     BenchRounds median;
+    BenchRounds readP99;
     long lost = 0;
 };
 
 void printRounds(const char *title, const PhaseFigures &f)
 {
     std::printf("  %s over %lld rounds: p99 %s ms = %.2f x the goal (%.0f ms), spread %.2f-%.2f x; "
-                "median latency %s ms; lost relays %ld\n",
+                "median latency %s ms; lost relays %ld\n"
+                "    (read by the receiving thread: p99 %s ms = %.2f x the goal)\n",
                 title, static_cast<long long>(f.p99.count()), qPrintable(f.p99.summary(2)),
                 f.p99.median() / GoalP99Ms, GoalP99Ms, f.p99.min() / GoalP99Ms, f.p99.max() / GoalP99Ms,
-                qPrintable(f.median.summary(2)), f.lost);
+                qPrintable(f.median.summary(2)), f.lost, qPrintable(f.readP99.summary(2)),
+                f.readP99.median() / GoalP99Ms);
 }
 
 // Every phase against one server.
@@ -509,8 +584,9 @@ bool measure(QCoreApplication &app, const char *name, Target &target, int master
                                             std::tuple{&tenfold, TenfoldPackets, 10 * PacedRate}}) {
             const Result r = runPhase(app, tracker, master, next, count, rate);
             next += count;
-            figures->p99.add(r.p99Ms);
-            figures->median.add(r.medianMs);
+            figures->p99.add(r.arrived.p99Ms);
+            figures->median.add(r.arrived.medianMs);
+            figures->readP99.add(r.read.p99Ms);
             figures->lost += r.lost;
             print(rate == PacedRate ? "120 packets/s for 5 s" : "1200 packets/s for 5 s", count, r);
         }
@@ -553,15 +629,17 @@ int main(int argc, char *argv[])
     const QString only = argument(args, QStringLiteral("--only"));
     if (!chooseNet(args) || !(only.isEmpty() || only == QLatin1String("engine") || only == QLatin1String("program"))) {
         std::fprintf(stderr, "usage: bench_serverrelay [--net 127.A.B] [--only engine|program] [--program PATH] "
-                             "[--display :N]\n");
+                             "[--display :N] [--sleeping-clients]\n");
         return 1;
     }
     QString program = argument(args, QStringLiteral("--program"));
     if (program.isEmpty())
         program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorelserver"));
     const QString display = argument(args, QStringLiteral("--display"));
-    std::printf("server %s, clients %s-%s\n", qPrintable(hostText(1)), qPrintable(hostText(FirstClientHost)),
-                qPrintable(hostText(FirstClientHost + ClientCount - 1)));
+    sleepingClients = args.contains(QStringLiteral("--sleeping-clients"));
+    std::printf("server %s, clients %s-%s, read by one thread that %s\n", qPrintable(hostText(1)),
+                qPrintable(hostText(FirstClientHost)), qPrintable(hostText(FirstClientHost + ClientCount - 1)),
+                sleepingClients ? "sleeps while no relay waits (--sleeping-clients)" : "polls without sleeping");
 
     Pty bus;
     bool ok = true;

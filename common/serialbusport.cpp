@@ -56,7 +56,10 @@ SerialBusPort::SerialBusPort(QObject *parent) : QObject(parent)
 {
     m_reopen.setInterval(ReopenIntervalMs);
     connect(&m_reopen, &QTimer::timeout, this, &SerialBusPort::tryReopen);
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialBusPort::readyRead);
+    connect(&m_port, &QSerialPort::readyRead, this, [this] {
+        if (!m_resting)
+            emit readyRead();
+    });
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialBusPort::onError);
 }
 
@@ -149,6 +152,7 @@ SerialBusPort::OpenResult SerialBusPort::openDevice(const QString &device)
     }
     // Every byte is handed on as it comes; the owners frame and bound what they keep.
     m_port.setReadBufferSize(0);
+    m_resting = false;
     m_lost = false;
     m_failing = false;
     emit opened();
@@ -161,6 +165,7 @@ void SerialBusPort::close()
     reportStale();
     m_lost = false;
     m_failing = false;
+    m_resting = false;
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
@@ -199,6 +204,44 @@ void SerialBusPort::readWaiting()
         m_port.waitForReadyRead(0);
 }
 
+void SerialBusPort::restReading()
+{
+    if (!m_port.isOpen() || m_failing || m_resting)
+        return;
+    m_resting = true;
+    // A full read buffer is QSerialPort's documented way of leaving the device alone until the
+    // buffer is read: it takes in one byte, tells it (unheard here) and stops listening.
+    m_port.setReadBufferSize(1);
+}
+
+void SerialBusPort::resumeReading()
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
+    if (!m_port.isOpen())
+        return;
+    // Unbounded again, the port listens again. What waits is taken in from the event loop, not
+    // here: an owner that resumes to send waits for the echo of what it is about to queue.
+    m_port.setReadBufferSize(0);
+    if (m_port.bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &SerialBusPort::announceHeldBytes, Qt::QueuedConnection);
+}
+
+void SerialBusPort::announceHeldBytes()
+{
+    if (m_resting || !m_port.isOpen() || m_failing || m_port.bytesAvailable() == 0)
+        return;
+    // When more waits in the device, the port's own notification takes it in behind the held byte
+    // and tells it all at once. Told alone, the held byte would be read and the reader rest again
+    // before the rest came in; and a read of ours here would leave that notification, already
+    // due, nothing to read, which the port takes for a failed device.
+    int waiting = 0;
+    if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) == 0 && waiting > 0)
+        return;
+    emit readyRead();
+}
+
 void SerialBusPort::onError(QSerialPort::SerialPortError error)
 {
     // A port without modem-control lines (a pseudo-terminal) refuses the line calls, and a wait
@@ -221,6 +264,7 @@ void SerialBusPort::fail()
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
+    m_resting = false;
     m_lost = true;
     m_staleDropped = 0;
     m_reopen.start();

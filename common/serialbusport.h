@@ -71,8 +71,19 @@ public:
     qint64 write(const QByteArray &bytes);
     QByteArray readAll();
     // Takes in what the device holds now, as its notification would a moment later: readyRead()
-    // follows at once when bytes were waiting. Nothing happens when none are.
+    // follows at once when bytes were waiting. Nothing happens when none are. For a timer's tick:
+    // the event loop gives timers their turn after the port's own notification of the same
+    // moment; called from a posted event it could leave that notification nothing to read, which
+    // QSerialPort takes for a failed device.
     void readWaiting();
+    // Reading rests until resumeReading(): what comes stays in the device (the port takes in one
+    // byte at most) and readyRead() is not emitted, so that a busy line wakes the owner a few
+    // packets at a time rather than for each. resumeReading() lets the event loop take in all
+    // that waits, and readyRead() follows when anything does. Closing or losing the port ends a
+    // rest.
+    void restReading();
+    void resumeReading();
+    bool isResting() const { return m_resting; }
     qint64 bytesAvailable() const { return m_port.bytesAvailable(); }
     // The port itself, for its modem-control lines.
     QSerialPort *serialPort() { return &m_port; }
@@ -105,6 +116,9 @@ private:
     void dropStale();
     void reportStale();
     QString portName() const;
+    // readyRead() for bytes taken in during a rest, unless the port's own notification has
+    // handed them on meanwhile.
+    void announceHeldBytes();
 
     QSerialPort m_port;
     QTimer m_reopen;
@@ -119,4 +133,5 @@ private:
     bool m_opening = false;
     bool m_failing = false;
     bool m_lost = false;
+    bool m_resting = false;
 };

@@ -2,8 +2,6 @@
 
 #include "velonpacket.h"
 
-#include <QSocketNotifier>
-
 namespace {
 constexpr int InitialPumpMs = 40;
 constexpr int InitialUsbDelayMs = 15;
@@ -253,31 +251,18 @@ void SerialPortLink::readPort(bool lineQuiet)
         paceReading();
 }
 
-// QSerialPort reads the line into its buffer whenever its read notifier (a child of the port)
-// fires, and arms it again at each read of ours. Resting that notifier between reads is how the
-// port is read on a pace without a reader of our own; a port without one is simply read as before.
 void SerialPortLink::paceReading()
 {
     if (!m_port.isOpen() || m_readPace.isActive())
         return;
-    QSocketNotifier *notifier = nullptr;
-    for (QSocketNotifier *n : m_port.serialPort()->findChildren<QSocketNotifier *>()) {
-        if (n->type() == QSocketNotifier::Read && n->isEnabled())
-            notifier = n;
-    }
-    if (!notifier)
-        return;
-    notifier->setEnabled(false);
-    m_paused = notifier;
+    m_port.restReading();
     m_readPace.start();
 }
 
 void SerialPortLink::resumeReading()
 {
     m_readPace.stop();
-    if (m_paused)
-        m_paused->setEnabled(true);
-    m_paused = nullptr;
+    m_port.resumeReading();
 }
 
 void SerialPortLink::handOn(const QByteArray &chunk)

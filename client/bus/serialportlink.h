@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -19,8 +18,6 @@
 // the outbox head and handed on. In USB-adapter mode the port is read only once the line has been quiet for
 // the USB delay, as adapters deliver a packet in bursts. A port that fails is closed and opened
 // again by SerialBusPort; what it held is handed on, and the outbox waits for it.
-class QSocketNotifier;
-
 class SerialPortLink : public QObject
 {
     Q_OBJECT
@@ -91,7 +88,7 @@ private:
     void Comm1_OnComm();
     void USBDelayTimer_Timer();
     void readPort(bool lineQuiet);
-    // The port's own read notification rests until the pace timer ends (or something is sent).
+    // The port rests until the pace timer ends (or something is sent).
     void paceReading();
     void resumeReading();
     void handOn(const QByteArray &chunk);
@@ -109,7 +106,6 @@ private:
     QElapsedTimer m_sinceHeadWrite;
     QTimer m_abandon; // silence that gives a begun packet up
     QTimer m_readPace;
-    QPointer<QSocketNotifier> m_paused;
     QSettings m_store;
     QString m_lastMessageIn;
     QTimer m_storeLastMessage;

@@ -7,6 +7,7 @@
 #include "messageboxrecorder.h"
 #include "namedsite.h"
 #include "ptypair.h"
+#include "serialbusport.h"
 #include "vantorelmodule.h"
 #include "velonpacket.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/ioctl.h>
 
 namespace {
 QByteArray device(int code, int box, int opcode)
@@ -545,6 +548,60 @@ private slots:
         QCOMPARE(heard, expected);
         QVERIFY2(reads.count() <= ms / 20 + 2,
                  qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads.count()).arg(ms)));
+    }
+
+    // The shared port's rest: bytes that come while it rests stay in the device and wake nobody;
+    // one resume hands every one on, in order, also when the one byte the port took in during the
+    // rest is all there is, and the port stays well.
+    void restingPortKeepsTheLineUntilResumed_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("a busy line") << 100;
+        QTest::newRow("one byte") << 1;
+    }
+
+    void restingPortKeepsTheLineUntilResumed()
+    {
+        QFETCH(int, bytes);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        SerialBusPort port;
+        QCOMPARE(port.open(pty.slavePath(), QStringLiteral("9600,n,8,1")).error, SerialBusPort::OpenError::None);
+        QSignalSpy lost(&port, &SerialBusPort::lost);
+        QByteArray received;
+        int wakes = 0;
+        // As the client's link does: every read is followed by a rest.
+        connect(&port, &SerialBusPort::readyRead, this, [&] {
+            ++wakes;
+            received += port.readAll();
+            port.restReading();
+        });
+        port.restReading();
+        QVERIFY(port.isResting());
+        QByteArray line;
+        for (int i = 0; i < bytes; ++i)
+            line += char(i);
+        QVERIFY(pty.writeMaster(line));
+        const int fd = int(port.serialPort()->handle());
+        auto inDevice = [fd] {
+            int waiting = 0;
+            return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : -1;
+        };
+        QTRY_VERIFY(port.bytesAvailable() == 1 && inDevice() == bytes - 1);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(port.bytesAvailable(), 1);
+        QCOMPARE(inDevice(), bytes - 1);
+        QCOMPARE(wakes, 0);
+
+        port.resumeReading();
+        QVERIFY(!port.isResting());
+        // One resume hands on the held byte and all behind it: a reader told of the held byte
+        // alone would get a byte a resume.
+        QTRY_COMPARE(received, line);
+        QCOMPARE(wakes, 1);
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(port.isOpen());
     }
 
     void customCodesAndChannelLevels()

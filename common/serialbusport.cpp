@@ -46,6 +46,13 @@ QString failureText(QSerialPort::SerialPortError error, const QString &systemTex
     return systemText.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, systemText);
 }
 
+// Bytes the device holds that the port has not taken in yet.
+bool deviceHoldsBytes(const QSerialPort &port)
+{
+    int waiting = 0;
+    return ::ioctl(int(port.handle()), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 QString seconds(int ms)
 {
     return QString::number(ms / 1000.0, 'g', 3);
@@ -199,8 +206,7 @@ void SerialBusPort::readWaiting()
     if (!m_port.isOpen() || m_failing)
         return;
     // Asked first, because a wait that finds nothing reports a time-out as an error.
-    int waiting = 0;
-    if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) == 0 && waiting > 0)
+    if (deviceHoldsBytes(m_port))
         m_port.waitForReadyRead(0);
 }
 
@@ -236,8 +242,7 @@ void SerialBusPort::announceHeldBytes()
     // and tells it all at once. Told alone, the held byte would be read and the reader rest again
     // before the rest came in; and a read of ours here would leave that notification, already
     // due, nothing to read, which the port takes for a failed device.
-    int waiting = 0;
-    if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) == 0 && waiting > 0)
+    if (deviceHoldsBytes(m_port))
         return;
     emit readyRead();
 }

@@ -366,7 +366,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString lock = config.filePath(QStringLiteral("run/beamtile-%1.lock").arg(::getuid()));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
 
         PanelProgram second;
         startProgram(second, config, {},

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
+#include <algorithm>
 
 namespace {
 const QString ClientIp = TestAddress::loopback(2, 2);
@@ -28,6 +29,28 @@ ServerLink::Intervals quick()
     i.versionCheck = 600;
     return i;
 }
+
+// A stand-in for a server on its own socket: it answers every datagram at the client port of its
+// role, a version request with the version given, and notes each datagram with its sender.
+void answerAsServer(QUdpSocket &server, quint16 clientPort, const QByteArray &version, QStringList *heard)
+{
+    QObject::connect(&server, &QUdpSocket::readyRead, &server, [&server, clientPort, version, heard] {
+        while (server.hasPendingDatagrams()) {
+            const QNetworkDatagram d = server.receiveDatagram();
+            *heard << d.senderAddress().toString() + QLatin1Char(' ') + QString::fromLatin1(d.data());
+            const QByteArray answer = d.data().contains("REQUESTVANTOSERVERVERSION")
+                                          ? version
+                                          : "OK   :" + server.localAddress().toString().toLatin1();
+            server.writeDatagram(answer, d.senderAddress(), clientPort);
+        }
+    });
+}
+
+int countStarting(const QStringList &heard, const QString &prefix)
+{
+    return int(
+        std::count_if(heard.begin(), heard.end(), [&](const QString &h) { return h.startsWith(prefix); }));
+}
 } // namespace
 
 // The link's set-up and the cases no real server plays: a bind address this PC does not have,
@@ -39,6 +62,7 @@ class TestServerLinkSetup : public QObject
 private slots:
     void bindAddressNotAvailable_data();
     void bindAddressNotAvailable();
+    void fallbackAddressServesBothServers();
     void noServerConfigured();
     void refusesServerOlderThan65();
     void lineWatchdogRhythm();
@@ -74,10 +98,52 @@ void TestServerLinkSetup::bindAddressNotAvailable()
     QCOMPARE(boxes, QStringList{box});
     QCOMPARE(link.localBindIP(), defaultIp);
     QCOMPARE(link.primary().isBound(), primaryBound);
-    QVERIFY(!link.secondary().isBound()); // only the primary socket is bound again
+    QCOMPARE(link.secondary().isBound(), primaryBound); // both sockets are bound again
     if (primaryBound)
         QCOMPARE(link.hostAddress(), ClientIp);
     QVERIFY(link.PollTimer.isActive());
+}
+
+void TestServerLinkSetup::fallbackAddressServesBothServers()
+{
+    // After the fallback the link works as with the PC's own address set by hand: both servers
+    // hear the first poll and version request at once, from that address, and the version is
+    // accepted. The first regular poll comes after the version check here, as it does in the
+    // client (5 s each), so only the polls of the set-up can have answered it.
+    const QString secondaryIp = TestAddress::loopback(2, 12);
+    QUdpSocket primaryServer;
+    QUdpSocket secondaryServer;
+    QVERIFY(primaryServer.bind(QHostAddress(FakeServerIp), 1000));
+    QVERIFY(secondaryServer.bind(QHostAddress(secondaryIp), 1002));
+    const QByteArray version = "VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50";
+    QStringList primaryHeard;
+    QStringList secondaryHeard;
+    answerAsServer(primaryServer, 1001, version, &primaryHeard);
+    answerAsServer(secondaryServer, 1003, version, &secondaryHeard);
+
+    ServerLink::Intervals intervals = quick();
+    intervals.firstPoll = 5000;
+    ServerLink link;
+    link.setIntervals(intervals);
+    QStringList boxes;
+    link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
+    link.openNetwork({FakeServerIp, secondaryIp, ForeignIp, ClientIp});
+    QCOMPARE(boxes.size(), 1); // the fallback's own box
+    QVERIFY(link.primary().isBound() && link.secondary().isBound());
+
+    for (const QStringList *heard : {&primaryHeard, &secondaryHeard}) {
+        QTRY_COMPARE(countStarting(*heard, ClientIp + QStringLiteral(" POLL: HOSTNAME:")), 1);
+        QTRY_COMPARE(countStarting(*heard, ClientIp + QStringLiteral(" COMMAND:REQUESTVANTOSERVERVERSION")),
+                     1);
+    }
+    QTRY_VERIFY(link.PrimaryServerUp() && link.SecondaryServerUp());
+    QCOMPARE(link.serverVersion().major, 6);
+    QCOMPARE(link.serverVersion().minor, 500);
+    // The check has run and accepted it: polling goes on, no second box.
+    QTRY_VERIFY(!link.GetServerVersionTimer.isActive());
+    QVERIFY(link.PollTimer.isActive());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(link.PrimaryServerUp() && link.SecondaryServerUp());
 }
 
 void TestServerLinkSetup::noServerConfigured()
@@ -122,20 +188,11 @@ void TestServerLinkSetup::noServerConfigured()
 
 void TestServerLinkSetup::refusesServerOlderThan65()
 {
-    // A tiny stand-in for an old server: it answers every datagram, a version request with 6.4.
+    // A stand-in for an old server: it answers a version request with 6.4.
     QUdpSocket oldServer;
     QVERIFY(oldServer.bind(QHostAddress(FakeServerIp), 1000));
-    int polls = 0;
-    connect(&oldServer, &QUdpSocket::readyRead, this, [&] {
-        while (oldServer.hasPendingDatagrams()) {
-            const QNetworkDatagram d = oldServer.receiveDatagram();
-            polls += d.data().startsWith("POLL:") ? 1 : 0;
-            const QByteArray answer = d.data().contains("REQUESTVANTOSERVERVERSION")
-                                          ? QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7")
-                                          : "OK   :" + FakeServerIp.toLatin1();
-            oldServer.writeDatagram(answer, d.senderAddress(), 1001);
-        }
-    });
+    QStringList heard;
+    answerAsServer(oldServer, 1001, "VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7", &heard);
 
     ServerLink link;
     link.setIntervals(quick());
@@ -145,7 +202,7 @@ void TestServerLinkSetup::refusesServerOlderThan65()
     QTRY_COMPARE(link.serverVersion().minor, 4);
     QTRY_COMPARE(boxes, QStringList{QStringLiteral(
                             "Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
-    QVERIFY(polls > 0);
+    QVERIFY(countStarting(heard, ClientIp + QStringLiteral(" POLL:")) > 0);
     QVERIFY(!link.PollTimer.isActive());
     QTRY_VERIFY(!link.PrimaryServerUp());
     QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));

@@ -1,15 +1,14 @@
+#include "fakeserver.h"
 #include "linewatchdog.h"
-#include "testaddress.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
+#include "testaddress.h"
 #include "velonpacket.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUdpSocket>
 #include <algorithm>
 
 namespace {
@@ -30,27 +29,6 @@ ServerLink::Intervals quick()
     return i;
 }
 
-// A stand-in for a server on its own socket: it answers every datagram at the client port of its
-// role, a version request with the version given, and notes each datagram with its sender.
-void answerAsServer(QUdpSocket &server, quint16 clientPort, const QByteArray &version, QStringList *heard)
-{
-    QObject::connect(&server, &QUdpSocket::readyRead, &server, [&server, clientPort, version, heard] {
-        while (server.hasPendingDatagrams()) {
-            const QNetworkDatagram d = server.receiveDatagram();
-            *heard << d.senderAddress().toString() + QLatin1Char(' ') + QString::fromLatin1(d.data());
-            const QByteArray answer = d.data().contains("REQUESTVANTOSERVERVERSION")
-                                          ? version
-                                          : "OK   :" + server.localAddress().toString().toLatin1();
-            server.writeDatagram(answer, d.senderAddress(), clientPort);
-        }
-    });
-}
-
-int countStarting(const QStringList &heard, const QString &prefix)
-{
-    return int(
-        std::count_if(heard.begin(), heard.end(), [&](const QString &h) { return h.startsWith(prefix); }));
-}
 } // namespace
 
 // The link's set-up and the cases no real server plays: a bind address this PC does not have,
@@ -111,15 +89,9 @@ void TestServerLinkSetup::fallbackAddressServesBothServers()
     // accepted. The first regular poll comes after the version check here, as it does in the
     // client (5 s each), so only the polls of the set-up can have answered it.
     const QString secondaryIp = TestAddress::loopback(2, 12);
-    QUdpSocket primaryServer;
-    QUdpSocket secondaryServer;
-    QVERIFY(primaryServer.bind(QHostAddress(FakeServerIp), 1000));
-    QVERIFY(secondaryServer.bind(QHostAddress(secondaryIp), 1002));
-    const QByteArray version = "VANTOSERVERVERSION:MAJOR:6 MINOR:500 BUILD:50";
-    QStringList primaryHeard;
-    QStringList secondaryHeard;
-    answerAsServer(primaryServer, 1001, version, &primaryHeard);
-    answerAsServer(secondaryServer, 1003, version, &secondaryHeard);
+    FakeServer primaryServer(FakeServerIp, true);
+    FakeServer secondaryServer(secondaryIp, false);
+    QVERIFY(primaryServer.isBound() && secondaryServer.isBound());
 
     ServerLink::Intervals intervals = quick();
     intervals.firstPoll = 5000;
@@ -131,10 +103,9 @@ void TestServerLinkSetup::fallbackAddressServesBothServers()
     QCOMPARE(boxes.size(), 1); // the fallback's own box
     QVERIFY(link.primary().isBound() && link.secondary().isBound());
 
-    for (const QStringList *heard : {&primaryHeard, &secondaryHeard}) {
-        QTRY_COMPARE(countStarting(*heard, ClientIp + QStringLiteral(" POLL: HOSTNAME:")), 1);
-        QTRY_COMPARE(countStarting(*heard, ClientIp + QStringLiteral(" COMMAND:REQUESTVANTOSERVERVERSION")),
-                     1);
+    for (const FakeServer *server : {&primaryServer, &secondaryServer}) {
+        QTRY_COMPARE(server->heard(ClientIp, "POLL: HOSTNAME:"), 1);
+        QTRY_COMPARE(server->heard(ClientIp, "COMMAND:REQUESTVANTOSERVERVERSION"), 1);
     }
     QTRY_VERIFY(link.PrimaryServerUp() && link.SecondaryServerUp());
     QCOMPARE(link.serverVersion().major, 6);
@@ -188,11 +159,8 @@ void TestServerLinkSetup::noServerConfigured()
 
 void TestServerLinkSetup::refusesServerOlderThan65()
 {
-    // A stand-in for an old server: it answers a version request with 6.4.
-    QUdpSocket oldServer;
-    QVERIFY(oldServer.bind(QHostAddress(FakeServerIp), 1000));
-    QStringList heard;
-    answerAsServer(oldServer, 1001, "VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7", &heard);
+    FakeServer oldServer(FakeServerIp, true, "VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7");
+    QVERIFY(oldServer.isBound());
 
     ServerLink link;
     link.setIntervals(quick());
@@ -202,7 +170,7 @@ void TestServerLinkSetup::refusesServerOlderThan65()
     QTRY_COMPARE(link.serverVersion().minor, 4);
     QTRY_COMPARE(boxes, QStringList{QStringLiteral(
                             "Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
-    QVERIFY(countStarting(heard, ClientIp + QStringLiteral(" POLL:")) > 0);
+    QVERIFY(oldServer.heard(ClientIp, "POLL:") > 0);
     QVERIFY(!link.PollTimer.isActive());
     QTRY_VERIFY(!link.PrimaryServerUp());
     QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));

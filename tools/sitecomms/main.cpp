@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Secondary server address."), QStringLiteral("host"));
     const QCommandLineOption localIp(
         QStringLiteral("local-ip"),
-        QStringLiteral("Local address the client's sockets bind to (default: any)."),
+        QStringLiteral("Local IPv4 address the client's sockets bind to (default: any)."),
         QStringLiteral("address"));
     parser.addOptions({primary, secondary, localIp});
     parser.process(app);

@@ -1,5 +1,7 @@
 #include "sqlitedatabase.h"
 
+#include "sqliteerrortext.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -123,7 +125,7 @@ bool SqliteDatabase::openOn(QSqlDatabase &db, const QString &path, Mode mode, in
         options << QStringLiteral("QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
-        *error = db.lastError().text();
+        *error = SqliteErrorText::plain(db.lastError());
         *code = resultCode(db.lastError());
         return false;
     }
@@ -150,7 +152,7 @@ bool SqliteDatabase::openOn(QSqlDatabase &db, const QString &path, Mode mode, in
     for (const QString &sql : std::as_const(setup)) {
         QSqlError failure;
         if (!exec(db, sql, &failure)) {
-            *error = failure.text();
+            *error = SqliteErrorText::plain(failure);
             *code = resultCode(failure);
             db.close();
             return false;

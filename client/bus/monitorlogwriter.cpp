@@ -4,6 +4,7 @@
 #include "datetext.h"
 #include "monitorlogdatabase.h"
 #include "sqlitedatabase.h"
+#include "sqliteerrortext.h"
 
 #include <QSqlError>
 
@@ -41,7 +42,7 @@ bool exec(QSqlQuery &query, QString *error, bool *busy)
 {
     if (query.exec())
         return true;
-    *error = query.lastError().text();
+    *error = SqliteErrorText::plain(query.lastError());
     *busy = SqliteDatabase::isLockError(query.lastError());
     return false;
 }
@@ -118,7 +119,7 @@ bool MonitorLogWriter::open(QString *error)
                           m_rollback.prepare(QStringLiteral("ROLLBACK"));
     m_open = true;
     if (!prepared) {
-        *error = m_insert.lastError().text();
+        *error = SqliteErrorText::plain(m_insert.lastError());
         close();
         return false;
     }
@@ -147,10 +148,11 @@ bool MonitorLogWriter::write(const MonitorLine &line)
 {
     if (!m_enabled)
         return false;
+    const QDateTime now = Clock::now();
     if (int(m_queue.size()) >= m_maxQueued) {
-        const QDateTime now = Clock::now();
         if (m_dropped++ == 0) {
             m_firstDropped = now;
+            m_waitedWhileLost = qint64(m_queue.size());
             qWarning("Monitor lines are being lost from %s: %d lines wait for %s",
                      qPrintable(DateText::dateTime(now)), m_maxQueued, qPrintable(MonitorLogDatabase::path()));
         }
@@ -158,6 +160,7 @@ bool MonitorLogWriter::write(const MonitorLine &line)
         return false;
     }
     Row row;
+    row.queuedAt = now.toMSecsSinceEpoch();
     QVariant *v = row.values;
     v[0] = line.origin;
     v[1] = line.hexstring;
@@ -234,8 +237,8 @@ void MonitorLogWriter::troubled(Trouble kind, const QString &reason)
                             .arg(MonitorLogDatabase::path(), m_troubleReason));
         return;
     }
-    const QString message = QStringLiteral("Monitor log not stored in %1: %2; up to %3 lines wait and are "
-                                           "tried again every %4 s")
+    const QString message = QStringLiteral("Monitor log not stored in the monitor-log database %1: %2; up "
+                                           "to %3 lines wait and are tried again every %4 s")
                                 .arg(MonitorLogDatabase::path(), m_troubleReason)
                                 .arg(m_maxQueued)
                                 .arg(FailedRetryMs / 1000);
@@ -243,24 +246,24 @@ void MonitorLogWriter::troubled(Trouble kind, const QString &reason)
     emit failed(message);
 }
 
-QString MonitorLogWriter::lossText() const
+QString MonitorLogWriter::lossText(qint64 waited) const
 {
     const QString why = m_trouble == Trouble::Busy
                             ? QStringLiteral("it was held by another program")
                             : QStringLiteral("it could not be written (%1)").arg(m_troubleReason);
-    return QStringLiteral("%1 monitor lines were not stored in %2: lost between %3 and %4, while %5 and %6 "
-                          "lines waited")
+    return QStringLiteral("%1 monitor lines were not stored in the monitor-log database %2: lost between %3 "
+                          "and %4, while %5 and %6 lines waited")
         .arg(m_dropped)
         .arg(MonitorLogDatabase::path(), DateText::dateTime(m_firstDropped), DateText::dateTime(m_lastDropped),
              why)
-        .arg(m_maxQueued);
+        .arg(waited);
 }
 
 void MonitorLogWriter::recovered()
 {
     const Trouble was = m_trouble;
     if (m_dropped > 0) {
-        const QString message = lossText();
+        const QString message = lossText(m_waitedWhileLost);
         qWarning("%s", qPrintable(message));
         m_dropped = 0;
         emit failed(message);
@@ -279,15 +282,18 @@ void MonitorLogWriter::giveUpQueued()
 {
     if (m_queue.empty() && m_dropped == 0)
         return;
+    // The waiting lines are lost with the ones the full queue turned away: the span runs from the
+    // oldest waiting line (which came before any turned away) to the last line of either.
+    const qint64 waited = qint64(m_queue.size());
     if (!m_queue.empty()) {
-        const QDateTime now = Clock::now();
-        if (m_dropped == 0)
-            m_firstDropped = now;
-        m_lastDropped = now;
-        m_dropped += qint64(m_queue.size());
+        const QDateTime oldest = QDateTime::fromMSecsSinceEpoch(m_queue.front().queuedAt, DateText::zone());
+        const QDateTime newest = QDateTime::fromMSecsSinceEpoch(m_queue.back().queuedAt, DateText::zone());
+        m_firstDropped = m_dropped == 0 ? oldest : qMin(m_firstDropped, oldest);
+        m_lastDropped = m_dropped == 0 ? newest : qMax(m_lastDropped, newest);
+        m_dropped += waited;
     }
     // Logging ends with lines that could not be stored: nothing will store them now.
-    const QString message = lossText() + QStringLiteral("; logging was switched off");
+    const QString message = lossText(waited) + QStringLiteral("; logging was switched off");
     qWarning("%s", qPrintable(message));
     m_dropped = 0;
     emit failed(message);
@@ -301,7 +307,7 @@ bool MonitorLogWriter::storeQueued(QString *error, bool *busy)
         for (int i = 0; i < 12; ++i)
             m_insert.bindValue(i, row.values[i]);
         if (!m_insert.exec()) {
-            *error = m_insert.lastError().text();
+            *error = SqliteErrorText::plain(m_insert.lastError());
             *busy = SqliteDatabase::isLockError(m_insert.lastError());
             m_rollback.exec();
             return false;

@@ -87,6 +87,7 @@ private:
     struct Row
     {
         QVariant values[12];
+        qint64 queuedAt = 0; // the clock when it was queued, in ms since the epoch
     };
 
     enum class Trouble
@@ -108,7 +109,8 @@ private:
     void recovered();
     // The lines still queued when logging ends are lost too.
     void giveUpQueued();
-    QString lossText() const;
+    // waited: the lines that were waiting in the queue meanwhile.
+    QString lossText(qint64 waited) const;
 
     bool m_enabled = false;
     bool m_open = false;
@@ -120,6 +122,7 @@ private:
     qint64 m_dropped = 0;
     QDateTime m_firstDropped;
     QDateTime m_lastDropped;
+    qint64 m_waitedWhileLost = 0; // the lines that waited when the first was turned away
     QSqlQuery m_insert;
     QSqlQuery m_begin; // the transaction's statements, prepared once
     QSqlQuery m_commit;

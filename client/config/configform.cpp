@@ -474,6 +474,7 @@ void ConfigForm::OkButton_Click()
     ConfigSaver::Hooks hooks;
     hooks.setPermissions = [this] { SetPermissions(); };
     hooks.getCommsMethod = m_getCommsMethod;
+    hooks.boxParent = this;
 
     setEnabled(false);
     const ConfigSaver::Outcome outcome = ConfigSaver::save(ConfigDatabase::db(), m_settings, request, hooks);
@@ -484,7 +485,10 @@ void ConfigForm::OkButton_Click()
         return;
     }
     m_saved = true;
-    // The operator has just pressed OK: the client closes once the box is read.
+    // The operator has just pressed OK: the client closes once the box is read. The dialog's work is
+    // done, so it goes first: left up (and disabled), it could stand in front of the box, which
+    // opens over the window the dialog belonged to.
+    hide();
     MessageBox::show(QMessageBox::Information, ConfigSaver::RestartMessage, QMessageBox::Ok, QMessageBox::Ok,
                      this);
     emit restartRequested();

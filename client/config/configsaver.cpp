@@ -70,7 +70,7 @@ void ConfigSaver::storeLocalIp(const Request &request, const Hooks &hooks)
         return;
     const QString used = CommsSettings::defaultLocalAddress();
     CommsSettings::setLocalIp(used);
-    MessageBox::critical(unavailableLocalIpMessage(chosen, used));
+    MessageBox::critical(unavailableLocalIpMessage(chosen, used), hooks.boxParent);
 }
 
 ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSettings &settings,
@@ -80,7 +80,7 @@ ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSetti
     if (refused.isEmpty())
         refused = echoRefusal(request.comms, settings.releaseRate);
     if (!refused.isEmpty()) {
-        MessageBox::information(refused);
+        MessageBox::information(refused, hooks.boxParent);
         return Outcome::Refused;
     }
     if (request.comms.useTcp) {
@@ -110,7 +110,7 @@ ConfigSaver::Outcome ConfigSaver::save(const QSqlDatabase &db, const ClientSetti
     }
     if (!stored) {
         database.rollback();
-        MessageBox::critical(QStringLiteral("The settings could not be saved: ") + error);
+        MessageBox::critical(QStringLiteral("The settings could not be saved: ") + error, hooks.boxParent);
         return Outcome::Failed;
     }
 

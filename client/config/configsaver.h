@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // The configuration dialog's OK, without the dialog: the checks, then the new password, the
 // Config row and the comms row in one transaction, the local bind address, the permissions and
 // the bus link's reopening, in that order. Nothing is stored when a check fails or a write fails.
@@ -31,6 +33,8 @@ public:
         std::function<void()> getCommsMethod;
         // Whether this PC can bind to an address; the default tries a socket of its own.
         std::function<bool(const QString &address)> isLocalAddress;
+        // The window the refusals and failures open over (the dialog whose OK it is).
+        QWidget *boxParent = nullptr;
     };
     enum class Outcome
     {

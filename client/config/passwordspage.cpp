@@ -53,6 +53,7 @@ void PasswordsPage::NewPWDTextbox_LostFocus()
 {
     if (ConfigPassword::acceptableNew(NewPWDTextbox->text()))
         return;
-    MessageBox::show(QMessageBox::Warning, ConfigPassword::InvalidNewMessage);
+    MessageBox::show(QMessageBox::Warning, ConfigPassword::InvalidNewMessage, QMessageBox::Ok,
+                     QMessageBox::NoButton, this);
     NewPWDTextbox->clear();
 }

@@ -15,10 +15,43 @@ namespace {
 // Long enough to ride out another program's short write, short enough not to stall start-up.
 constexpr int LockWaitMs = 250;
 
-bool passesCheck(QSqlDatabase db, QSqlError *error)
+// A quick check for the live file at every start; the full check for a backup about to be put
+// back, which is rare and must not bring back a file with damage the quick check overlooks.
+enum class Check
+{
+    Quick,
+    Full
+};
+
+QStringList tablesOf(QSqlDatabase db, QSqlError *error)
+{
+    QStringList names;
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        *error = tables.lastError();
+        return names;
+    }
+    while (tables.next())
+        names << tables.value(0).toString();
+    return names;
+}
+
+QStringList lacking(const QStringList &present, const QStringList &wanted)
+{
+    QStringList missing;
+    for (const QString &table : wanted) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    return missing;
+}
+
+bool passesCheck(QSqlDatabase db, QSqlError *error, Check kind = Check::Quick)
 {
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+    const QString pragma =
+        kind == Check::Quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check");
+    if (!check.exec(pragma) || !check.next()) {
         *error = check.lastError();
         return false;
     }
@@ -88,7 +121,7 @@ DatabaseFile::Compaction DatabaseFile::compact(const QString &path, const QStrin
     return result;
 }
 
-int DatabaseFile::checkUsable(const QString &path)
+int DatabaseFile::checkUsable(const QString &path, const QStringList &tables)
 {
     if (!QFileInfo(path).isFile())
         return FileNotFound;
@@ -96,9 +129,24 @@ int DatabaseFile::checkUsable(const QString &path)
     if (!file.isOpen())
         return NotADatabase;
     QSqlError error;
-    if (passesCheck(file.db(), &error))
-        return None;
-    return SqliteDatabase::isLockError(error) ? InUse : NotADatabase;
+    if (!passesCheck(file.db(), &error, Check::Full))
+        return SqliteDatabase::isLockError(error) ? InUse : NotADatabase;
+    // A sound database of another program (a recipe book, a copy of some other tool's file) is no
+    // backup of this one: put back, it would stand in for the site with none of its contents.
+    const QStringList present = tablesOf(file.db(), &error);
+    if (error.isValid())
+        return SqliteDatabase::isLockError(error) ? InUse : NotADatabase;
+    return lacking(present, tables).isEmpty() ? None : NotADatabase;
+}
+
+QStringList DatabaseFile::missingTables(const QString &path, const QStringList &tables)
+{
+    if (!QFileInfo(path).isFile())
+        return tables;
+    SqliteDatabase file(path, SqliteDatabase::Mode::ReadOnly, LockWaitMs);
+    QSqlError error;
+    const QStringList present = file.isOpen() ? tablesOf(file.db(), &error) : QStringList();
+    return lacking(present, tables);
 }
 
 int DatabaseFile::replaceWithCopy(const QString &source, const QString &target)

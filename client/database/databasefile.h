@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The file operations of the start-up maintenance on a database file. Each answers a failure
 // number in the style of the maintenance's debug lines, 0 for success.
@@ -15,7 +16,7 @@ public:
         PermissionDenied = 70,
         PathAccess = 75,    // a copy or rename that the file system refused
         InUse = 3045,       // another program holds the database
-        NotADatabase = 3049 // no database, or one that fails its check
+        NotADatabase = 3049 // no database, one that fails its check, or one of another program
     };
 
     enum class Health
@@ -37,8 +38,11 @@ public:
     // The database itself is not changed.
     static Compaction compact(const QString &path, const QString &target);
 
-    // None when the database opens read-only, passes PRAGMA quick_check and holds a table.
-    static int checkUsable(const QString &path);
+    // None when the file is a database of this system: it opens read-only, passes PRAGMA
+    // integrity_check and holds every one of the tables (compared without regard to case).
+    static int checkUsable(const QString &path, const QStringList &tables);
+    // The tables of the database at path that it lacks (all of them when it cannot be read).
+    static QStringList missingTables(const QString &path, const QStringList &tables);
 
     // Replaces target by a copy of source in one step (a new file renamed over it), dropping the
     // write-ahead log files left by the file it replaces.

@@ -4,6 +4,8 @@
 #include "configschema.h"
 #include "databasefile.h"
 #include "databasetemplate.h"
+#include "datetext.h"
+#include "keepbackupsmark.h"
 #include "monitorlogschema.h"
 #include "sitefolder.h"
 
@@ -42,6 +44,8 @@ struct DatabaseMaintenance::Pass
     QString fatalFirstLine;
     QString locked;
     QString kept;
+    QString keptBackup;
+    QStringList tables; // what every database of this kind holds: its template's tables
 };
 
 namespace {
@@ -63,6 +67,18 @@ DatabaseMaintenance::TemplateMaker schemaTemplates()
                                             : MonitorLogSchema::definition(),
                                         path, &error);
     };
+}
+
+// The tables a blank template creates: every database of that kind has held them from its start,
+// whatever the upgrade added later.
+QStringList templateTables(const SchemaDefinition &schema)
+{
+    QStringList names;
+    for (const SchemaDefinition::Table &table : schema.tables) {
+        if (!table.addedByUpgrade)
+            names << table.name;
+    }
+    return names;
 }
 
 } // namespace
@@ -109,6 +125,9 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
             "#### Vantorel.db is held by another program. It was left as it is: not compacted, not "
             "backed up "),
         QStringLiteral("#### Vantorel.db passed its check and was kept as it is. No backup was made "),
+        QStringLiteral("#### Backup_Vantorel%1.db is a good backup and was kept: Vantorel.db is not known to be "
+                       "good (vantorel.db.keep-backups) "),
+        templateTables(ConfigSchema::definition()),
     };
     static const Pass monitorLog{
         Database::MonitorLog,
@@ -139,23 +158,32 @@ DatabaseMaintenance::Result DatabaseMaintenance::CompactAndBackupDatabases()
             "#### MonitorLog.db is held by another program. It was left as it is: not compacted, not "
             "backed up "),
         QStringLiteral("#### MonitorLog.db passed its check and was kept as it is. No backup was made "),
+        QStringLiteral("#### Backup_MonitorLog%1.db is a good backup and was kept: MonitorLog.db is not known "
+                       "to be good (monitorlog.db.keep-backups) "),
+        templateTables(MonitorLogSchema::definition()),
     };
 
     Result result;
-    // A site with neither database nor any backup of them is new: it is not missing anything.
-    const bool newSite = !anyFileOf(configuration) && !anyFileOf(monitorLog);
+    // A site on which no client has started yet is not missing anything: neither database nor any
+    // backup of them, or a configuration made before the first start (by vantorel-demosite, or
+    // copied in from another PC) with no backup and no monitor log yet.
+    const bool newConfiguration = !anyFileOf(configuration);
+    const bool newMonitorLog = !anyFileOf(monitorLog) && !anyBackupOf(configuration);
     prepare();
-    if (!maintain(configuration, &result))
+    if (!maintain(configuration, newConfiguration && newMonitorLog, &result))
         return result;
     line(QStringLiteral(" "));
     line(QStringLiteral("...now do same for MonitorLog.db"));
     letEventsRun();
-    maintain(monitorLog, &result);
+    const bool created = maintain(monitorLog, newMonitorLog, &result) && newMonitorLog;
     letEventsRun();
-    if (newSite && !result.fatal) {
-        result.replacements.clear();
+    if (created && newConfiguration) {
         result.created = QStringLiteral("A new site was created in %1: master/vantorel.db and "
                                         "master/monitorlog.db are new, blank databases.")
+                             .arg(SiteFolder::root());
+    } else if (created) {
+        result.created = QStringLiteral("A new site was created in %1: master/monitorlog.db is a new, blank "
+                                        "database beside the master/vantorel.db it was given.")
                              .arg(SiteFolder::root());
     }
     return result;
@@ -186,19 +214,19 @@ void DatabaseMaintenance::prepare()
     letEventsRun();
 }
 
-bool DatabaseMaintenance::maintain(const Pass &pass, Result *result)
+bool DatabaseMaintenance::maintain(const Pass &pass, bool newSite, Result *result)
 {
-    if (QFileInfo::exists(SiteFolder::path(QStringLiteral("master/") + pass.liveName))) {
+    if (QFileInfo::exists(livePath(pass))) {
         compactPresent(pass, result);
         return true;
     }
     // A database that had to be restored is neither compacted nor backed up during this start.
-    return restoreMissing(pass, result);
+    return restoreMissing(pass, newSite, result);
 }
 
 void DatabaseMaintenance::compactPresent(const Pass &pass, Result *result)
 {
-    const QString live = SiteFolder::path(QStringLiteral("master/") + pass.liveName);
+    const QString live = livePath(pass);
     const QString compact = SiteFolder::path(QStringLiteral("master/") + pass.compactName);
     line(pass.exists);
     const DatabaseFile::Compaction compaction = DatabaseFile::compact(live, compact);
@@ -208,14 +236,27 @@ void DatabaseMaintenance::compactPresent(const Pass &pass, Result *result)
         const QString backup = backupPath(pass, 0);
         line(pass.compacted);
         line(pass.deletedLive);
+        const bool keep = keepsGoodBackup(pass, compact, result);
         // Today's backup is replaced in one step by the copy below rather than deleted first,
         // so that a failed copy leaves the earlier backup of the day in place.
-        line((QFileInfo::exists(backup) ? pass.backupDeleted : pass.backupNotFound).arg(today));
+        if (!keep)
+            line((QFileInfo::exists(backup) ? pass.backupDeleted : pass.backupNotFound).arg(today));
         DatabaseFile::renameOver(compact, live);
         line(pass.renamed);
+        if (keep) {
+            line(pass.keptBackup.arg(today));
+            return;
+        }
         SiteFolder::backupDir();
-        DatabaseFile::replaceWithCopy(live, backup);
+        const bool copied = DatabaseFile::replaceWithCopy(live, backup) == DatabaseFile::None;
         line(pass.copied.arg(today));
+        KeepBackupsMark mark(live);
+        if (copied && mark.isSet()) {
+            mark.addWritten(today);
+            // Once no good backup from before is left to keep, the note has done its work.
+            if (keptBackups(pass, mark) == 0)
+                mark.clear();
+        }
         return;
     }
     switch (compaction.health) {
@@ -248,7 +289,7 @@ void DatabaseMaintenance::compactPresent(const Pass &pass, Result *result)
 
 void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
 {
-    const QString live = SiteFolder::path(QStringLiteral("master/") + pass.liveName);
+    const QString live = livePath(pass);
     line(pass.compactErrors);
     // The damaged file goes when its replacement is renamed over it, never before.
     int code = DatabaseFile::folderWritable(live) ? DatabaseFile::None : DatabaseFile::PermissionDenied;
@@ -259,6 +300,7 @@ void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
     if (daysBack <= 7)
         code = DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live);
     if (code == DatabaseFile::None) {
+        KeepBackupsMark(live).clear(); // a good backup is back: nothing is in doubt
         line(pass.restoredBackup.arg(day));
         result->replacements << QStringLiteral("%1 could not be used and was replaced by its backup %2%3.db.")
                                     .arg(pass.title, pass.backupStem, day);
@@ -267,22 +309,25 @@ void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
     line(pass.couldNotRestore.arg(day).arg(code));
     const int templateCode = copyTemplate(pass);
     line(pass.anotherError.arg(templateCode != DatabaseFile::None ? templateCode : code));
-    if (templateCode == DatabaseFile::None)
+    if (templateCode == DatabaseFile::None) {
+        markRebuilt(pass);
         result->replacements << QStringLiteral(
                                     "%1 could not be used and no backup could be; it was replaced by "
                                     "a blank database.")
                                     .arg(pass.title);
+    }
 }
 
-bool DatabaseMaintenance::restoreMissing(const Pass &pass, Result *result)
+bool DatabaseMaintenance::restoreMissing(const Pass &pass, bool newSite, Result *result)
 {
-    const QString live = SiteFolder::path(QStringLiteral("master/") + pass.liveName);
+    const QString live = livePath(pass);
     line(pass.missing);
     int failure = DatabaseFile::None;
     const int daysBack = findBackup(pass, &failure);
     // A backup that cannot be copied in counts as no backup: the template is tried next.
     if (daysBack <= 7 &&
         DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live) == DatabaseFile::None) {
+        KeepBackupsMark(live).clear();
         line(RolledBack);
         result->replacements << QStringLiteral("%1 was missing and was restored from its backup %2%3.db.")
                                     .arg(pass.title, pass.backupStem,
@@ -292,6 +337,9 @@ bool DatabaseMaintenance::restoreMissing(const Pass &pass, Result *result)
     line(BackupsNoGood);
     if (copyTemplate(pass) == DatabaseFile::None) {
         line(BlankCopied);
+        if (newSite)
+            return true; // created, not missing: the caller tells it once for the site
+        markRebuilt(pass);
         result->replacements << QStringLiteral("%1 was missing and no backup could be used; a blank database "
                                                "was put in its place.")
                                     .arg(pass.title);
@@ -307,7 +355,7 @@ int DatabaseMaintenance::findBackup(const Pass &pass, int *failure) const
 {
     int daysBack = 1;
     for (; daysBack <= 7; ++daysBack) {
-        *failure = DatabaseFile::checkUsable(backupPath(pass, daysBack));
+        *failure = DatabaseFile::checkUsable(backupPath(pass, daysBack), pass.tables);
         if (*failure == DatabaseFile::None)
             break;
     }
@@ -320,13 +368,68 @@ int DatabaseMaintenance::copyTemplate(const Pass &pass)
     const QString made = folder.filePath(pass.templateName);
     if (!folder.isValid() || !m_templateMaker(pass.database, made) || !QFileInfo::exists(made))
         return DatabaseFile::FileNotFound;
-    return DatabaseFile::replaceWithCopy(made, SiteFolder::path(QStringLiteral("master/") + pass.liveName));
+    return DatabaseFile::replaceWithCopy(made, livePath(pass));
+}
+
+void DatabaseMaintenance::markRebuilt(const Pass &pass)
+{
+    // Also without any backup now: the operator may put one back by hand before the next start.
+    KeepBackupsMark(livePath(pass))
+        .set(QStringLiteral("%1 was rebuilt from the blank template on %2.")
+                 .arg(pass.title, DateText::dateTime(Clock::now())));
+}
+
+bool DatabaseMaintenance::keepsGoodBackup(const Pass &pass, const QString &candidate, Result *result)
+{
+    KeepBackupsMark mark(livePath(pass));
+    const QStringList lacking = DatabaseFile::missingTables(candidate, pass.tables);
+    if (!lacking.isEmpty() && !mark.isSet()) {
+        // Put here by hand, or by a program that took any database for a backup: once the client
+        // has added its tables it looks like a configuration, so the doubt is written down now.
+        const QString which = lacking.size() == 1
+                                  ? lacking.first()
+                                  : QStringLiteral("%1 and %2 more").arg(lacking.first()).arg(lacking.size() - 1);
+        mark.set(QStringLiteral("%1 was found on %2 not to be a database of this system: it lacks the "
+                                "table %3.")
+                     .arg(pass.title, DateText::dateTime(Clock::now()), which));
+    }
+    if (!mark.isSet())
+        return false;
+    const QString today = weekdayName(Clock::today());
+    if (mark.written().contains(today) ||
+        DatabaseFile::checkUsable(backupPath(pass, 0), pass.tables) != DatabaseFile::None)
+        return false;
+    result->notices << QStringLiteral("%1 was kept as it is and not replaced by today's backup: %2 Delete %3 "
+                                      "once the database is right again, and the daily backup replaces it "
+                                      "as before.")
+                           .arg(backupPath(pass, 0), mark.reason(), mark.path());
+    return true;
+}
+
+int DatabaseMaintenance::keptBackups(const Pass &pass, const KeepBackupsMark &mark) const
+{
+    const QStringList written = mark.written();
+    int kept = 0;
+    for (int daysBack = 0; daysBack < 7; ++daysBack) {
+        if (!written.contains(weekdayName(Clock::today().addDays(-daysBack))) &&
+            DatabaseFile::checkUsable(backupPath(pass, daysBack), pass.tables) == DatabaseFile::None)
+            ++kept;
+    }
+    return kept;
+}
+
+QString DatabaseMaintenance::livePath(const Pass &pass) const
+{
+    return SiteFolder::path(QStringLiteral("master/") + pass.liveName);
 }
 
 bool DatabaseMaintenance::anyFileOf(const Pass &pass) const
 {
-    if (QFileInfo::exists(SiteFolder::path(QStringLiteral("master/") + pass.liveName)))
-        return true;
+    return QFileInfo::exists(livePath(pass)) || anyBackupOf(pass);
+}
+
+bool DatabaseMaintenance::anyBackupOf(const Pass &pass) const
+{
     for (int daysBack = 0; daysBack < 7; ++daysBack) {
         if (QFileInfo::exists(backupPath(pass, daysBack)))
             return true;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+class KeepBackupsMark;
+
 // Start-up care of the two site databases (master/vantorel.db and master/monitorlog.db):
 // compaction, one backup per weekday name, and restore from the newest usable backup or a
 // blank template when a database is missing or damaged. Runs before the main window exists.
@@ -47,18 +49,29 @@ private:
     struct Pass;
 
     void prepare();
-    // Returns false when the pass is fatal.
-    bool maintain(const Pass &pass, Result *result);
+    // Returns false when the pass is fatal. On a new site a database made from its template is
+    // created, not missing: no warning is added for it.
+    bool maintain(const Pass &pass, bool newSite, Result *result);
     void compactPresent(const Pass &pass, Result *result);
     void replaceDamaged(const Pass &pass, Result *result);
-    bool restoreMissing(const Pass &pass, Result *result);
+    bool restoreMissing(const Pass &pass, bool newSite, Result *result);
     // The first usable backup, trying yesterday's weekday name back to today's: 1..7 days back,
     // or 8 (the name of yesterday again) when none is usable; *failure is the last failure.
     int findBackup(const Pass &pass, int *failure) const;
     int copyTemplate(const Pass &pass);
+    // The live file was just made from the template: it is noted as not known to be good, so that
+    // its backups do not replace a good one.
+    void markRebuilt(const Pass &pass);
+    // Whether today's backup stays as it is instead of being replaced by the compacted candidate:
+    // the live file is not known to be good and today's backup is a good one from before.
+    bool keepsGoodBackup(const Pass &pass, const QString &candidate, Result *result);
+    // Good backups from before the doubt that the note still keeps.
+    int keptBackups(const Pass &pass, const KeepBackupsMark &mark) const;
+    QString livePath(const Pass &pass) const;
     QString backupPath(const Pass &pass, int daysBack) const;
     // The live file or any backup of it exists.
     bool anyFileOf(const Pass &pass) const;
+    bool anyBackupOf(const Pass &pass) const;
     void line(const QString &text);
     static void letEventsRun();
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 QString lastText;
@@ -13,11 +14,47 @@ QList<QPointer<QMessageBox>> openBoxes;
 int waitingBoxes = 0;
 bool ending = false;
 
+// The window a box opens over: its parent's window, or the active one when it names none. A hidden
+// window cannot hold a box up (a window manager may stack a box of a hidden window anywhere, under
+// the window in front, too): the nearest shown window that owns it does. A window not shown yet
+// (the main window during start-up) keeps its boxes: they come up with it.
 QWidget *ownerOf(QWidget *parent)
 {
-    if (parent)
-        return parent->window();
-    return QApplication::activeWindow();
+    if (!parent)
+        return QApplication::activeWindow();
+    for (QWidget *window = parent->window(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible())
+            return window;
+    }
+    return parent->window();
+}
+
+// A new box goes in front of its window and takes the keyboard, also where the window manager
+// would leave a new window behind the one the operator was using. It comes to the front again each
+// time its window is shown: a window manager maps a window shown after its box (the main window at
+// the end of start-up, or back from the tray) on top of it.
+void bringToFront(QMessageBox *box)
+{
+    box->show();
+    box->raise();
+    box->activateWindow();
+    QWidget *owner = box->parentWidget();
+    if (!owner)
+        return;
+    owner->winId(); // the window's handle exists before it is shown
+    QObject::connect(
+        owner->windowHandle(), &QWindow::visibleChanged, box,
+        [box, owner](bool shown) {
+            if (!shown || !box->isVisible())
+                return;
+            // Placed while its window had no place yet: it moves over the window.
+            if (!owner->frameGeometry().contains(box->frameGeometry().center()))
+                box->move(owner->frameGeometry().center() - box->rect().center());
+            box->raise();
+            box->activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 QMessageBox *makeBox(QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -67,6 +104,7 @@ QMessageBox::StandardButton MessageBox::waitForAnswer(const QString &title, QMes
     if (closeAfterMs > 0)
         QTimer::singleShot(closeAfterMs, box, [box] { box->done(QMessageBox::NoButton); });
     ++waitingBoxes;
+    bringToFront(box);
     box->exec();
     --waitingBoxes;
     // Closed by closeAll (or with its owner): no button was clicked.
@@ -92,8 +130,7 @@ static QMessageBox *notifyBox(QMessageBox::Icon icon, const QString &text, QWidg
     QMessageBox *box = makeBox(icon, QString(), text, QMessageBox::Ok, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    box->show();
-    box->raise();
+    bringToFront(box);
     return box;
 }
 

@@ -10,7 +10,8 @@
 // A client runs for months on a PC that nobody watches: a box that informs (notify, critical and
 // information while the client runs) never waits for a click, and every box, also one waiting
 // for an answer, is closed at once by closeAll when a termination request arrives. A box opens
-// over the window it belongs to: its parent, else the window active when it was shown.
+// over the window it belongs to, in front of it: its parent's window (or, while that is hidden, the
+// nearest shown window that owns it), else the window active when it was shown.
 class MessageBox
 {
 public:

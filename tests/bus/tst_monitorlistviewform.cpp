@@ -210,8 +210,9 @@ private slots:
 
         QSqlQuery(MonitorLogDatabase::db()).exec(QStringLiteral("ALTER TABLE Elsewhere RENAME TO EventLog"));
         const QString expected =
-            QStringLiteral("2 monitor lines were not stored in %1: lost between 13/12/2026 10:00:00 and "
-                           "13/12/2026 10:00:20, while it could not be written")
+            QStringLiteral("2 monitor lines were not stored in the monitor-log database %1: lost between "
+                           "13/12/2026 10:00:00 and 13/12/2026 10:00:20, while it could not be written (no such "
+                           "table: EventLog) and 3 lines waited")
                 .arg(MonitorLogDatabase::path());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(expected)));
         form.writer().flush();
@@ -221,6 +222,51 @@ private slots:
         QVERIFY2(errors.last().startsWith(expected), qPrintable(errors.last()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 4); // kept 1, error, kept 2, loss
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Comments LIKE 'lost %'")), 0);
+    }
+
+    // Logging ends while the disk is still full: the lines that waited are lost, and the line that
+    // says so gives the moments they came in, how many waited, and what happened in plain words.
+    void endingWhileTheDiskIsFullCountsWhatWaited()
+    {
+        Clock::setFake(QDateTime(QDate(2026, 12, 14), QTime(6, 56, 24)));
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        add(form, QStringLiteral("stored"));
+        QVERIFY(form.writer().flush());
+        // The disk is full: the file may not grow by one page more.
+        QSqlQuery full(MonitorLogDatabase::db());
+        QVERIFY(full.exec(QStringLiteral("PRAGMA page_count")) && full.next());
+        const int pages = full.value(0).toInt();
+        full.finish();
+        QVERIFY(full.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        full.finish();
+
+        const QString path = MonitorLogDatabase::path();
+        const QString failure = QStringLiteral("Monitor log not stored in the monitor-log database %1: the disk is "
+                                               "full; up to %2 lines wait and are tried again every 2 s")
+                                    .arg(path)
+                                    .arg(MonitorLogWriter::MaxQueued);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(failure));
+        const QString filler(5000, QLatin1Char('x')); // more than a page: each line needs new pages
+        for (int i = 0; i < 5; ++i) {
+            add(form, QStringLiteral("waits %1 %2").arg(i).arg(filler));
+            if (i == 0)
+                QVERIFY(!form.writer().flush()); // its error line waits with it
+            if (i < 4)
+                Clock::advance(2250);
+        }
+        QCOMPARE(form.writer().queued(), 6);
+        QCOMPARE(linesOf(form, QStringLiteral("ERROR ***")), QStringList{failure});
+
+        const QString lost =
+            QStringLiteral("6 monitor lines were not stored in the monitor-log database %1: lost between "
+                           "14/12/2026 06:56:24 and 14/12/2026 06:56:33, while it could not be written (the disk "
+                           "is full) and 6 lines waited; logging was switched off")
+                .arg(path);
+        Clock::advance(5000); // the end comes later than the last line
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
+        form.setLoggingEnabled(false);
+        QCOMPARE(linesOf(form, QStringLiteral("ERROR ***")).last(), lost);
     }
 
     void busyDatabaseNeverStallsTheWindow()

@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "configdatabase.h"
 #include "databasemaintenance.h"
 #include "monitorlogdatabase.h"
@@ -46,6 +47,21 @@ void writeMonitorLog(const QString &path, const QString &origin)
     QVERIFY(exec(db.db(), QStringLiteral("INSERT INTO EventLog (Origin) VALUES (?)"), {origin}));
 }
 
+// A sound SQLite file of some other program, as it may lie in the backup folder.
+void writeForeign(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SqliteDatabase db(path, SqliteDatabase::Mode::Create);
+    QVERIFY(exec(db.db(), QStringLiteral("CREATE TABLE Recipes (ID INTEGER PRIMARY KEY, Name TEXT)")));
+    QVERIFY(exec(db.db(), QStringLiteral("INSERT INTO Recipes (Name) VALUES ('Soup')")));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString firstOrigin(const QString &path)
 {
     SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
@@ -89,11 +105,16 @@ private slots:
     void damagedDatabaseIsReplaced_data();
     void damagedDatabaseIsReplaced();
     void damagedDatabaseWithoutBackupGetsTheTemplate();
+    void onlyABackupOfThisSystemIsRestored_data();
+    void onlyABackupOfThisSystemIsRestored();
+    void doubtfulDatabaseNeverReplacesAGoodBackup_data();
+    void doubtfulDatabaseNeverReplacesAGoodBackup();
     void lockedDatabaseIsLeftAlone_data();
     void lockedDatabaseIsLeftAlone();
     void readOnlyDatabaseIsNeverReplaced();
     void missingMonitorLogIsRestoredNotCompacted();
     void freshInstallationGetsBothTemplates();
+    void configurationMadeBeforeTheFirstStartIsANewSite();
     void noDatabaseBackupOrTemplateIsFatal_data();
     void noDatabaseBackupOrTemplateIsFatal();
 
@@ -298,6 +319,110 @@ void TestDatabaseMaintenance::damagedDatabaseWithoutBackupGetsTheTemplate()
     ConfigDatabase::close();
 }
 
+void TestDatabaseMaintenance::onlyABackupOfThisSystemIsRestored_data()
+{
+    QTest::addColumn<bool>("damaged"); // else missing
+    QTest::newRow("damaged") << true;
+    QTest::newRow("missing") << false;
+}
+
+// A sound database of another program in the backup folder is passed over, though it bears
+// yesterday's name: the older backup of this system is restored, and the next start's daily
+// backup does not lose it.
+void TestDatabaseMaintenance::onlyABackupOfThisSystemIsRestored()
+{
+    QFETCH(bool, damaged);
+    if (damaged)
+        writeGarbage(config());
+    writeForeign(configBackup(QStringLiteral("Tue")));
+    writeConfig(configBackup(QStringLiteral("Wed")), QStringLiteral("Genuine")); // today's name, tried last
+    // The monitor log is missing, and a backup of another program is passed over there as well.
+    writeForeign(site(QStringLiteral("SystemBackup/Backup_MonitorLogTue.db")));
+    writeMonitorLog(site(QStringLiteral("SystemBackup/Backup_MonitorLogMon.db")), QStringLiteral("Monday"));
+
+    const DatabaseMaintenance::Result result = run();
+    QVERIFY(!result.fatal);
+    QCOMPARE(markerOf(config()), QStringLiteral("Genuine"));
+    QVERIFY2(!m_lines.join('\n').contains(QStringLiteral("Backup_vantorelTue.db back")), qPrintable(m_lines.join('\n')));
+    if (damaged)
+        QVERIFY(m_lines.contains(QStringLiteral("Successfully copied Backup_vantorelWed.db back to vantorel.db ")));
+    QCOMPARE(firstOrigin(monitorLog()), QStringLiteral("Monday"));
+    QVERIFY2(result.replacements.join('\n').contains(QStringLiteral("Backup_VantorelWed.db")),
+             qPrintable(result.replacements.join('\n')));
+
+    // The next start backs the restored configuration up over its own source, unchanged in content.
+    QVERIFY(!run().fatal);
+    QCOMPARE(markerOf(configBackup(QStringLiteral("Wed"))), QStringLiteral("Genuine"));
+    QVERIFY(!QFile::exists(config() + QStringLiteral(".keep-backups")));
+}
+
+void TestDatabaseMaintenance::doubtfulDatabaseNeverReplacesAGoodBackup_data()
+{
+    QTest::addColumn<bool>("foreignLive"); // else rebuilt from the template
+    QTest::newRow("restored from a doubtful source") << true;
+    QTest::newRow("rebuilt from the template") << false;
+}
+
+// A live database that is not known to be good (another program's file, put back by a restore
+// that took any database for a backup; or a blank one from the template) is backed up on the
+// days that hold no good backup, but never over the good one, also once the client has given it
+// its tables; deleting the note lets the daily backup replace it again.
+void TestDatabaseMaintenance::doubtfulDatabaseNeverReplacesAGoodBackup()
+{
+    QFETCH(bool, foreignLive);
+    const QString good = configBackup(QStringLiteral("Wed"));
+    const QString note = config() + QStringLiteral(".keep-backups");
+    writeMonitorLog(monitorLog(), QStringLiteral("System"));
+    if (foreignLive) {
+        writeForeign(config());
+        writeConfig(good, QStringLiteral("Genuine"));
+    } else {
+        // Damaged with no usable backup: the blank template takes its place. The operator then
+        // puts the site's good backup back into the backup folder by hand.
+        writeGarbage(config());
+        writeForeign(configBackup(QStringLiteral("Tue")));
+        const DatabaseMaintenance::Result rebuilt = run();
+        QVERIFY(!rebuilt.fatal);
+        QVERIFY2(rebuilt.replacements.join('\n').contains(QStringLiteral("replaced by a blank database")),
+                 qPrintable(rebuilt.replacements.join('\n')));
+        writeConfig(good, QStringLiteral("Genuine"));
+    }
+    const QByteArray before = bytesOf(good);
+
+    DatabaseMaintenance::Result result = run();
+    QVERIFY(!result.fatal);
+    QCOMPARE(bytesOf(good), before);
+    QVERIFY(m_lines.contains(QStringLiteral("#### Backup_VantorelWed.db is a good backup and was kept: "
+                                            "Vantorel.db is not known to be good (vantorel.db.keep-backups) ")));
+    QCOMPARE(result.notices.size(), 1);
+    QVERIFY2(result.notices.first().startsWith(good + QStringLiteral(" was kept as it is")) &&
+                 result.notices.first().contains(QStringLiteral("Delete ") + note),
+             qPrintable(result.notices.first()));
+    QVERIFY(QFile::exists(note));
+
+    // The client brings the file up to date, so that it looks like a configuration; the good
+    // backup is still kept, on that day and a week later.
+    QString error;
+    QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
+    ConfigDatabase::close();
+    QVERIFY(!run().fatal);
+    QCOMPARE(bytesOf(good), before);
+    // Other days get their backup of it; those rotate as usual.
+    Clock::setFake(Wednesday.addDays(1));
+    QVERIFY(!run().fatal);
+    QVERIFY(QFile::exists(configBackup(QStringLiteral("Thu"))));
+    QVERIFY(bytesOf(configBackup(QStringLiteral("Thu"))) != before);
+    Clock::setFake(Wednesday.addDays(7));
+    QVERIFY(!run().fatal);
+    QCOMPARE(bytesOf(good), before);
+
+    // Once the note is deleted, the daily backup replaces it as before.
+    QVERIFY(QFile::remove(note));
+    QVERIFY(!run().fatal);
+    QVERIFY(bytesOf(good) != before);
+    QVERIFY(!QFile::exists(note));
+}
+
 void TestDatabaseMaintenance::lockedDatabaseIsLeftAlone_data()
 {
     QTest::addColumn<bool>("writing");
@@ -428,6 +553,31 @@ void TestDatabaseMaintenance::freshInstallationGetsBothTemplates()
     QVERIFY(QFile::exists(configBackup(QStringLiteral("Wed"))));
     QCOMPARE(firstOrigin(site(QStringLiteral("SystemBackup/Backup_MonitorLogWed.db"))),
              QStringLiteral("Start"));
+}
+
+// A configuration written before the first start (by vantorel-demosite, or copied in from another
+// PC) with no monitor log and no backup yet: the monitor log is created, not missing.
+void TestDatabaseMaintenance::configurationMadeBeforeTheFirstStartIsANewSite()
+{
+    writeConfig(config(), QStringLiteral("Prepared"));
+
+    DatabaseMaintenance::Result result = run();
+    QVERIFY(!result.fatal);
+    QVERIFY2(result.replacements.isEmpty(), qPrintable(result.replacements.join('\n')));
+    QCOMPARE(result.created, QStringLiteral("A new site was created in %1: master/monitorlog.db is a new, blank "
+                                            "database beside the master/vantorel.db it was given.")
+                                 .arg(SiteFolder::root()));
+    QCOMPARE(markerOf(config()), QStringLiteral("Prepared"));
+    QVERIFY(QFile::exists(monitorLog()));
+    QVERIFY(!QFile::exists(monitorLog() + QStringLiteral(".keep-backups")));
+
+    // Once a client has started there, a missing monitor log is missing again.
+    QVERIFY(QFile::remove(monitorLog()));
+    result = run();
+    QVERIFY(result.created.isEmpty());
+    QCOMPARE(result.replacements.size(), 1);
+    QVERIFY2(result.replacements.first().contains(QStringLiteral("was missing")),
+             qPrintable(result.replacements.first()));
 }
 
 void TestDatabaseMaintenance::noDatabaseBackupOrTemplateIsFatal_data()

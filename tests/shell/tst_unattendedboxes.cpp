@@ -1,5 +1,7 @@
 #include "buslink.h"
 #include "configdatabase.h"
+#include "configform.h"
+#include "configsaver.h"
 #include "configsite.h"
 #include "messagebox.h"
 #include "serialoutbox.h"
@@ -7,6 +9,8 @@
 #include "velonpacket.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -75,30 +79,92 @@ private slots:
         QVERIFY(!ConfigDatabase::db().isOpen());
     }
 
-    // A box opens over its window: its parent's, or the active window's when it names none.
+    // A box opens over its window, in front of it: its parent's, the shown window that owns a
+    // hidden parent, or the active window's when it names none.
     void boxOpensOverItsWindow_data()
     {
-        QTest::addColumn<bool>("named");
-        QTest::newRow("parent named") << true;
-        QTest::newRow("no parent: the active window") << false;
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("parent named") << "window";
+        QTest::newRow("no parent: the active window") << "";
+        QTest::newRow("hidden parent: its shown owner") << "hidden";
+        QTest::newRow("window shown after its box") << "later";
     }
 
     void boxOpensOverItsWindow()
     {
-        QFETCH(bool, named);
+        QFETCH(QString, parent);
         QWidget window;
         window.setGeometry(300, 200, 640, 480);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        MessageBox::notify(QMessageBox::Information, QStringLiteral("Over the window"),
-                           named ? &window : nullptr);
+        auto *hidden = new QDialog(&window); // as the configuration dialog, loaded and not shown
+        const bool later = parent == QLatin1String("later"); // as the main window during start-up
+        if (!later) {
+            window.show();
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        QWidget *named = parent == QLatin1String("hidden") ? hidden
+                         : parent.isEmpty()                 ? nullptr
+                                                            : &window;
+        MessageBox::notify(QMessageBox::Information, QStringLiteral("Over the window"), named);
+        if (later) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
         QMessageBox *box = window.findChild<QMessageBox *>();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->parentWidget(), &window);
+        QVERIFY(box->windowHandle() && box->windowHandle()->transientParent() == window.windowHandle());
         QVERIFY2(window.frameGeometry().contains(box->frameGeometry().center()),
                  qPrintable(QStringLiteral("box at %1,%2").arg(box->x()).arg(box->y())));
+        QTRY_COMPARE(QApplication::activeWindow(), box);
         box->close();
+    }
+
+    // OK in the configuration dialog: "Vantorel needs to be restarted" opens over the main window
+    // the dialog belongs to, in front, with nothing of the dialog left standing before it.
+    void restartBoxIsInFrontOfItsWindow()
+    {
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showConfig();
+        ConfigForm *dialog = window.findChild<ConfigForm *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->PWDokButton_Click(); // a new site has no password
+        QSignalSpy ended(&window, &Vantorel::ended);
+
+        // What the operator sees while the box is up.
+        QString text;
+        QWidget *parent = nullptr;
+        bool overTheWindow = false;
+        bool dialogVisible = true;
+        bool inFront = false;
+        // The save lets events run before the box is shown: the look is taken once it is up.
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, &window, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            look.stop();
+            text = box->text();
+            parent = box->parentWidget();
+            overTheWindow = box->windowHandle()->transientParent() == window.windowHandle();
+            inFront = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+            dialogVisible = dialog->isVisible();
+            MessageBox::closeAll(false); // the operator's OK
+        });
+        look.start();
+        dialog->OkButton_Click();
+        QCOMPARE(text, ConfigSaver::RestartMessage);
+        QCOMPARE(parent, &window);
+        QVERIFY(overTheWindow);
+        QVERIFY(inFront);
+        QVERIFY(!dialogVisible);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
     }
 
     // The overflow message informs; the outbox goes on to the bus while nobody clicks it.

@@ -1,7 +1,10 @@
 #include "configdatabase.h"
+#include "ptypair.h"
+#include "runningclient.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -107,6 +110,39 @@ private slots:
         QCOMPARE(macroCount(blank), 0);
         QCOMPARE(run(blank, {QStringLiteral("--force")}).exitCode, 0);
         QCOMPARE(macroCount(blank), macros);
+    }
+
+    // A newcomer's first demo run: the building, then the real client's first start. The site is
+    // new: one "System" line says the monitor log was created, and no warning says it was missing.
+    void firstClientStartOnTheDemoIsANewSite()
+    {
+        const QString site = m_dir.filePath(QStringLiteral("first"));
+        QCOMPARE(run(site, {}).exitCode, 0);
+
+        // Port 1 of this PC is a pseudo-terminal of the test's own, not a real serial port.
+        PtyPair bus;
+        QVERIFY(bus.isValid());
+        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+            .setValue(QStringLiteral("Client/SerialPortNames"), bus.slavePath());
+        const QString configDb = site + QStringLiteral("/master/vantorel.db");
+        const QString monitorDb = site + QStringLiteral("/master/monitorlog.db");
+        {
+            RunningClient client(site);
+            QVERIFY(client.isRunning());
+            // Start-up has recorded the version that ran (one of its last steps).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                RunningClient::number(configDb, QStringLiteral("SELECT COUNT(*) FROM VersionHistory")) == 1, 30000);
+            QVERIFY2(client.terminate(), client.output().constData());
+        }
+        QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = "
+                                                                 "'System' AND Comments LIKE 'A new site was "
+                                                                 "created in %master/monitorlog.db is a new%'")),
+                 1);
+        QCOMPARE(RunningClient::number(monitorDb, QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Comments LIKE "
+                                                                 "'%missing%' OR Comments LIKE '%master/%.db%' "
+                                                                 "AND Origin <> 'System'")),
+                 0);
+        QCOMPARE(macroCount(site), 4); // the building itself is as it was written
     }
 };
 

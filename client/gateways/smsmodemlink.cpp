@@ -44,13 +44,21 @@ SmsModemLink::SmsModemLink(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SmsModemLink::onTimeout);
-    connect(&m_port, &QSerialPort::readyRead, this, &SmsModemLink::onReadyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SmsModemLink::onPortError);
+    connect(&m_port, &SerialBusPort::readyRead, this, &SmsModemLink::onReadyRead);
+    connect(&m_port, &SerialBusPort::lost, this, &SmsModemLink::onPortLost);
+    m_port.setReopenInterval(m_timings.reprobeMs);
 }
 
 SmsModemLink::~SmsModemLink()
 {
     stop();
+}
+
+void SmsModemLink::setTimings(const Timings &timings)
+{
+    m_timings = timings;
+    // The port's own loss report names this interval: the search below is its retry.
+    m_port.setReopenInterval(m_timings.reprobeMs);
 }
 
 void SmsModemLink::start()
@@ -67,8 +75,7 @@ void SmsModemLink::stop()
     m_queue.clear();
     m_hasCurrent = false;
     m_inText = false;
-    if (m_port.isOpen())
-        m_port.close();
+    m_port.close();
     m_state = State::Stopped;
 }
 
@@ -79,20 +86,14 @@ bool SmsModemLink::isIdle() const
 
 bool SmsModemLink::openPort(const QString &path)
 {
-    if (m_port.isOpen())
-        m_port.close();
-    m_port.setPortName(path);
-    if (!m_port.open(QIODevice::ReadWrite))
+    if (m_port.open(path, QStringLiteral("115200,n,8,1")).error != SerialBusPort::OpenError::None)
         return false;
-    m_port.setBaudRate(QSerialPort::Baud115200);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::HardwareControl);
-    m_port.setDataTerminalReady(false);
+    QSerialPort *line = m_port.serialPort();
+    line->setFlowControl(QSerialPort::HardwareControl);
+    line->setDataTerminalReady(false);
     // A line without modem-control lines (a pseudo-terminal) refuses some of these; the modem
     // still talks.
-    m_port.clearError();
+    line->clearError();
     return true;
 }
 
@@ -109,8 +110,7 @@ void SmsModemLink::probeNext()
         return;
     }
     m_portPath.clear();
-    if (m_port.isOpen())
-        m_port.close();
+    m_port.close();
     if (m_everFound) {
         // Gone before: keep looking at the probe interval.
         m_state = State::Lost;
@@ -212,15 +212,6 @@ void SmsModemLink::writeJob()
     write(m_current.command + '\r');
 }
 
-bool SmsModemLink::write(const QByteArray &bytes)
-{
-    if (m_port.write(bytes) < 0) {
-        lose(QStringLiteral("writing failed: ") + m_port.errorString());
-        return false;
-    }
-    return true;
-}
-
 void SmsModemLink::onReadyRead()
 {
     m_buffer += m_port.readAll();
@@ -284,8 +275,8 @@ void SmsModemLink::takeLine(const QString &line)
     if (line.startsWith(QLatin1String("+CMTI:"))) {
         emit systemTalk(line);
         if (const int position = announcedPosition(line)) {
-            // Read next, before replies still waiting; never inside one on the line.
-            queueRead(position, false);
+            // Read before replies still waiting; never inside one on the line.
+            queueRead(position);
             next();
         }
         return;
@@ -321,20 +312,21 @@ void SmsModemLink::takeLine(const QString &line)
     }
 }
 
-void SmsModemLink::queueRead(int position, bool listed)
+void SmsModemLink::queueRead(int position)
 {
-    // A message announced while the listing is on the line is named by both: its position is
-    // read once. A second read would come after the first had freed the position, and find it
-    // empty (an error, and a deletion that can hit the next message stored there) or holding a
-    // newer message ahead of that one's own announcement. A read still waiting is the same read,
-    // whenever it was asked for; one already on the line is not: what it reads is gone after it.
-    for (Job &waiting : m_queue) {
-        if (waiting.simPosition == position) {
-            waiting.listed = waiting.listed || listed; // the listing has marked it read
-            return;
-        }
-    }
-    m_queue.push_front(readJob(position, listed));
+    // A read still waiting is the same read, whenever it was asked for; one already on the line
+    // is not: what it reads is gone after it. A second read would come after the first had freed
+    // the position, and find it empty (an error, and a deletion that can hit the next message
+    // stored there) or holding a newer message ahead of that one's own announcement.
+    const auto waiting = std::find_if(m_queue.cbegin(), m_queue.cend(),
+                                      [position](const Job &job) { return job.simPosition == position; });
+    if (waiting != m_queue.cend())
+        return;
+    // Behind the reads that wait already, so that commands are obeyed in the order they came;
+    // ahead of the replies, so that the sender of a command is not kept waiting for a list.
+    const auto firstReply = std::find_if(m_queue.cbegin(), m_queue.cend(),
+                                         [](const Job &job) { return !job.reply.number.isEmpty(); });
+    m_queue.insert(firstReply, readJob(position, false));
 }
 
 SmsModemLink::Job SmsModemLink::readJob(int position, bool listed) const
@@ -447,9 +439,13 @@ void SmsModemLink::readListedPositions()
         if (position > 0 && !positions.contains(position))
             positions.append(position);
     }
-    // Read next, in the order they were listed, each freed after it is read.
+    // Read next, in the order they were listed, each freed after it is read; ahead of messages
+    // announced since, which came after them. A message announced while the listing was on the
+    // line may be named by both: it is read once, in its listed place (the listing has marked it
+    // read).
+    std::erase_if(m_queue, [&positions](const Job &job) { return positions.contains(job.simPosition); });
     for (auto it = positions.crbegin(); it != positions.crend(); ++it)
-        queueRead(*it, true);
+        m_queue.push_front(readJob(*it, true));
     m_hasCurrent = false;
     m_state = State::Idle;
     next();
@@ -472,7 +468,7 @@ void SmsModemLink::onTimeout()
     case State::AwaitEnd:
         // After a stall the rest of the answer may be waiting unread while this wait ran out:
         // it is taken first, and a line that came restarts the wait.
-        m_port.waitForReadyRead(0);
+        m_port.readWaiting();
         if (m_state == State::AwaitEnd && !m_timer.isActive())
             answerEnded();
         break;
@@ -495,11 +491,19 @@ void SmsModemLink::onTimeout()
     }
 }
 
-void SmsModemLink::onPortError(QSerialPort::SerialPortError error)
+void SmsModemLink::onPortLost(const QString &message)
 {
-    if (error == QSerialPort::ResourceError && m_state != State::Probing && m_state != State::Lost &&
-        m_state != State::Stopped)
-        lose(m_port.errorString());
+    // The port has closed itself. It is looked for again by the search, not reopened by itself
+    // meanwhile: the modem may come back on another port.
+    m_port.close();
+    if (m_state == State::Probing) {
+        // A candidate that fails while it is asked is no modem.
+        m_timer.stop();
+        probeNext();
+        return;
+    }
+    if (m_state != State::Lost && m_state != State::Stopped)
+        lose(message);
 }
 
 void SmsModemLink::lose(const QString &why)
@@ -512,11 +516,8 @@ void SmsModemLink::lose(const QString &why)
     m_hasCurrent = false;
     m_inText = false;
     m_buffer.clear();
-    if (m_port.isOpen())
-        m_port.close();
-    QString comment = QStringLiteral("The SMS modem on %1 is gone (%2); it is looked for again every %3 s")
-                          .arg(m_portPath, why)
-                          .arg(m_timings.reprobeMs / 1000.0);
+    m_port.close();
+    QString comment = QStringLiteral("The SMS modem is gone. ") + why;
     if (replies > 0)
         comment += QStringLiteral("; %1 SMS replies were not sent").arg(replies);
     emit monitorLine(Error, comment);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "serialbusport.h"
 #include "smscommandlanguage.h"
 #include "smsmessage.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QSerialPort>
 #include <QStringList>
 #include <QTimer>
 
@@ -23,8 +23,12 @@
 //
 // All modem I/O is one queue: one command is on the line at a time, and a reply's send sequence
 // (AT+CMGS, wait for the ">" prompt, the text and Ctrl-Z, wait for +CMGS or ERROR) is never
-// interrupted; an announced message is read next, ahead of replies still waiting. Every wait has
-// a time-out. A modem that goes away is reported and looked for again at the probe interval.
+// interrupted. Messages are read in the order the modem announced (or listed) them, each behind
+// the reads already waiting and ahead of replies still waiting, so that commands are obeyed in
+// the order they came and no reply overtakes an earlier message's command. Every wait has a
+// time-out. The port is the shared serial layer's: any error closes it at once; a modem that
+// goes away is reported once and looked for again at the probe interval, and set up afresh when
+// it answers.
 class SmsModemLink : public QObject
 {
     Q_OBJECT
@@ -47,7 +51,7 @@ public:
     explicit SmsModemLink(QObject *parent = nullptr);
     ~SmsModemLink() override;
 
-    void setTimings(const Timings &timings) { m_timings = timings; }
+    void setTimings(const Timings &timings);
     // The ports to look for the modem on, in order (device paths); the bus link's port is never one.
     void setCandidates(std::function<QStringList()> candidates) { m_candidates = std::move(candidates); }
 
@@ -114,19 +118,20 @@ private:
     void handleLine(const QString &line);
     void takeLine(const QString &line);
     Job readJob(int position, bool listed) const;
-    // Puts the read of a SIM position first in the queue, unless it waits there already.
-    void queueRead(int position, bool listed);
+    // Queues the read of an announced SIM position behind the reads waiting already, unless it
+    // is one of them.
+    void queueRead(int position);
     void onTimeout();
-    void onPortError(QSerialPort::SerialPortError error);
+    void onPortLost(const QString &message);
     void lose(const QString &why);
-    bool write(const QByteArray &bytes);
+    void write(const QByteArray &bytes) { m_port.write(bytes); }
     void log(const QString &line) { emit dialogue(line); }
     int paced(int ms) const { return int(ms * m_timings.pacingScale); }
     bool openPort(const QString &path);
 
     Timings m_timings;
     std::function<QStringList()> m_candidates;
-    QSerialPort m_port;
+    SerialBusPort m_port;
     QString m_portPath;
     State m_state = State::Stopped;
     QStringList m_probeList;

@@ -184,6 +184,8 @@ void MonitorLogWriter::scheduleFlush()
         return; // a busy or failing database waits for its retry
     if (m_oldest.elapsed() >= BatchMs)
         flush(); // the event loop has been kept busy: no line waits longer than a batch
+    else if (int(m_queue.size()) >= BurstLines && (!m_batch.isActive() || m_batch.interval() > 0))
+        m_batch.start(0); // as soon as this turn of the event loop ends
     else if (!m_batch.isActive())
         m_batch.start(int(BatchMs - m_oldest.elapsed()));
 }

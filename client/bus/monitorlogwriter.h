@@ -13,8 +13,8 @@
 #include <functional>
 
 // Stores monitor lines in the table EventLog of the monitor-log database. Lines are queued and
-// written in batches, one transaction for the lines of each BatchMs, so that a busy bus costs a
-// few commits a second instead of one per line or per decoded burst. The database stays open
+// written in batches, one transaction for the lines of each BatchMs (or sooner, for BurstLines of
+// them), so that a busy bus costs a few commits a second instead of one per line. The database stays open
 // while logging is on and every value is a bound parameter.
 //
 // The caller never waits on the database, and no line is lost without a count. A write that
@@ -41,6 +41,10 @@ public:
 
     // The longest a queued line waits for its transaction: what a crash of the client may lose.
     static constexpr int BatchMs = 250;
+    // A batch this large (a burst on the bus) is stored as soon as the turn of the event loop that
+    // queued it ends, not at the end of its quarter second: a commit costs little spread over this
+    // many lines, and a steady bus never fills a batch this far.
+    static constexpr int BurstLines = 500;
     // How often a database that another program holds is tried again.
     static constexpr int RetryMs = 500;
     // How often a database that failed otherwise is tried again.

@@ -28,8 +28,10 @@ public:
     static constexpr int QuietMs = 40;
     // While nothing waits for its echo, the port is read at most this often after a read that
     // took in little: a saturated bus then wakes the client for a few packets at a time instead of
-    // for each one. A read that took in a burst (SerialBusPort::BurstReadBytes) is followed at once.
-    static constexpr int ReadPaceMs = 20;
+    // for each one. As often as the decoder takes its inbox (BusLink::InboxTickMs): reading more
+    // often decodes nothing sooner, and each rest costs the client two wake-ups. A read that took
+    // in a burst (SerialBusPort::BurstReadBytes) is followed at once.
+    static constexpr int ReadPaceMs = 50;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;

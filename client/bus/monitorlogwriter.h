@@ -43,7 +43,8 @@ public:
     static constexpr int BatchMs = 250;
     // A batch this large (a burst on the bus) is stored as soon as the turn of the event loop that
     // queued it ends, not at the end of its quarter second: a commit costs little spread over this
-    // many lines, and a steady bus never fills a batch this far.
+    // many lines, and a steady bus never fills a batch this far. So are the lines of the next
+    // BatchMs, the tail of the burst.
     static constexpr int BurstLines = 500;
     // How often a database that another program holds is tried again.
     static constexpr int RetryMs = 500;
@@ -104,6 +105,8 @@ private:
     void close();
     void setBusyTimeout(int ms);
     void scheduleFlush();
+    // A burst's lines wait, or one was stored less than BatchMs ago.
+    bool inBurst() const;
     void checkpointWhenDue();
     bool storeQueued(QString *error, bool *busy);
     // A write or an open did not succeed: the lines wait for the retry; told once per spell.
@@ -131,6 +134,7 @@ private:
     NameLookup m_names;
     std::deque<Row> m_queue;
     QElapsedTimer m_oldest; // since the oldest queued line arrived
+    QElapsedTimer m_sinceBurst; // since the last batch of BurstLines or more was stored
     QTimer m_batch;         // the end of the oldest queued line's batch
     QTimer m_retry;         // a busy database, tried again
     QElapsedTimer m_sinceCheckpoint;

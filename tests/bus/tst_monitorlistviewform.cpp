@@ -141,7 +141,7 @@ private slots:
     }
 
     // A burst is stored once the turn of the event loop that brought it ends, not a quarter second
-    // later; a few lines after it wait for their batch again.
+    // later, and so is its tail: the lines that follow it within the quarter second.
     void burstIsStoredAtTheEndOfItsTurn()
     {
         MonitorListViewForm form;
@@ -155,11 +155,10 @@ private slots:
             QCOMPARE(form.writer().queued(), 0);
         QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), MonitorLogWriter::BurstLines);
 
-        batch.start();
-        add(form, QStringLiteral("after the burst"));
+        add(form, QStringLiteral("the burst's tail"));
         QCoreApplication::processEvents();
         if (batch.elapsed() < MonitorLogWriter::BatchMs)
-            QCOMPARE(form.writer().queued(), 1);
+            QCOMPARE(form.writer().queued(), 0);
         QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), MonitorLogWriter::BurstLines + 1);
     }
 

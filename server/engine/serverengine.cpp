@@ -41,6 +41,11 @@ ServerEngine::ServerEngine(SerialBusPort *port, ModemLines *lines, QObject *pare
     });
     m_port->setStaleDropper([this](qint64 queuedBefore) { return m_queue->dropQueuedBefore(queuedBefore); });
 
+    // A value of the settings file too long to be read is one row, however often it is asked for.
+    m_settings.setProblemReporter([this](const QString &text) {
+        m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), text);
+    });
+
     RemoveClientsTimer.setInterval(3000);
     connect(&RemoveClientsTimer, &QTimer::timeout, m_clients, &ClientList::age);
     TenMinuteIntevalTimer.setInterval(60000);

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Secondary server address."), QStringLiteral("host"));
     const QCommandLineOption localIp(
         QStringLiteral("local-ip"),
-        QStringLiteral("Local address the client's sockets bind to (default: any)."),
+        QStringLiteral("Local IPv4 address the client's sockets bind to (default: any)."),
         QStringLiteral("address"));
     parser.addOptions({primary, secondary, localIp});
     parser.process(app);
@@ -62,6 +62,17 @@ int main(int argc, char *argv[])
                                        "others 0 to 254)")
                             .arg(parser.value(secondary), IpQuad::InvalidMessage));
         secondaryAddress = checked.normalised;
+    }
+    // An address this PC does not have is the client's to report and replace at its start; text
+    // that is no address at all is a typing error, caught here.
+    QString bindAddress;
+    if (!parser.value(localIp).trimmed().isEmpty()) {
+        const IpQuad::Result checked = IpQuad::checkAddress(parser.value(localIp));
+        if (!checked.valid)
+            return fail(QStringLiteral("--local-ip %1: not an IPv4 address (four numbers 0 to 255 joined by "
+                                       "dots)")
+                            .arg(parser.value(localIp)));
+        bindAddress = checked.normalised;
     }
 
     const QString file = ConfigDatabase::path();
@@ -83,7 +94,7 @@ int main(int argc, char *argv[])
     ConfigDatabase::close();
 
     QSettings store;
-    store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp));
+    store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), bindAddress);
     store.sync();
     std::printf(
         "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(primaryAddress.normalised),

@@ -198,7 +198,9 @@ qint64 SerialBusPort::write(const QByteArray &bytes)
 
 QByteArray SerialBusPort::readAll()
 {
-    return m_port.isOpen() && !m_failing ? m_port.readAll() : QByteArray();
+    QByteArray bytes = m_port.isOpen() && !m_failing ? m_port.readAll() : QByteArray();
+    m_lastRead = bytes.size();
+    return bytes;
 }
 
 void SerialBusPort::readWaiting()
@@ -220,18 +222,43 @@ void SerialBusPort::restReading()
     m_port.setReadBufferSize(1);
 }
 
-void SerialBusPort::resumeReading()
+bool SerialBusPort::restAfterRead()
+{
+    if (m_lastRead < BurstReadBytes)
+        restReading();
+    return m_resting;
+}
+
+bool SerialBusPort::endRest()
 {
     if (!m_resting)
-        return;
+        return false;
     m_resting = false;
     if (!m_port.isOpen())
-        return;
-    // Unbounded again, the port listens again. What waits is taken in from the event loop, not
-    // here: an owner that resumes to send waits for the echo of what it is about to queue.
+        return false;
+    // Unbounded again, the port listens again.
     m_port.setReadBufferSize(0);
-    if (m_port.bytesAvailable() > 0)
+    return m_port.bytesAvailable() > 0;
+}
+
+void SerialBusPort::resumeReading()
+{
+    // What waits is taken in from the event loop, not here: an owner that resumes to send waits
+    // for the echo of what it is about to queue.
+    if (endRest())
         QMetaObject::invokeMethod(this, &SerialBusPort::announceHeldBytes, Qt::QueuedConnection);
+}
+
+void SerialBusPort::resumeReadingNow()
+{
+    // A held byte shows that the port stopped listening: the device's bytes are ours to take.
+    // With none held the port still listens, and its own notification tells what comes.
+    if (!endRest() || m_failing)
+        return;
+    if (deviceHoldsBytes(m_port))
+        m_port.waitForReadyRead(0); // takes all in behind the held byte; readyRead() follows
+    else
+        emit readyRead();
 }
 
 void SerialBusPort::announceHeldBytes()

@@ -25,6 +25,9 @@ class SerialBusPort : public QObject
 public:
     static constexpr int ReopenIntervalMs = 3000;
     static constexpr int StaleAfterMs = 5000;
+    // A read this large is a burst: a 9600-baud line takes more than a second to carry it, and
+    // a rest lets only a few packets pile up.
+    static constexpr qsizetype BurstReadBytes = 1024;
 
     enum class OpenError
     {
@@ -82,7 +85,18 @@ public:
     // that waits, and readyRead() follows when anything does. Closing or losing the port ends a
     // rest.
     void restReading();
+    // After a read: rests as restReading() does when that read took in little, as a line at its
+    // own rate brings between two reads. A read of BurstReadBytes or more found the line far
+    // ahead of the owner (a burst faster than the line's rate, or bytes that piled up while the
+    // owner was busy): the port keeps listening, so the next read follows at once, and a burst is
+    // taken in as fast as it comes. Returns whether reading rests.
+    bool restAfterRead();
     void resumeReading();
+    // For a timer's tick (the owner's pace): as resumeReading(), and what waited is taken in and
+    // told at once, before this returns, rather than over two more turns of the event loop. Safe
+    // only here: during the rest the port did not listen, so no notification of this moment can
+    // find the bytes gone.
+    void resumeReadingNow();
     bool isResting() const { return m_resting; }
     qint64 bytesAvailable() const { return m_port.bytesAvailable(); }
     // The port itself, for its modem-control lines.
@@ -116,6 +130,8 @@ private:
     void dropStale();
     void reportStale();
     QString portName() const;
+    // Ends a rest: the port listens again. Returns whether it holds a byte taken in during the rest.
+    bool endRest();
     // readyRead() for bytes taken in during a rest, unless the port's own notification has
     // handed them on meanwhile.
     void announceHeldBytes();
@@ -134,4 +150,5 @@ private:
     bool m_failing = false;
     bool m_lost = false;
     bool m_resting = false;
+    qsizetype m_lastRead = 0; // bytes the last readAll() took in
 };

@@ -187,8 +187,15 @@ void MonitorLogWriter::scheduleFlush()
         return; // a busy or failing database waits for its retry
     if (m_oldest.elapsed() >= BatchMs)
         flush(); // the event loop has been kept busy: no line waits longer than a batch
+    else if (inBurst() && (!m_batch.isActive() || m_batch.interval() > 0))
+        m_batch.start(0); // as soon as this turn of the event loop ends
     else if (!m_batch.isActive())
         m_batch.start(int(BatchMs - m_oldest.elapsed()));
+}
+
+bool MonitorLogWriter::inBurst() const
+{
+    return int(m_queue.size()) >= BurstLines || (m_sinceBurst.isValid() && m_sinceBurst.elapsed() < BatchMs);
 }
 
 bool MonitorLogWriter::flush()
@@ -206,10 +213,13 @@ bool MonitorLogWriter::flush()
     }
     m_flushing = true;
     bool busy = false;
+    const bool burst = int(m_queue.size()) >= BurstLines;
     const bool stored = storeQueued(&error, &busy);
     m_flushing = false;
 
     if (stored) {
+        if (burst)
+            m_sinceBurst.start();
         checkpointWhenDue();
         recovered();
         return m_queue.empty();

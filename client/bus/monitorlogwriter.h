@@ -13,8 +13,8 @@
 #include <functional>
 
 // Stores monitor lines in the table EventLog of the monitor-log database. Lines are queued and
-// written in batches, one transaction for the lines of each BatchMs, so that a busy bus costs a
-// few commits a second instead of one per line or per decoded burst. The database stays open
+// written in batches, one transaction for the lines of each BatchMs (or sooner, for BurstLines of
+// them), so that a busy bus costs a few commits a second instead of one per line. The database stays open
 // while logging is on and every value is a bound parameter.
 //
 // The caller never waits on the database, and no line is lost without a count. A write that
@@ -41,6 +41,11 @@ public:
 
     // The longest a queued line waits for its transaction: what a crash of the client may lose.
     static constexpr int BatchMs = 250;
+    // A batch this large (a burst on the bus) is stored as soon as the turn of the event loop that
+    // queued it ends, not at the end of its quarter second: a commit costs little spread over this
+    // many lines, and a steady bus never fills a batch this far. So are the lines of the next
+    // BatchMs, the tail of the burst.
+    static constexpr int BurstLines = 500;
     // How often a database that another program holds is tried again.
     static constexpr int RetryMs = 500;
     // How often a database that failed otherwise is tried again.
@@ -101,6 +106,8 @@ private:
     void close();
     void setBusyTimeout(int ms);
     void scheduleFlush();
+    // A burst's lines wait, or one was stored less than BatchMs ago.
+    bool inBurst() const;
     void checkpointWhenDue();
     bool storeQueued(QString *error, bool *busy);
     // A write or an open did not succeed: the lines wait for the retry; told once per spell.
@@ -130,6 +137,7 @@ private:
     NameLookup m_names;
     std::deque<Row> m_queue;
     QElapsedTimer m_oldest; // since the oldest queued line arrived
+    QElapsedTimer m_sinceBurst; // since the last batch of BurstLines or more was stored
     QTimer m_batch;         // the end of the oldest queued line's batch
     QTimer m_retry;         // a busy database, tried again
     QElapsedTimer m_sinceCheckpoint;

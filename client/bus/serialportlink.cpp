@@ -27,7 +27,7 @@ SerialPortLink::SerialPortLink(QObject *parent)
     });
     m_readPace.setInterval(ReadPaceMs);
     m_readPace.setSingleShot(true);
-    connect(&m_readPace, &QTimer::timeout, this, &SerialPortLink::resumeReading);
+    connect(&m_readPace, &QTimer::timeout, &m_port, &SerialBusPort::resumeReadingNow);
     m_storeLastMessage.setInterval(LastMessageInMs);
     m_storeLastMessage.setSingleShot(true);
     // The store is a file written and flushed to disk at each change: that waits on the disk,
@@ -255,8 +255,10 @@ void SerialPortLink::paceReading()
 {
     if (!m_port.isOpen() || m_readPace.isActive())
         return;
-    m_port.restReading();
-    m_readPace.start();
+    // A read that took in a burst is followed at once by the next: only a read that took in
+    // little rests.
+    if (m_port.restAfterRead())
+        m_readPace.start();
 }
 
 void SerialPortLink::resumeReading()

@@ -26,9 +26,12 @@ public:
     // gaps on a real line, shorter than the release rate. A begun packet waits longer
     // (PacketFramer::AbandonAfterMs of silence).
     static constexpr int QuietMs = 40;
-    // While nothing waits for its echo, the port is read at most this often: a saturated bus then
-    // wakes the client for a few packets at a time instead of for each one.
-    static constexpr int ReadPaceMs = 20;
+    // While nothing waits for its echo, the port is read at most this often after a read that
+    // took in little: a saturated bus then wakes the client for a few packets at a time instead of
+    // for each one. As often as the decoder takes its inbox (BusLink::InboxTickMs): reading more
+    // often decodes nothing sooner, and each rest costs the client two wake-ups. A read that took
+    // in a burst (SerialBusPort::BurstReadBytes) is followed at once.
+    static constexpr int ReadPaceMs = 50;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
@@ -88,7 +91,8 @@ private:
     void Comm1_OnComm();
     void USBDelayTimer_Timer();
     void readPort(bool lineQuiet);
-    // The port rests until the pace timer ends (or something is sent).
+    // After a read that took in little, the port rests until the pace timer ends (or something is
+    // sent).
     void paceReading();
     void resumeReading();
     void handOn(const QByteArray &chunk);

@@ -128,6 +128,14 @@ class TestBusLink : public QObject
         return m_h->link.serial().isOpen();
     }
 
+    // The link on a line whose far end the test plays itself.
+    bool openOn(const PtyPair &pty)
+    {
+        SerialSettings s = settings();
+        s.comPort = pty.slavePath();
+        return open(s);
+    }
+
 private slots:
     void initTestCase() { DateText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
 
@@ -517,9 +525,7 @@ private slots:
     {
         PtyPair pty;
         QVERIFY(pty.isValid());
-        SerialSettings s = settings();
-        s.comPort = pty.slavePath();
-        QVERIFY(open(s));
+        QVERIFY(openOn(pty));
         QSignalSpy reads(&m_h->link.serial().port(), &SerialBusPort::readyRead);
         constexpr int Packets = 100;
         QStringList expected;
@@ -550,19 +556,90 @@ private slots:
                  qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads.count()).arg(ms)));
     }
 
+    // The pace serves a line at its own rate, not a burst: a read that took in little rests, a
+    // read that took in a burst is followed at once by the next; every packet is heard, in order.
+    void burstIsReadOnAtOnceWhileATrickleRests()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QVERIFY(openOn(pty));
+        SerialPortLink &serial = m_h->link.serial();
+        SerialBusPort &port = serial.port();
+        struct Read
+        {
+            qsizetype bytes;
+            bool rests;
+        };
+        QList<Read> reads;
+        qsizetype handedOn = 0;
+        qsizetype held = 0;
+        connect(&serial, &SerialPortLink::chunkReceived, this,
+                [&](const QByteArray &chunk, const QString &) { handedOn += chunk.size(); });
+        // Told after the link has read and paced.
+        connect(&port, &SerialBusPort::readyRead, this, [&] {
+            reads << Read{handedOn + serial.heldBytes() - held, port.isResting()};
+            handedOn = 0;
+            held = serial.heldBytes();
+        });
+        QStringList expected;
+        auto packetsFrom = [&](int first, int count) {
+            QByteArray bytes;
+            for (int n = first; n < first + count; ++n) {
+                bytes += VantorelModule::PresetPacket(n % 250 + 1, n / 250 + 1);
+                expected << textOf(bytes.right(VelonPacket::Size));
+            }
+            return bytes;
+        };
+        auto heardAll = [&] {
+            if (!QTest::qWaitFor([&] { return m_h->heard().size() == expected.size(); }, 20000))
+                return false;
+            QStringList heard;
+            for (const QString &text : m_h->heard())
+                heard << text.trimmed();
+            return heard == expected;
+        };
+
+        // A trickle: each packet alone; every read rests.
+        for (int n = 0; n < 3; ++n) {
+            QVERIFY(pty.writeMaster(packetsFrom(n, 1)));
+            QVERIFY(heardAll());
+        }
+        QVERIFY(!reads.isEmpty());
+        for (const Read &read : std::as_const(reads))
+            QVERIFY2(read.rests, qPrintable(QStringLiteral("a read of %1 bytes did not rest").arg(read.bytes)));
+
+        // A burst, all at once: each read that took in a burst leaves the port listening.
+        reads.clear();
+        QVERIFY(pty.writeMaster(packetsFrom(3, 1000)));
+        QVERIFY(heardAll());
+        int bursts = 0;
+        for (const Read &read : std::as_const(reads)) {
+            if (read.bytes < SerialBusPort::BurstReadBytes)
+                continue;
+            ++bursts;
+            QVERIFY2(!read.rests, qPrintable(QStringLiteral("a read of %1 bytes rested").arg(read.bytes)));
+        }
+        QVERIFY(bursts > 0);
+    }
+
     // The shared port's rest: bytes that come while it rests stay in the device and wake nobody;
     // one resume hands every one on, in order, also when the one byte the port took in during the
     // rest is all there is, and the port stays well.
+    // A timer's tick may resume with resumeReadingNow(): everything is handed on before it returns.
     void restingPortKeepsTheLineUntilResumed_data()
     {
         QTest::addColumn<int>("bytes");
-        QTest::newRow("a busy line") << 100;
-        QTest::newRow("one byte") << 1;
+        QTest::addColumn<bool>("byTick");
+        QTest::newRow("a busy line") << 100 << false;
+        QTest::newRow("one byte") << 1 << false;
+        QTest::newRow("a busy line, resumed by a tick") << 100 << true;
+        QTest::newRow("one byte, resumed by a tick") << 1 << true;
     }
 
     void restingPortKeepsTheLineUntilResumed()
     {
         QFETCH(int, bytes);
+        QFETCH(bool, byTick);
         PtyPair pty;
         QVERIFY(pty.isValid());
         SerialBusPort port;
@@ -594,11 +671,25 @@ private slots:
         QCOMPARE(inDevice(), bytes - 1);
         QCOMPARE(wakes, 0);
 
-        port.resumeReading();
-        QVERIFY(!port.isResting());
+        if (byTick) {
+            QByteArray receivedInTick;
+            bool ticked = false;
+            QTimer::singleShot(0, this, [&] {
+                port.resumeReadingNow();
+                receivedInTick = received;
+                ticked = true;
+            });
+            QTRY_VERIFY(ticked);
+            QCOMPARE(receivedInTick, line);
+        } else {
+            port.resumeReading();
+            QVERIFY(!port.isResting());
+        }
         // One resume hands on the held byte and all behind it: a reader told of the held byte
         // alone would get a byte a resume.
         QTRY_COMPARE(received, line);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
         QCOMPARE(wakes, 1);
         QCOMPARE(lost.count(), 0);
         QVERIFY(port.isOpen());

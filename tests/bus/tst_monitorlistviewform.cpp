@@ -140,6 +140,28 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), 3);
     }
 
+    // A burst is stored once the turn of the event loop that brought it ends, not a quarter second
+    // later, and so is its tail: the lines that follow it within the quarter second.
+    void burstIsStoredAtTheEndOfItsTurn()
+    {
+        MonitorListViewForm form;
+        form.setLoggingEnabled(true);
+        QElapsedTimer batch;
+        batch.start();
+        for (int i = 0; i < MonitorLogWriter::BurstLines; ++i)
+            add(form, QStringLiteral("burst %1").arg(i));
+        QCoreApplication::processEvents();
+        if (batch.elapsed() < MonitorLogWriter::BatchMs)
+            QCOMPARE(form.writer().queued(), 0);
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), MonitorLogWriter::BurstLines);
+
+        add(form, QStringLiteral("the burst's tail"));
+        QCoreApplication::processEvents();
+        if (batch.elapsed() < MonitorLogWriter::BatchMs)
+            QCOMPARE(form.writer().queued(), 0);
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EventLog")), MonitorLogWriter::BurstLines + 1);
+    }
+
     static QStringList linesOf(const MonitorListViewForm &form, const QString &origin)
     {
         QStringList out;

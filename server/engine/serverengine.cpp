@@ -40,6 +40,8 @@ ServerEngine::ServerEngine(SerialBusPort *port, ModemLines *lines, QObject *pare
         m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), message);
     });
     m_port->setStaleDropper([this](qint64 queuedBefore) { return m_queue->dropQueuedBefore(queuedBefore); });
+    m_settings.setWriteFailed(
+        [this](const QString &why) { m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), why); });
 
     RemoveClientsTimer.setInterval(3000);
     connect(&RemoveClientsTimer, &QTimer::timeout, m_clients, &ClientList::age);

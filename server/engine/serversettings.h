@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QSettings;
 
@@ -56,12 +57,19 @@ public:
 
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
     bool contains(const QString &section, const QString &key) const;
-    void setValue(const QString &section, const QString &key, const QString &value);
+    // Into the settings file, on the line that holds the value (the file's other lines stay as
+    // they stand); nothing is written when the value is unchanged. False, with the reason, when
+    // the file could not be written.
+    bool setValue(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
+    // Reads the file again.
     void sync();
+    // Told why a value could not be written (besides setValue's answer).
+    void setWriteFailed(std::function<void(const QString &why)> report) { m_writeFailed = std::move(report); }
 
     // A stored "True"/"False" (or a number, non-zero meaning true); fallback when missing.
     bool flag(const QString &section, const QString &key, bool fallback) const;
-    void setFlag(const QString &section, const QString &key, bool on);
+    // Written as True or False, unless the value stored already reads the same.
+    bool setFlag(const QString &section, const QString &key, bool on, QString *error = nullptr);
 
     CommsSettings comms() const;
 
@@ -72,4 +80,5 @@ private:
     QString storedName(const QString &section, const QString &key) const;
 
     QSettings *m_store;
+    std::function<void(const QString &)> m_writeFailed;
 };

@@ -5,6 +5,7 @@
 
 #include "configdatabase.h"
 #include "ipquad.h"
+#include "settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,9 +83,10 @@ int main(int argc, char *argv[])
     }
     ConfigDatabase::close();
 
+    // Only that line of the user's settings file changes; the rest stays as it was written.
     QSettings store;
-    store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp));
-    store.sync();
+    if (!SettingsFile::write(store, {{QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp)}}, &error))
+        return fail(error);
     std::printf(
         "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(primaryAddress.normalised),
         secondaryAddress.isEmpty() ? "" : qPrintable(QStringLiteral(", secondary ") + secondaryAddress));

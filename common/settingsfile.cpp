@@ -30,7 +30,12 @@ bool isBlank(char c)
 // runs on): where it lies, and the key it sets.
 struct Line
 {
-    enum Kind { Other, Header, Setting };
+    enum Kind
+    {
+        Other,
+        Header,
+        Setting
+    };
     Kind kind = Other;
     qsizetype start = 0;
     qsizetype end = 0;  // before the line end
@@ -101,8 +106,8 @@ std::vector<Line> parse(const QByteArray &data)
         qsizetype first = pos;
         while (first < size && isBlank(data.at(first)))
             ++first;
-        const bool plainLine = first < size && (data.at(first) == ';' || data.at(first) == '#' ||
-                                                data.at(first) == '[');
+        const bool plainLine =
+            first < size && (data.at(first) == ';' || data.at(first) == '#' || data.at(first) == '[');
         // Quotes and escaped line ends run on over line ends, as the settings reader takes them;
         // not in a comment.
         bool inQuotes = false;
@@ -175,7 +180,8 @@ QString unquoted(const QByteArray &text)
         chopLimit = current.size();
     };
     const auto chopBlanks = [&] {
-        while (current.size() > chopLimit && (current.endsWith(QLatin1Char(' ')) || current.endsWith(QLatin1Char('\t'))))
+        while (current.size() > chopLimit &&
+               (current.endsWith(QLatin1Char(' ')) || current.endsWith(QLatin1Char('\t'))))
             current.chop(1);
     };
     const auto digitsFrom = [&](int base, int first) {
@@ -197,9 +203,9 @@ QString unquoted(const QByteArray &text)
             if (++i >= n)
                 break;
             const char e = text.at(i++);
-            static const char codes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                            {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
-                                            {'?', '?'},   {'\'', '\''}, {'\\', '\\'}};
+            static const char codes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                            {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
+                                            {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
             bool known = false;
             for (const auto &code : codes) {
                 if (e == code[0]) {
@@ -337,7 +343,8 @@ bool readAll(const QString &path, QByteArray *data, QString *error)
         return false;
     }
     if (file.size() > MaxFileBytes) {
-        *error = QStringLiteral("%1 is larger than a settings file can be (%2 bytes)").arg(path).arg(file.size());
+        *error =
+            QStringLiteral("%1 is larger than a settings file can be (%2 bytes)").arg(path).arg(file.size());
         return false;
     }
     *data = file.readAll();

@@ -62,33 +62,37 @@ void TestSettingsFile::write_data()
                                    "[Spreadsheet]\n"
                                    "Connect=socket,host=127.0.0.5,port=2002;urp;\n"
                                    "Document=\"/srv/a,b.ods\"\n";
-    QTest::newRow("same value: nothing changes")
-        << handWritten << "Spreadsheet/Connect" << "socket,host=127.0.0.5,port=2002;urp;" << handWritten;
-    QTest::newRow("same quoted value") << handWritten << "Spreadsheet/Document" << "/srv/a,b.ods" << handWritten;
+    QTest::newRow("same value: nothing changes") << handWritten << "Spreadsheet/Connect"
+                                                 << "socket,host=127.0.0.5,port=2002;urp;" << handWritten;
+    QTest::newRow("same quoted value") << handWritten << "Spreadsheet/Document"
+                                       << "/srv/a,b.ods" << handWritten;
     QTest::newRow("changed in place, comment kept")
-        << handWritten << "Client/VantorelTop" << "1500"
-        << QByteArray(handWritten).replace("VantorelTop=3000   ;", "VantorelTop=1500   ;");
+        << handWritten << "Client/VantorelTop"
+        << "1500" << QByteArray(handWritten).replace("VantorelTop=3000   ;", "VantorelTop=1500   ;");
     QTest::newRow("new key after the section's last key")
-        << handWritten << "Client/LastMessageIn" << "5A 01 02"
+        << handWritten << "Client/LastMessageIn"
+        << "5A 01 02"
         << QByteArray(handWritten).replace("; by hand\n", "; by hand\nLastMessageIn=5A 01 02\n");
     QTest::newRow("new section at the end")
-        << handWritten << "Mail/Server" << "smtp.example.org" << handWritten + "\n[Mail]\nServer=smtp.example.org\n";
+        << handWritten << "Mail/Server"
+        << "smtp.example.org" << handWritten + "\n[Mail]\nServer=smtp.example.org\n";
     QTest::newRow("a value with commas is quoted")
-        << QByteArray("[Client]\nSMSAllowedNumbers=\n") << "Client/SMSAllowedNumbers" << "+4477, +4478"
-        << QByteArray("[Client]\nSMSAllowedNumbers=\"+4477, +4478\"\n");
-    QTest::newRow("the last of two lines") << QByteArray("[Client]\nA=1\nA=2\n") << "Client/A" << "3"
-                                           << QByteArray("[Client]\nA=1\nA=3\n");
-    QTest::newRow("a section given twice") << QByteArray("[Client]\nA=1\n[Mail]\nB=2\n[Client]\nC=3\n")
-                                           << "Client/D" << "4"
-                                           << QByteArray("[Client]\nA=1\n[Mail]\nB=2\n[Client]\nC=3\nD=4\n");
+        << QByteArray("[Client]\nSMSAllowedNumbers=\n") << "Client/SMSAllowedNumbers"
+        << "+4477, +4478" << QByteArray("[Client]\nSMSAllowedNumbers=\"+4477, +4478\"\n");
+    QTest::newRow("the last of two lines") << QByteArray("[Client]\nA=1\nA=2\n") << "Client/A"
+                                           << "3" << QByteArray("[Client]\nA=1\nA=3\n");
+    QTest::newRow("a section given twice")
+        << QByteArray("[Client]\nA=1\n[Mail]\nB=2\n[Client]\nC=3\n") << "Client/D"
+        << "4" << QByteArray("[Client]\nA=1\n[Mail]\nB=2\n[Client]\nC=3\nD=4\n");
     QTest::newRow("CR LF lines stay so") << QByteArray("[Client]\r\nA=1\r\n[Mail]\r\nB=2\r\n") << "Client/C"
                                          << "3" << QByteArray("[Client]\r\nA=1\r\nC=3\r\n[Mail]\r\nB=2\r\n");
-    QTest::newRow("no line end at the end") << QByteArray("[Client]\nA=1") << "Client/B" << "2"
-                                            << QByteArray("[Client]\nA=1\nB=2\n");
+    QTest::newRow("no line end at the end") << QByteArray("[Client]\nA=1") << "Client/B"
+                                            << "2" << QByteArray("[Client]\nA=1\nB=2\n");
     QTest::newRow("a quoted value over two lines")
-        << QByteArray("[Client]\nA=\"one\ntwo\"\nB=1\n") << "Client/B" << "2"
-        << QByteArray("[Client]\nA=\"one\ntwo\"\nB=2\n");
-    QTest::newRow("no file yet") << QByteArray() << "Client/A" << "1" << QByteArray("[Client]\nA=1\n");
+        << QByteArray("[Client]\nA=\"one\ntwo\"\nB=1\n") << "Client/B"
+        << "2" << QByteArray("[Client]\nA=\"one\ntwo\"\nB=2\n");
+    QTest::newRow("no file yet") << QByteArray() << "Client/A"
+                                 << "1" << QByteArray("[Client]\nA=1\n");
 }
 
 void TestSettingsFile::write()
@@ -97,8 +101,9 @@ void TestSettingsFile::write()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QByteArray, after);
-    const QString path = before.isEmpty() ? m_dir.filePath(QStringLiteral("new%1/settings.conf").arg(++m_files))
-                                          : writeFile(before);
+    const QString path = before.isEmpty()
+                             ? m_dir.filePath(QStringLiteral("new%1/settings.conf").arg(++m_files))
+                             : writeFile(before);
     QString error;
     QVERIFY2(SettingsFile::write(path, {{key, value}}, &error), qPrintable(error));
     QCOMPARE(contents(path), after);
@@ -114,7 +119,8 @@ void TestSettingsFile::unchangedFileIsNotWritten()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QFileInfo(path).lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(QFileInfo(path).lastModified().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
     }
     const QDateTime before = QFileInfo(path).lastModified();
     QVERIFY(SettingsFile::write(path, {{QStringLiteral("Client/VantorelTop"), QStringLiteral("3000")}}));
@@ -143,7 +149,8 @@ void TestSettingsFile::valuesReadBack_data()
     QTest::newRow("blanks around") << "  padded  ";
     QTest::newRow("quotes and backslashes") << "say \"hi\" \\ there";
     QTest::newRow("line ends and tabs") << "one\ntwo\r\tthree";
-    QTest::newRow("control before a hex digit") << QStringLiteral("a\x01""b2");
+    QTest::newRow("control before a hex digit") << QStringLiteral("a\x01"
+                                                                  "b2");
     QTest::newRow("not ASCII") << "Büro Süd, 2. Stock";
 }
 

@@ -380,7 +380,9 @@ bool SettingsFile::write(const QString &path, const QList<Change> &changes, QStr
     }
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(LockWaitMs)) {
-        *why = QStringLiteral("%1 is held by another program (%2.lock)").arg(path, path);
+        *why = lock.error() == QLockFile::LockFailedError
+                   ? QStringLiteral("%1 is being written by another program (%1.lock)").arg(path)
+                   : QStringLiteral("cannot write beside %1 (%1.lock): the folder is not writable").arg(path);
         return false;
     }
     QByteArray data;

@@ -2,6 +2,7 @@
 
 #include "numbertext.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 const QString IpQuad::InvalidMessage = QStringLiteral("You have entered an invalid IP number");
@@ -19,6 +20,26 @@ IpQuad::Result IpQuad::check(const QString &text)
             result.valid = false;
         values << QString::number(value, 'g', 15);
     }
+    result.normalised = values.join(QLatin1Char('.'));
+    return result;
+}
+
+IpQuad::Result IpQuad::checkAddress(const QString &text)
+{
+    static const QRegularExpression quad(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+    const QRegularExpressionMatch m = quad.match(text.trimmed());
+    Result result;
+    if (!m.hasMatch())
+        return result;
+    QStringList values;
+    for (int i = 1; i <= 4; ++i) {
+        const int value = m.captured(i).toInt();
+        if (value > 255)
+            return result;
+        values << QString::number(value);
+    }
+    result.valid = true;
     result.normalised = values.join(QLatin1Char('.'));
     return result;
 }

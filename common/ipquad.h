@@ -16,6 +16,10 @@ public:
 
     static Result check(const QString &text);
 
+    // The stricter check of a local bind address: exactly four decimal numbers from 0 to 255
+    // joined by ".", blanks around them allowed and nothing else; normalised as check() does.
+    static Result checkAddress(const QString &text);
+
     // The message for an address that fails the check.
     static const QString InvalidMessage;
 };

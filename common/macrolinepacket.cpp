@@ -9,8 +9,6 @@
 namespace {
 
 constexpr quint8 ChannelLevelOpcode = VelonPacket::SetChannelFade;
-// Fractions of a 0.02 s step below this count as float noise (6 / 0.02 = 299.99999...).
-constexpr double StepTolerance = 1e-6;
 
 } // namespace
 
@@ -58,7 +56,8 @@ QByteArray MacroLinePacket::presetPacket(int area, int preset, double fadeSecond
     const auto opcode = VelonPacket::recallOpcode(preset);
     if (!opcode || !limitError(v).isEmpty())
         return QByteArray();
-    const FadeBytes fade = presetFadeBytes(v.fade);
+    // Up to 5.1 s the fade is rounded to 0.02 s units, above it the remainder is truncated.
+    const VelonPacket::Fade fade = VelonPacket::fadeBytes(v.fade, VelonPacket::RoundedFades::UpTo5_1);
     return VelonPacket::logical(static_cast<quint8>(area), fade.low, *opcode, fade.high,
                                 static_cast<quint8>(VelonPacket::presetBank(preset)));
 }
@@ -76,19 +75,6 @@ QByteArray MacroLinePacket::channelPacket(int area, int channel, double levelPer
     const double fadeByte = NumberText::roundHalfEven(v.fade);
     return VelonPacket::logical(static_cast<quint8>(area), static_cast<quint8>(channel - 1),
                                 ChannelLevelOpcode, levelByte(levelPercent), static_cast<quint8>(fadeByte));
-}
-
-MacroLinePacket::FadeBytes MacroLinePacket::presetFadeBytes(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds < 0)
-        seconds = 0;
-    if (seconds <= 5.1)
-        return FadeBytes{static_cast<quint8>(NumberText::roundHalfEven(seconds / MinimumFade)), 0};
-    // Whole steps of 0.02 s, split into 5.12 s multiples and the rest; counted as one number so
-    // that no remainder comes out a hair below a whole step.
-    const double steps = std::min(std::floor(seconds / MinimumFade + StepTolerance), 65535.0);
-    const int whole = static_cast<int>(steps);
-    return FadeBytes{static_cast<quint8>(whole % 256), static_cast<quint8>(whole / 256)};
 }
 
 quint8 MacroLinePacket::levelByte(double percent)
@@ -116,5 +102,11 @@ std::optional<MacroLinePacket::Values> MacroLinePacket::decode(const QByteArray 
         return std::nullopt;
     v.preset = *preset;
     v.fade = (byte(4) * 256 + byte(2)) * MinimumFade;
+    // Above 5.1 s the bytes carry a truncated remainder, and for some step counts the fade of
+    // exactly that many steps comes out a hair below them: a hundredth more, still inside the
+    // step, is the fade that gives these bytes again when the line is saved.
+    const VelonPacket::Fade again = VelonPacket::fadeBytes(v.fade);
+    if (again.low != byte(2) || again.high != byte(4))
+        v.fade = std::round((v.fade + 0.01) * 100) / 100;
     return v;
 }

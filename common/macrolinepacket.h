@@ -38,15 +38,6 @@ public:
     static QByteArray presetPacket(int area, int preset, double fadeSeconds);
     static QByteArray channelPacket(int area, int channel, double levelPercent, double fadeSeconds);
 
-    // A preset fade as the two bytes of the packet: the count of 0.02 s steps, low byte and the
-    // whole multiples of 5.12 s. Up to 5.1 s the count is rounded half to even; above it is
-    // taken whole, with a small tolerance so that 6 s gives 44 steps over one 5.12 s, not 43.
-    struct FadeBytes
-    {
-        quint8 low = 0;
-        quint8 high = 0;
-    };
-    static FadeBytes presetFadeBytes(double seconds);
     // The level byte of a percentage: 255 off, 0 full, rounded half to even.
     static quint8 levelByte(double percent);
 

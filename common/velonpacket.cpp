@@ -102,14 +102,24 @@ std::optional<int> VelonPacket::presetFromRecall(quint8 opcode, quint8 bank)
     return std::nullopt;
 }
 
-VelonPacket::Fade VelonPacket::fadeBytes(double seconds)
+VelonPacket::Fade VelonPacket::fadeBytes(double seconds, RoundedFades rounded)
 {
-    if (seconds < 0)
-        seconds = 0;
-    // Work in whole 0.02 s units so that 5.12 s steps carry exactly.
-    const long units = std::lround(seconds / 0.02);
-    const long clamped = std::min<long>(units, 0xFFFF);
-    return Fade{static_cast<quint8>(clamped % 256), static_cast<quint8>(clamped / 256)};
+    constexpr double Unit = 0.02;
+    constexpr double HighStep = 5.12;
+    constexpr double ShortFade = 5.1;
+    if (!(seconds > 0))
+        return Fade{};
+    const bool isShort = rounded == RoundedFades::UpTo5_1 ? seconds <= ShortFade : seconds < ShortFade;
+    if (isShort)
+        return Fade{static_cast<quint8>(NumberText::roundHalfEven(seconds / Unit)), 0};
+    // Kept as separate steps on purpose: counting whole units of the fade instead (or with a
+    // tolerance) gives one unit more wherever the remainder falls just below a whole unit.
+    const double high = std::floor(seconds / HighStep);
+    if (high > 255)
+        return Fade{255, 255};
+    const double rest = seconds - high * HighStep;
+    const double low = std::floor(rest / Unit);
+    return Fade{static_cast<quint8>(std::clamp(low, 0.0, 255.0)), static_cast<quint8>(high)};
 }
 
 double VelonPacket::fadeSeconds(quint8 low, quint8 high)

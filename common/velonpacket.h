@@ -57,13 +57,22 @@ public:
     static std::optional<int> presetFromRecall(quint8 opcode, quint8 bank);
     static bool isRecallOpcode(quint8 opcode);
 
-    // Fade of a preset recall: seconds <-> (low byte in byte 3, high byte in byte 5), 0.02 s units.
+    // Fade of a preset recall: seconds <-> (low byte in byte 3, high byte in byte 5), 0.02 s units;
+    // byte 5 counts whole 5.12 s (256 units). A short fade is rounded to the nearest unit (half to
+    // even). A longer one carries the remainder after its 5.12 s multiples, truncated, computed in
+    // double precision step by step, which gives the bytes this system has always sent: 6 s is 1
+    // and 43, because the remainder 0.88 s comes out a hair below 44 units. The macro lines and
+    // the light panel both build their recalls here, so a fade gives the same bytes everywhere.
     struct Fade
     {
         quint8 low = 0;
         quint8 high = 0;
     };
-    static Fade fadeBytes(double seconds);
+    // Which rule 5.1 s itself follows: the macro lines round it (255 units), the light panel takes
+    // the remainder (254). Below 5.1 s both round, above it both take the remainder.
+    enum class RoundedFades { UpTo5_1, Below5_1 };
+    // Negative or not a number: 0. Beyond what the bytes carry (1310.72 s): 255 and 255.
+    static Fade fadeBytes(double seconds, RoundedFades rounded = RoundedFades::UpTo5_1);
     static double fadeSeconds(quint8 low, quint8 high);
 
     // Level byte (255 = off, 1 = full) as the percentage shown to the user.

@@ -13,19 +13,43 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-// A start-up failure: on standard error always, and in a box where a desktop can show one.
-int fail(QMessageBox::Icon icon, const QString &text)
+// How long the "already running" box stays up before the second start ends by itself.
+constexpr int RefusalShownMs = 10000;
+
+// A start-up failure: on standard error always, and in a box where a desktop can show one. With
+// closeAfterMs the box also closes by itself, so that the program does not wait for a click
+// nobody may give.
+int fail(QMessageBox::Icon icon, const QString &text, int closeAfterMs = 0)
 {
     std::fprintf(stderr, "beamtile: %s\n", qPrintable(text));
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox(icon, QStringLiteral("Beamtile"), text, QMessageBox::Ok).exec();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 1;
+    QMessageBox box(icon, QStringLiteral("Beamtile"), text, QMessageBox::Ok);
+    if (closeAfterMs > 0)
+        QTimer::singleShot(closeAfterMs, &box, [&box] { box.done(QMessageBox::NoButton); });
+    box.exec();
     return 1;
+}
+
+// Where the user finds the panel that runs: its tray icon, or on a desktop without a tray its
+// window, which the close box minimises there instead of hiding it.
+QString alreadyRunning()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return QStringLiteral(
+            "Beamtile is already running. If you can not see it, try looking for a LightBulb "
+            "Icon in the System Tray next to the clock. Right Mouse button on this icon to see "
+            "options.");
+    return QStringLiteral("Beamtile is already running. If you can not see it, its window is minimised: look "
+                          "for Beamtile among the open windows.");
 }
 
 // One panel per user: the lock lives in the user's runtime folder and names the user by id (a
@@ -51,13 +75,8 @@ int main(int argc, char *argv[])
 
     QLockFile instance(lockPath());
     instance.setStaleLockTime(0);
-    if (!instance.tryLock(0)) {
-        return fail(QMessageBox::Information,
-                    QStringLiteral(
-                        "Beamtile is already running. If you can not see it, try looking for a LightBulb "
-                        "Icon in the System Tray next to the clock. Right Mouse button on this icon to see "
-                        "options."));
-    }
+    if (!instance.tryLock(0))
+        return fail(QMessageBox::Information, alreadyRunning(), RefusalShownMs);
 
     PanelSettings settings;
     QString error;

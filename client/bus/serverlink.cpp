@@ -81,28 +81,27 @@ void ServerLink::openNetwork(const Settings &settings)
     emit monitorEvent(QStringLiteral("System"),
                       QStringLiteral("TCP/IP comms engine looks for ") + settings.primaryServerHost);
 
-    PollTimer_Timer();
-    PollTimer.setInterval(m_intervals.firstPoll);
-    PollTimer.start();
-
     const auto failed = [&](BindResult r) { return primaryBind == r || secondaryBind == r; };
+    QString box;
     if (failed(BindResult::AddressNotAvailable)) {
-        QString text = QStringLiteral("Cannot assign requested address of ") + m_settings.localBindIP +
-                       QStringLiteral(" as a local IP\r\r");
+        box = QStringLiteral("Cannot assign requested address of ") + m_settings.localBindIP +
+              QStringLiteral(" as a local IP\r\r");
         if (m_settings.localBindIP != m_settings.defaultLocalIP)
-            text += QStringLiteral("Will revert to Default of ") + m_settings.defaultLocalIP +
-                    QStringLiteral(" instead.");
+            box += QStringLiteral("Will revert to Default of ") + m_settings.defaultLocalIP +
+                   QStringLiteral(" instead.");
         emit monitorEvent(QStringLiteral("ERROR ***"),
-                          QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
-        if (m_criticalBox)
-            m_criticalBox(text);
+                          QString(box).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
+        // Both sockets move to the PC's own address before anything is sent: the first poll and
+        // version request then go out from where the answers come back, and the secondary is
+        // heard as well, as if that address had been set by hand.
         m_settings.localBindIP = m_settings.defaultLocalIP;
         if (m_primary.rebind(m_settings.localBindIP) != BindResult::Bound)
             reportBindFailure(m_primary, m_settings.localBindIP);
+        if (m_secondary.isConfigured() && m_secondary.rebind(m_settings.localBindIP) != BindResult::Bound)
+            reportBindFailure(m_secondary, m_settings.localBindIP);
     } else if (failed(BindResult::ProtocolNotAvailable)) {
+        box = NoTcpIpMessage;
         emit monitorEvent(QStringLiteral("ERROR ***"), NoTcpIpMessage);
-        if (m_criticalBox)
-            m_criticalBox(NoTcpIpMessage);
     } else {
         // Not the operator's to answer, but without its socket a server is never heard.
         if (primaryBind == BindResult::OtherError)
@@ -110,6 +109,13 @@ void ServerLink::openNetwork(const Settings &settings)
         if (secondaryBind == BindResult::OtherError)
             reportBindFailure(m_secondary, settings.localBindIP);
     }
+
+    PollTimer_Timer();
+    PollTimer.setInterval(m_intervals.firstPoll);
+    PollTimer.start();
+
+    if (!box.isEmpty() && m_criticalBox)
+        m_criticalBox(box);
 }
 
 void ServerLink::serialMode()

@@ -1,8 +1,8 @@
 #include "arcacheimport.h"
 
+#include "boundsql.h"
 #include "csvrecord.h"
 #include "numbertext.h"
-#include "singlerowtable.h"
 #include "vantorelmodule.h"
 
 #include <QDir>
@@ -107,7 +107,7 @@ int ArcacheImport::areaOf(const QString &keyField, int line, const QString &file
 QSqlQuery ArcacheImport::exec(const QString &sql, const QVariantList &values)
 {
     QString error;
-    QSqlQuery query = SingleRowTable::run(m_db, sql, values, &error);
+    QSqlQuery query = BoundSql::run(m_db, sql, values, &error);
     if (!query.isActive())
         throw ImportFailure{QStringLiteral("database: ") + error};
     return query;

@@ -1,7 +1,7 @@
 #include "spreadsheetimport.h"
 
+#include "boundsql.h"
 #include "numbertext.h"
-#include "singlerowtable.h"
 #include "vantorelmodule.h"
 #include "xlsworkbook.h"
 
@@ -44,7 +44,7 @@ struct DatabaseFailure
 QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QString error;
-    QSqlQuery query = SingleRowTable::run(db, sql, values, &error);
+    QSqlQuery query = BoundSql::run(db, sql, values, &error);
     if (!query.isActive())
         throw DatabaseFailure{error};
     return query;

@@ -24,7 +24,7 @@ std::optional<double> numberOf(const QString &text)
 
 bool LampStore::exec(const QString &sql, const QVariantList &values) const
 {
-    return BoundSql::exec(m_db, sql, values, &m_error);
+    return BoundSql::run(m_db, sql, values, &m_error).isActive();
 }
 
 LampStore::Result LampStore::fail() const

@@ -8,7 +8,7 @@
 
 bool RollCallStore::exec(const QString &sql, const QVariantList &values) const
 {
-    return BoundSql::exec(m_db, sql, values, &m_error);
+    return BoundSql::run(m_db, sql, values, &m_error).isActive();
 }
 
 QStringList RollCallStore::rollCallNames() const

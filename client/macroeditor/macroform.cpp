@@ -1,8 +1,8 @@
 #include "macroform.h"
 
 #include "clientsettings.h"
-#include "internalmovetreewidget.h"
 #include "findtextform.h"
+#include "internalmovetreewidget.h"
 #include "macroentrytabs.h"
 #include "macrolinereader.h"
 #include "macrosaver.h"
@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTimer>
 
@@ -41,6 +42,8 @@ const QColor RenameColour(192, 192, 192);
 // twips, beside the client area the controls stand in.
 constexpr int FrameWidth = 120;
 constexpr int FrameHeight = 720;
+// The macro tree is the editor's main control: the smallest window still shows this many rows.
+constexpr int MinimumTreeRows = 4;
 
 // The stored comment as the box shows it: the placeholder stands for an empty one.
 QString shownComment(const QString &stored)
@@ -53,6 +56,29 @@ QString brief(const QString &comment)
     return comment.left(15) + QStringLiteral("..");
 }
 
+// The root "Macros" of the macro tree stands out in bold.
+QFont rootFont()
+{
+    QFont bold(QStringLiteral("Arial"), 10);
+    bold.setBold(true);
+    return bold;
+}
+
+// The height of a row of a tree of names with small icons, in that font, as its delegate sizes one.
+int rowHeight(const QTreeWidget *tree, const QFont &font)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = QStringLiteral("Macros");
+    option.icon = tree->style()->standardIcon(QStyle::SP_DirIcon);
+    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(icon, icon);
+    return tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).height();
+}
+
 } // namespace
 
 MacroForm::MacroForm(Services services, QWidget *owner)
@@ -61,7 +87,7 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     setObjectName(QStringLiteral("MacroForm"));
     setWindowTitle(QStringLiteral("Macros"));
     m_menuBar = new QMenuBar(this);
-    // The controls keep their places below the design size; the window then scrolls to them.
+    // Should larger fonts push the controls past the window's edges, the window scrolls to them.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("MacroFormScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -193,8 +219,17 @@ MacroForm::MacroForm(Services services, QWidget *owner)
     connect(exitbutton, &QPushButton::clicked, this, &QWidget::close);
 
     const int menuHeight = m_menuBar->sizeHint().height();
-    setMinimumSize(MacroFormLayout::px(MacroFormLayout::MinimumWidth - FrameWidth),
-                   MacroFormLayout::px(MacroFormLayout::MinimumHeight - FrameHeight) + menuHeight);
+    // The smallest window is wider and taller than the layout rules' own minimum (9990 x 7500
+    // twips), which would leave the lower block beyond the right edge (it stays where a wider
+    // window put it) and no height at all for the macro tree below its buttons. At the design
+    // width and above, the lower block follows the window's width; the height gives the tree
+    // its rows.
+    const int row = std::max(rowHeight(MacroTree, MacroTree->font()), rowHeight(MacroTree, rootFont()));
+    const int treeBottom = macroTreeTop() + MinimumTreeRows * row + 2 * MacroTree->frameWidth();
+    const int smallestHeight =
+        std::max(MacroFormLayout::MinimumHeight, MacroFormLayout::heightForTreeBottom(treeBottom * 15));
+    setMinimumSize(MacroFormLayout::px(MacroFormLayout::DesignWidth - FrameWidth),
+                   MacroFormLayout::px(smallestHeight - FrameHeight) + menuHeight);
     // The first size is the design size, widened until every caption of the tab strip shows.
     const int tabsWidth = SelectionTab->tabBar()->sizeHint().width() + 8;
     const int firstWidth = std::max(MacroFormLayout::DesignWidth, tabsWidth * 15 + 570);
@@ -279,13 +314,14 @@ void MacroForm::layoutControls()
     }
     if (ExpandButton->geometry().right() >= UnExpandAllButton->x())
         ExpandButton->move(UnExpandAllButton->x() - 2 - ExpandButton->width(), ExpandButton->y());
-    // The "Expand All" and "Close All" buttons lie over the top of the macro tree's box; the tree
-    // starts just below them (keeping its bottom edge) so that they never cover its first row.
-    const int treeTop = ExpandButton->geometry().bottom() + 3;
+    // The tree keeps its bottom edge and starts below its buttons.
+    const int treeTop = macroTreeTop();
     MacroTree->setGeometry(MacroTree->x(), treeTop, MacroTree->width(),
                            std::max(0, MacroTree->geometry().bottom() + 1 - treeTop));
     place(CommentsLabel, g.commentsLabel);
     place(MacroCommentsTextBox, g.commentBox);
+    // The design's label reaches a pixel into the box below it.
+    CommentsLabel->resize(CommentsLabel->width(), MacroCommentsTextBox->y() - CommentsLabel->y());
     place(SelectionTab, g.selectionTab);
     place(m_detailsHeading, g.detailsHeading);
     place(CommentsCheck, g.commentsCheck);
@@ -316,14 +352,16 @@ void MacroForm::layoutControls()
     place(ViewRunningButton, g.viewRunningButton);
     place(Test1button, g.runButton);
     place(exitbutton, g.okButton);
-    // Captions wider than the design's boxes grow to the left (buttons) or right (check box).
+    // Captions wider than the design's boxes grow to the left (buttons) or right (check box, as far
+    // as the inside of the strip's frame, then to the left).
     const int wider = ViewRunningButton->sizeHint().width() - ViewRunningButton->width();
     if (wider > 0)
         ViewRunningButton->setGeometry(ViewRunningButton->geometry().adjusted(-wider, 0, 0, 0));
-    CommentsCheck->resize(std::max(CommentsCheck->width(), CommentsCheck->sizeHint().width()),
-                          CommentsCheck->height());
-    // Below the design size the controls stay where they are and the window scrolls: the body
-    // reaches to the farthest control.
+    const int checkWidth = std::max(CommentsCheck->width(), CommentsCheck->sizeHint().width());
+    const int paneRight = SelectionTab->geometry().right() - 2;
+    CommentsCheck->setGeometry(std::min(CommentsCheck->x(), paneRight + 1 - checkWidth), CommentsCheck->y(),
+                               checkWidth, CommentsCheck->height());
+    // The body reaches to the farthest control.
     QRect used;
     for (QWidget *w : m_body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden())
@@ -331,6 +369,14 @@ void MacroForm::layoutControls()
     const QSize view = m_scroll->maximumViewportSize();
     m_body->resize(std::max(view.width(), used.right() + 1 + 8),
                    std::max(view.height(), used.bottom() + 1 + 8));
+}
+
+int MacroForm::macroTreeTop() const
+{
+    // "Expand All" and "Close All" lie over the top of the macro tree's box; the tree starts just
+    // below them so that they never cover its first row.
+    const QRect button = MacroFormLayout::px(MacroFormLayout().apply(0, 0).expandButton);
+    return button.top() + std::max(button.height(), ExpandButton->sizeHint().height()) + 3;
 }
 
 MacroForm::NodeType MacroForm::typeOf(const QTreeWidgetItem *node) const
@@ -425,9 +471,7 @@ void MacroForm::RefreshTree()
     MacroTree->setUpdatesEnabled(false);
     MacroTree->clear();
     QTreeWidgetItem *root = addNode(nullptr, RootNode, 0, QStringLiteral("Macros"));
-    QFont bold(QStringLiteral("Arial"), 10);
-    bold.setBold(true);
-    root->setFont(0, bold);
+    root->setFont(0, rootFont());
     MacroTreeStore store(m_services.database());
     // Folders depth first under their parents; a folder whose parent is gone gets no node.
     const QList<MacroTreeStore::Folder> folders = store.folders();

@@ -146,6 +146,7 @@ private:
 
     void buildMenus();
     void layoutControls();
+    int macroTreeTop() const; // in the body, pixels
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, NodeType type, qint64 id, const QString &name);
     QTreeWidgetItem *findNode(NodeType type, qint64 id) const;
     QTreeWidgetItem *folderOf(QTreeWidgetItem *node) const;

@@ -28,8 +28,8 @@ MacroFormLayout::Geometry MacroFormLayout::apply(int width, int height)
     g.selectionTab = QRect(240, h - 6705, m_tabWidth, 4695);
     g.delayFrame = QRect(480, h - 3585, 5415, 975);
     const int treeWidth = w - 7095;
-    const int treeHeight = h - DesignHeight + 2055;
-    g.macroTree = QRect(240, 240, treeWidth, treeHeight);
+    const int treeHeight = h - DesignHeight + TreeDesignHeight;
+    g.macroTree = QRect(240, TreeTop, treeWidth, treeHeight);
     g.commentBox = QRect(w - 6750, 480, 6135, h - DesignHeight + 1815);
     g.commentsLabel = QRect(g.commentBox.left(), 240, 2655, 255);
     g.expandButton = QRect(treeWidth - 2055, 360, 975, 255);

@@ -27,11 +27,16 @@ public:
     // The layout for an outer size of width x height twips.
     Geometry apply(int width, int height);
 
+    // The layout height at which the macro tree's box reaches down to bottom (all in twips).
+    static int heightForTreeBottom(int bottom) { return bottom - TreeTop - TreeDesignHeight + DesignHeight; }
+
     // Twips to pixels (15 twips a pixel) and back.
     static int px(int twips) { return twips / 15; }
     static QRect px(const QRect &twips);
 
 private:
+    static constexpr int TreeTop = 240;
+    static constexpr int TreeDesignHeight = 2055;
     // What only a width above the design width changes; the design values at first.
     int m_tabWidth = 12180;
     int m_detailsWidth = 4455;

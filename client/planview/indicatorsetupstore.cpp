@@ -1,6 +1,6 @@
 #include "indicatorsetupstore.h"
 
-#include "plansql.h"
+#include "boundsql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,14 +8,13 @@
 
 bool IndicatorSetupStore::exec(const QString &sql, const QVariantList &values) const
 {
-    return PlanSql::exec(m_db, sql, values, &m_lastError);
+    return BoundSql::run(m_db, sql, values, &m_lastError).isActive();
 }
 
 QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawingId, int index) const
 {
     QList<Mapping> out;
-    bool qOk = false;
-    QSqlQuery q = PlanSql::run(
+    QSqlQuery q = BoundSql::run(
         m_db,
         QStringLiteral(
             "SELECT c.Area, p.Preset, IFNULL(p.Colour, 0), IFNULL(p.Icon, '') FROM PlanIndicators i "
@@ -23,11 +22,9 @@ QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawing
             "JOIN PlanPresetColours p ON p.PlanAreaColour_ID = c.PlanAreaColour_ID "
             "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? "
             "GROUP BY p.Preset ORDER BY p.Preset"),
-        {drawingId, index}, &qOk);
-    if (!qOk) {
-        m_lastError = q.lastError().text();
+        {drawingId, index}, &m_lastError);
+    if (!q.isActive())
         return out;
-    }
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toString()});
     return out;
@@ -35,14 +32,13 @@ QList<IndicatorSetupStore::Mapping> IndicatorSetupStore::mappings(qint64 drawing
 
 std::optional<qint64> IndicatorSetupStore::defaultColour(qint64 drawingId, int index) const
 {
-    bool qOk = false;
-    QSqlQuery q = PlanSql::run(
+    QSqlQuery q = BoundSql::run(
         m_db,
         QStringLiteral("SELECT IFNULL(c.DefaultColour, 0) FROM PlanIndicators i "
                        "JOIN PlanAreaColours c ON c.WMFFile_ID = i.WMFFile_ID AND c.Area = i.Area "
                        "WHERE i.WMFFile_ID = ? AND i.\"Index\" = ? ORDER BY c.PlanAreaColour_ID LIMIT 1"),
-        {drawingId, index}, &qOk);
-    if (!qOk || !q.next())
+        {drawingId, index});
+    if (!q.next())
         return std::nullopt;
     return q.value(0).toLongLong();
 }
@@ -63,39 +59,32 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
     bool ok = setArea(drawingId, index, area);
     qint64 areaRow = 0;
     if (ok) {
-        bool qOk = false;
-        QSqlQuery q = PlanSql::run(
+        QSqlQuery q = BoundSql::run(
             m_db,
             QStringLiteral("SELECT PlanAreaColour_ID FROM PlanAreaColours WHERE Area = ? AND WMFFile_ID = ? "
                            "ORDER BY PlanAreaColour_ID LIMIT 1"),
-            {area, drawingId}, &qOk);
-        ok = qOk;
+            {area, drawingId}, &m_lastError);
+        ok = q.isActive();
         if (ok && q.next()) {
             areaRow = q.value(0).toLongLong();
         } else if (ok) {
-            bool insertOk = false;
-            QSqlQuery insert = PlanSql::run(
+            QSqlQuery insert = BoundSql::run(
                 m_db,
                 QStringLiteral(
                     "INSERT INTO PlanAreaColours (WMFFile_ID, Area, DefaultColour) VALUES (?, ?, ?)"),
-                {drawingId, area, defaultColour}, &insertOk);
-            ok = insertOk;
+                {drawingId, area, defaultColour}, &m_lastError);
+            ok = insert.isActive();
             areaRow = insert.lastInsertId().toLongLong();
-            if (!ok)
-                m_lastError = insert.lastError().text();
-        } else {
-            m_lastError = q.lastError().text();
         }
     }
     const qint64 stored = colour > 0 ? colour : 1;
     if (ok) {
-        bool qOk = false;
-        QSqlQuery q = PlanSql::run(
+        QSqlQuery q = BoundSql::run(
             m_db,
             QStringLiteral("SELECT rowid FROM PlanPresetColours WHERE PlanAreaColour_ID = ? AND Preset = ? "
                            "ORDER BY rowid LIMIT 1"),
-            {areaRow, preset}, &qOk);
-        ok = qOk;
+            {areaRow, preset}, &m_lastError);
+        ok = q.isActive();
         if (ok && q.next()) {
             const qint64 row = q.value(0).toLongLong();
             ok = icon ? exec(QStringLiteral(
@@ -108,8 +97,6 @@ bool IndicatorSetupStore::enter(qint64 drawingId, int index, int area, int prese
                 exec(QStringLiteral("INSERT INTO PlanPresetColours (PlanAreaColour_ID, Preset, Colour, Icon) "
                                     "VALUES (?, ?, ?, ?)"),
                      {areaRow, preset, stored, icon ? QVariant(*icon) : QVariant()});
-        } else {
-            m_lastError = q.lastError().text();
         }
     }
     if (ok && m_db.commit())
@@ -128,30 +115,25 @@ bool IndicatorSetupStore::deleteMapping(qint64 drawingId, int area, int preset)
 
 bool IndicatorSetupStore::setDefaultColour(qint64 drawingId, int area, qint64 colour)
 {
-    bool qOk = false;
-    QSqlQuery q = PlanSql::run(
+    QSqlQuery q = BoundSql::run(
         m_db,
         QStringLiteral("UPDATE PlanAreaColours SET DefaultColour = ? WHERE WMFFile_ID = ? AND Area = ?"),
-        {colour, drawingId, area}, &qOk);
-    if (!qOk) {
-        m_lastError = q.lastError().text();
+        {colour, drawingId, area}, &m_lastError);
+    if (!q.isActive())
         return false;
-    }
     return q.numRowsAffected() > 0;
 }
 
 QList<IndicatorSetupStore::Channel> IndicatorSetupStore::channels(qint64 planIndicatorId) const
 {
     QList<Channel> out;
-    bool qOk = false;
     QSqlQuery q =
-        PlanSql::run(m_db,
-                     QStringLiteral("SELECT Channel, IFNULL(Switching, 0) FROM PlanIndicatorChannels "
-                                    "WHERE PlanIndicator_ID = ? ORDER BY Channel"),
-                     {planIndicatorId}, &qOk);
-    if (qOk)
-        while (q.next())
-            out.append({q.value(0).toInt(), q.value(1).toInt() != 0});
+        BoundSql::run(m_db,
+                      QStringLiteral("SELECT Channel, IFNULL(Switching, 0) FROM PlanIndicatorChannels "
+                                     "WHERE PlanIndicator_ID = ? ORDER BY Channel"),
+                      {planIndicatorId});
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toInt() != 0});
     return out;
 }
 
@@ -161,15 +143,12 @@ bool IndicatorSetupStore::tickChannel(qint64 planIndicatorId, int channel, bool 
         return exec(
             QStringLiteral("DELETE FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"),
             {planIndicatorId, channel});
-    bool qOk = false;
-    QSqlQuery q = PlanSql::run(
+    QSqlQuery q = BoundSql::run(
         m_db,
         QStringLiteral("SELECT 1 FROM PlanIndicatorChannels WHERE PlanIndicator_ID = ? AND Channel = ?"),
-        {planIndicatorId, channel}, &qOk);
-    if (!qOk) {
-        m_lastError = q.lastError().text();
+        {planIndicatorId, channel}, &m_lastError);
+    if (!q.isActive())
         return false;
-    }
     if (q.next())
         return true;
     return exec(QStringLiteral("INSERT INTO PlanIndicatorChannels (PlanIndicator_ID, Channel) VALUES (?, ?)"),

@@ -1,13 +1,11 @@
 #include "indicatorstore.h"
 
+#include "boundsql.h"
 #include "plandrawings.h"
-#include "plansql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-using PlanSql::run;
 
 bool IndicatorStore::fail(const QString &what, const QString &why) const
 {
@@ -17,10 +15,9 @@ bool IndicatorStore::fail(const QString &what, const QString &why) const
 
 qint64 IndicatorStore::drawingId(const QString &drawing, bool create)
 {
-    bool ok = false;
-    QSqlQuery q =
-        run(m_db, QStringLiteral("SELECT WMFFile_ID, WMFFile FROM WMFFiles ORDER BY WMFFile_ID"), {}, &ok);
-    if (!ok) {
+    QSqlQuery q = BoundSql::run(
+        m_db, QStringLiteral("SELECT WMFFile_ID, WMFFile FROM WMFFiles ORDER BY WMFFile_ID"), {});
+    if (!q.isActive()) {
         fail(QStringLiteral("The drawings could not be read"), q.lastError().text());
         return 0;
     }
@@ -36,8 +33,9 @@ qint64 IndicatorStore::drawingId(const QString &drawing, bool create)
     }
     if (byName != 0 || !create)
         return byName;
-    QSqlQuery insert = run(m_db, QStringLiteral("INSERT INTO WMFFiles (WMFFile) VALUES (?)"), {drawing}, &ok);
-    if (!ok) {
+    QSqlQuery insert =
+        BoundSql::run(m_db, QStringLiteral("INSERT INTO WMFFiles (WMFFile) VALUES (?)"), {drawing});
+    if (!insert.isActive()) {
         fail(QStringLiteral("The drawing could not be stored"), insert.lastError().text());
         return 0;
     }
@@ -47,13 +45,12 @@ qint64 IndicatorStore::drawingId(const QString &drawing, bool create)
 QList<IndicatorStore::Indicator> IndicatorStore::indicators(qint64 drawingId) const
 {
     QList<Indicator> out;
-    bool ok = false;
-    QSqlQuery q =
-        run(m_db,
-            QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, "
-                           "IFNULL(Area, 0) FROM PlanIndicators WHERE WMFFile_ID = ? ORDER BY \"Index\""),
-            {drawingId}, &ok);
-    if (!ok) {
+    QSqlQuery q = BoundSql::run(
+        m_db,
+        QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, "
+                       "IFNULL(Area, 0) FROM PlanIndicators WHERE WMFFile_ID = ? ORDER BY \"Index\""),
+        {drawingId});
+    if (!q.isActive()) {
         fail(QStringLiteral("The indicators could not be read"), q.lastError().text());
         return out;
     }
@@ -69,14 +66,13 @@ QList<IndicatorStore::Indicator> IndicatorStore::indicators(qint64 drawingId) co
 
 std::optional<IndicatorStore::Indicator> IndicatorStore::indicator(qint64 drawingId, int index) const
 {
-    bool ok = false;
-    QSqlQuery q =
-        run(m_db,
-            QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, IFNULL(Area, 0) "
-                           "FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ? "
-                           "ORDER BY PlanIndicator_ID LIMIT 1"),
-            {drawingId, index}, &ok);
-    if (!ok || !q.next())
+    QSqlQuery q = BoundSql::run(
+        m_db,
+        QStringLiteral("SELECT PlanIndicator_ID, \"Index\", IndicatorLEFT, IndicatorTOP, IFNULL(Area, 0) "
+                       "FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ? "
+                       "ORDER BY PlanIndicator_ID LIMIT 1"),
+        {drawingId, index});
+    if (!q.next())
         return std::nullopt;
     return Indicator{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDouble(),
                      q.value(3).toDouble(), q.value(4).toInt()};
@@ -85,25 +81,24 @@ std::optional<IndicatorStore::Indicator> IndicatorStore::indicator(qint64 drawin
 QList<int> IndicatorStore::areas(qint64 drawingId) const
 {
     QList<int> out;
-    bool ok = false;
-    QSqlQuery q = run(m_db,
+    QSqlQuery q =
+        BoundSql::run(m_db,
                       QStringLiteral("SELECT DISTINCT Area FROM PlanIndicators WHERE WMFFile_ID = ? "
                                      "AND Area BETWEEN 1 AND 255 ORDER BY Area"),
-                      {drawingId}, &ok);
-    while (ok && q.next())
+                      {drawingId});
+    while (q.next())
         out.append(q.value(0).toInt());
     return out;
 }
 
 bool IndicatorStore::hasMapping(qint64 drawingId, int area) const
 {
-    bool ok = false;
-    QSqlQuery q = run(m_db,
-                      QStringLiteral("SELECT 1 FROM PlanAreaColours a JOIN PlanPresetColours p "
-                                     "ON p.PlanAreaColour_ID = a.PlanAreaColour_ID "
-                                     "WHERE a.WMFFile_ID = ? AND a.Area = ? LIMIT 1"),
-                      {drawingId, area}, &ok);
-    return ok && q.next();
+    QSqlQuery q = BoundSql::run(m_db,
+                                QStringLiteral("SELECT 1 FROM PlanAreaColours a JOIN PlanPresetColours p "
+                                               "ON p.PlanAreaColour_ID = a.PlanAreaColour_ID "
+                                               "WHERE a.WMFFile_ID = ? AND a.Area = ? LIMIT 1"),
+                                {drawingId, area});
+    return q.next();
 }
 
 qint64 IndicatorStore::savePosition(const QString &drawing, int index, double left, double top)
@@ -121,18 +116,21 @@ qint64 IndicatorStore::savePosition(const QString &drawing, int index, double le
     bool ok = drawingKey != 0;
     if (ok) {
         if (const auto existing = indicator(drawingKey, index)) {
-            QSqlQuery q = run(m_db,
+            QSqlQuery q =
+                BoundSql::run(m_db,
                               QStringLiteral("UPDATE PlanIndicators SET IndicatorLEFT = ?, IndicatorTOP = ? "
                                              "WHERE PlanIndicator_ID = ?"),
-                              {left, top, existing->id}, &ok);
+                              {left, top, existing->id});
+            ok = q.isActive();
             if (!ok)
                 fail(QStringLiteral("The indicator could not be stored"), q.lastError().text());
         } else {
-            QSqlQuery q =
-                run(m_db,
-                    QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
-                                   "IndicatorTOP) VALUES (?, ?, ?, ?)"),
-                    {drawingKey, index, left, top}, &ok);
+            QSqlQuery q = BoundSql::run(
+                m_db,
+                QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
+                               "IndicatorTOP) VALUES (?, ?, ?, ?)"),
+                {drawingKey, index, left, top});
+            ok = q.isActive();
             if (!ok)
                 fail(QStringLiteral("The indicator could not be stored"), q.lastError().text());
         }
@@ -147,14 +145,14 @@ int IndicatorStore::paste(qint64 drawingId, int area, double left, double top, b
 {
     if (full)
         *full = false;
-    bool ok = false;
     if (!m_db.transaction()) {
         fail(QStringLiteral("The indicator could not be pasted"), m_db.lastError().text());
         return 0;
     }
-    QSqlQuery q =
-        run(m_db, QStringLiteral("SELECT IFNULL(MAX(\"Index\"), 0) FROM PlanIndicators WHERE WMFFile_ID = ?"),
-            {drawingId}, &ok);
+    QSqlQuery q = BoundSql::run(
+        m_db, QStringLiteral("SELECT IFNULL(MAX(\"Index\"), 0) FROM PlanIndicators WHERE WMFFile_ID = ?"),
+        {drawingId});
+    bool ok = q.isActive();
     const int next = ok && q.next() ? q.value(0).toInt() + 1 : 0;
     if (ok && next > MaxIndex) {
         m_db.rollback();
@@ -166,10 +164,11 @@ int IndicatorStore::paste(qint64 drawingId, int area, double left, double top, b
     }
     if (ok) {
         QSqlQuery insert =
-            run(m_db,
-                QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
-                               "IndicatorTOP, Area) VALUES (?, ?, ?, ?, ?)"),
-                {drawingId, next, left, top, area}, &ok);
+            BoundSql::run(m_db,
+                          QStringLiteral("INSERT INTO PlanIndicators (WMFFile_ID, \"Index\", IndicatorLEFT, "
+                                         "IndicatorTOP, Area) VALUES (?, ?, ?, ?, ?)"),
+                          {drawingId, next, left, top, area});
+        ok = insert.isActive();
         if (!ok)
             fail(QStringLiteral("The indicator could not be pasted"), insert.lastError().text());
     } else {
@@ -185,17 +184,19 @@ bool IndicatorStore::remove(qint64 drawingId, int index)
 {
     if (!m_db.transaction())
         return fail(QStringLiteral("The indicator could not be deleted"), m_db.lastError().text());
-    bool ok = false;
-    QSqlQuery channels = run(m_db,
-                             QStringLiteral("DELETE FROM PlanIndicatorChannels WHERE PlanIndicator_ID IN "
-                                            "(SELECT PlanIndicator_ID FROM PlanIndicators "
-                                            "WHERE WMFFile_ID = ? AND \"Index\" = ?)"),
-                             {drawingId, index}, &ok);
+    QSqlQuery channels =
+        BoundSql::run(m_db,
+                      QStringLiteral("DELETE FROM PlanIndicatorChannels WHERE PlanIndicator_ID IN "
+                                     "(SELECT PlanIndicator_ID FROM PlanIndicators "
+                                     "WHERE WMFFile_ID = ? AND \"Index\" = ?)"),
+                      {drawingId, index});
+    bool ok = channels.isActive();
     QString why = ok ? QString() : channels.lastError().text();
     if (ok) {
-        QSqlQuery rows =
-            run(m_db, QStringLiteral("DELETE FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ?"),
-                {drawingId, index}, &ok);
+        QSqlQuery rows = BoundSql::run(
+            m_db, QStringLiteral("DELETE FROM PlanIndicators WHERE WMFFile_ID = ? AND \"Index\" = ?"),
+            {drawingId, index});
+        ok = rows.isActive();
         if (!ok)
             why = rows.lastError().text();
     }

@@ -1,7 +1,7 @@
 #include "viewtreestore.h"
 
+#include "boundsql.h"
 #include "plandrawings.h"
-#include "plansql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,7 +30,7 @@ ViewTreeStore::View readView(const QSqlQuery &q)
 bool ViewTreeStore::exec(const QString &sql, const QVariantList &values, const QString &what) const
 {
     QString why;
-    if (PlanSql::exec(m_db, sql, values, &why))
+    if (BoundSql::run(m_db, sql, values, &why).isActive())
         return true;
     m_lastError = what + QStringLiteral(": ") + why;
     return false;

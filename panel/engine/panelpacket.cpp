@@ -1,9 +1,6 @@
 #include "panelpacket.h"
 
-#include "numbertext.h"
 #include "velonpacket.h"
-
-#include <cmath>
 
 QByteArray PanelPacket::presetRecall(int area, int preset, const QString &fade)
 {
@@ -18,16 +15,10 @@ QByteArray PanelPacket::presetRecall(int area, int preset, const QString &fade)
         return {};
     if (f > 1200)
         f = 1200;
-    // Units of 0.02 s: byte 5 counts whole 5.12 s, byte 3 the rest, computed as the panel always
-    // has (a remainder in double precision, truncated), so 60 s is 183 and 11.
-    int low = 0;
-    if (f < 5.1)
-        low = int(NumberText::roundHalfEven(f / 0.02));
-    else
-        low = int(std::trunc((f - std::trunc(f / 5.12) * 5.12) / 0.02));
-    const int high = int(std::trunc(f / 5.12));
+    // The panel has always sent 5.1 s itself as a remainder (254 units), not rounded (255).
+    const VelonPacket::Fade bytes = VelonPacket::fadeBytes(f, VelonPacket::RoundedFades::Below5_1);
     const quint8 opcode = *VelonPacket::recallOpcode(preset);
-    return VelonPacket::logical(quint8(area), quint8(low), opcode, quint8(high),
+    return VelonPacket::logical(quint8(area), bytes.low, opcode, bytes.high,
                                 quint8(VelonPacket::presetBank(preset)));
 }
 

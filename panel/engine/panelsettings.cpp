@@ -26,11 +26,27 @@ enum class Kind
     Switch
 };
 
+struct Range
+{
+    int lowest;
+    int highest;
+};
+
+// What the panel can act on: an area byte, a preset of a recall packet (0: none), a fade the
+// recall carries. A number beyond these would be cut to a byte on the bus (area 300 is area 44),
+// so it stops the start like a value that is no number at all.
+constexpr Range AnyArea{0, 255};
+constexpr Range PresetOrNone{0, 96};
+constexpr Range FadeSeconds{0, 1200};
+constexpr Range NotNegative{0, std::numeric_limits<qint16>::max()};
+constexpr Range Int16{std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+
 struct Key
 {
     const char *name;
     Kind kind;
     std::function<void(PanelSettings &, const QVariant &)> store;
+    Range range = Int16;
 };
 
 bool fitsInt16(double v)
@@ -42,21 +58,27 @@ const QList<Key> &keys()
 {
     using S = PanelSettings;
     static const QList<Key> table = {
-        {"Area to Control=", Kind::AreaNumber, [](S &s, const QVariant &v) { s.AreaToControl = v.toInt(); }},
+        {"Area to Control=", Kind::AreaNumber, [](S &s, const QVariant &v) { s.AreaToControl = v.toInt(); },
+         AnyArea},
         {"RemoteHost=", Kind::Text, [](S &s, const QVariant &v) { s.RemoteHost = v.toString(); }},
         {"FollowScreenSaver=", Kind::Switch,
          [](S &s, const QVariant &v) { s.FollowScreenSaver = v.toBool(); }},
         {"PowerSaveSuspend=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.PowerSaveSuspend = v.toInt(); }},
-        {"PowerSavePreset=", Kind::Number, [](S &s, const QVariant &v) { s.PowerSavePreset = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.PowerSaveSuspend = v.toInt(); }, NotNegative},
+        {"PowerSavePreset=", Kind::Number, [](S &s, const QVariant &v) { s.PowerSavePreset = v.toInt(); },
+         PresetOrNone},
         {"Button1Label=", Kind::Label, [](S &s, const QVariant &v) { s.ButtonLabel[0] = v.toString(); }},
         {"Button2Label=", Kind::Label, [](S &s, const QVariant &v) { s.ButtonLabel[1] = v.toString(); }},
         {"Button3Label=", Kind::Label, [](S &s, const QVariant &v) { s.ButtonLabel[2] = v.toString(); }},
         {"Button4Label=", Kind::Label, [](S &s, const QVariant &v) { s.ButtonLabel[3] = v.toString(); }},
-        {"Button1Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[0] = v.toInt(); }},
-        {"Button2Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[1] = v.toInt(); }},
-        {"Button3Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[2] = v.toInt(); }},
-        {"Button4Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[3] = v.toInt(); }},
+        {"Button1Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[0] = v.toInt(); },
+         PresetOrNone},
+        {"Button2Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[1] = v.toInt(); },
+         PresetOrNone},
+        {"Button3Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[2] = v.toInt(); },
+         PresetOrNone},
+        {"Button4Preset=", Kind::Number, [](S &s, const QVariant &v) { s.ButtonPreset[3] = v.toInt(); },
+         PresetOrNone},
         {"IgnorePowerSaveifinPreset=", Kind::Number,
          [](S &s, const QVariant &v) {
              const int n = v.toInt();
@@ -64,15 +86,16 @@ const QList<Key> &keys()
                  s.IgnorePowerSaveInPreset[std::size_t(n)] = true;
          }},
         {"CleanUpAtThisTime=", Kind::Time, [](S &s, const QVariant &v) { s.CleanUpAtThisTime = v.toTime(); }},
-        {"CleanUpPreset=", Kind::WholeNumber, [](S &s, const QVariant &v) { s.CleanUpPreset = v.toInt(); }},
+        {"CleanUpPreset=", Kind::WholeNumber, [](S &s, const QVariant &v) { s.CleanUpPreset = v.toInt(); },
+         PresetOrNone},
         {"PowerSaveFadeOutTime=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.PowerSaveFadeOutTime = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.PowerSaveFadeOutTime = v.toInt(); }, FadeSeconds},
         {"PowerSaveFadeInTime=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.PowerSaveFadeInTime = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.PowerSaveFadeInTime = v.toInt(); }, FadeSeconds},
         {"ButtonPresetFadeTime=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.ButtonPresetFadeTime = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.ButtonPresetFadeTime = v.toInt(); }, FadeSeconds},
         {"CleanUpFadeTime=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.CleanUpFadeTime = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.CleanUpFadeTime = v.toInt(); }, FadeSeconds},
         {"ShutdownAtThisTime=", Kind::OptionalTime,
          [](S &s, const QVariant &v) {
              s.ShutdownTimeBlank = !v.isValid();
@@ -80,15 +103,15 @@ const QList<Key> &keys()
                  s.ShutdownAtThisTime = v.toTime();
          }},
         {"ShutdownWarninginSeconds=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.ShutdownWarninginSeconds = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.ShutdownWarninginSeconds = v.toInt(); }, NotNegative},
         {"WindowsisClosingPreset=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.WindowsisClosingPreset = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.WindowsisClosingPreset = v.toInt(); }, PresetOrNone},
         {"WindowsisClosingFadeTime=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.WindowsisClosingFadeTime = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.WindowsisClosingFadeTime = v.toInt(); }, FadeSeconds},
         {"BeamtileisStartedPreset=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.BeamtileisStartedPreset = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.BeamtileisStartedPreset = v.toInt(); }, PresetOrNone},
         {"BeamtileisStartedFadeTime=", Kind::WholeNumber,
-         [](S &s, const QVariant &v) { s.BeamtileisStartedFadeTime = v.toInt(); }},
+         [](S &s, const QVariant &v) { s.BeamtileisStartedFadeTime = v.toInt(); }, FadeSeconds},
     };
     return table;
 }
@@ -317,6 +340,13 @@ bool PanelSettings::read(const QByteArray &text, QString *error)
             const QString value = line.mid(at + name.size(), 20);
             QString why;
             const QVariant converted = convert(key.kind, value, &why);
+            const bool isNumber =
+                key.kind == Kind::Number || key.kind == Kind::AreaNumber || key.kind == Kind::WholeNumber;
+            if (why.isEmpty() && isNumber &&
+                (converted.toInt() < key.range.lowest || converted.toInt() > key.range.highest))
+                why = QStringLiteral("out of range: from %1 to %2")
+                          .arg(key.range.lowest)
+                          .arg(key.range.highest);
             if (!why.isEmpty()) {
                 *error = QStringLiteral("Beamtile.ini, line %1: \"%2%3\" - %4")
                              .arg(number + 1)

@@ -45,7 +45,9 @@ public:
     static QByteArray defaultFile();
 
     // Reads path, writing the default file first when it is missing. False, with the line and
-    // the reason in *error, when a value does not convert: the panel must not start then.
+    // the reason in *error, when a value does not convert or is out of its key's range (an area
+    // beyond 0..255, a preset beyond 0..96, a fade beyond 0..1200 s, a negative time): the panel
+    // must not start then.
     bool GetParameters(const QString &path, QString *error);
     // Reads the lines of a file's text (no file involved).
     bool read(const QByteArray &text, QString *error);

@@ -177,8 +177,8 @@ void DatagramHandler::relayEcho(const QByteArray &echo, const QString &senderIp)
         // Re-addressing the PC and restarting it is for the administration hosts only, and the
         // request is obeyed, not passed on: clients have no use for it.
         if (!m_adminHosts.contains(senderIp)) {
-            m_s.monitor->add(
-                MonitorLog::TypeError, QString(), Clock::now(),
+            refuse(
+                senderIp, QByteArray(),
                 QStringLiteral("Address change from %1 ignored: not an administration host").arg(senderIp));
             return;
         }

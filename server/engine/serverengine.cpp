@@ -40,8 +40,11 @@ ServerEngine::ServerEngine(SerialBusPort *port, ModemLines *lines, QObject *pare
         m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), message);
     });
     m_port->setStaleDropper([this](qint64 queuedBefore) { return m_queue->dropQueuedBefore(queuedBefore); });
-    m_settings.setWriteFailed(
-        [this](const QString &why) { m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), why); });
+
+    // A value of the settings file too long to be read is one row, however often it is asked for.
+    m_settings.setProblemReporter([this](const QString &text) {
+        m_monitor->add(MonitorLog::TypeError, QString(), Clock::now(), text);
+    });
 
     RemoveClientsTimer.setInterval(3000);
     connect(&RemoveClientsTimer, &QTimer::timeout, m_clients, &ClientList::age);

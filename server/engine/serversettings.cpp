@@ -51,7 +51,18 @@ QString ServerSettings::value(const QString &section, const QString &key, const 
     if (!m_store->contains(name))
         return fallback;
     // A text with commas written without quotes reads as it was written.
-    return SettingsValue::text(*m_store, name);
+    const QString text = SettingsValue::text(*m_store, name);
+    if (text.size() <= MaxValueLength)
+        return text;
+    if (!m_reported.contains(name.toLower())) {
+        m_reported.insert(name.toLower());
+        if (m_reporter)
+            m_reporter(QStringLiteral("Setting %1 in %2 not read: %3 characters long, at most %4 are taken")
+                           .arg(name, fileName())
+                           .arg(text.size())
+                           .arg(MaxValueLength));
+    }
+    return fallback;
 }
 
 bool ServerSettings::contains(const QString &section, const QString &key) const
@@ -64,8 +75,8 @@ bool ServerSettings::setValue(const QString &section, const QString &key, const 
     QString why;
     if (SettingsFile::write(*m_store, {{storedName(section, key), value}}, &why))
         return true;
-    if (m_writeFailed)
-        m_writeFailed(QStringLiteral("The setting %1/%2 could not be stored: %3").arg(section, key, why));
+    if (m_reporter)
+        m_reporter(QStringLiteral("The setting %1/%2 could not be stored: %3").arg(section, key, why));
     if (error)
         *error = why;
     return false;

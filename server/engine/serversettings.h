@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,9 +41,15 @@ struct CommsSettings
 // "VantorelServer"). Section and key names are matched without regard to letter case, since the
 // windows that write them and the start-up that reads them spell some of them differently;
 // a value is written back under the spelling already stored, so one value serves every spelling.
+//
+// The file may be written by hand: a value longer than MaxValueLength is not read at all (it
+// counts as missing), and the reporter hears of it once per key, however often it is read.
 class ServerSettings
 {
 public:
+    // Longer than any port path, address list or command line the server needs.
+    static constexpr qsizetype MaxValueLength = 1024;
+
     static inline const QString Organisation = QStringLiteral("Vantorel");
     static inline const QString Application = QStringLiteral("VantorelServer");
 
@@ -63,8 +70,6 @@ public:
     bool setValue(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
     // Reads the file again.
     void sync();
-    // Told why a value could not be written (besides setValue's answer).
-    void setWriteFailed(std::function<void(const QString &why)> report) { m_writeFailed = std::move(report); }
 
     // A stored "True"/"False" (or a number, non-zero meaning true); fallback when missing.
     bool flag(const QString &section, const QString &key, bool fallback) const;
@@ -73,6 +78,12 @@ public:
 
     CommsSettings comms() const;
 
+    // Who hears of a value that is not read because it is too long, or not written.
+    void setProblemReporter(std::function<void(const QString &text)> reporter)
+    {
+        m_reporter = std::move(reporter);
+    }
+
     // The path of the settings file, for messages and the README's example.
     QString fileName() const;
 
@@ -80,5 +91,6 @@ private:
     QString storedName(const QString &section, const QString &key) const;
 
     QSettings *m_store;
-    std::function<void(const QString &)> m_writeFailed;
+    std::function<void(const QString &)> m_reporter;
+    mutable QSet<QString> m_reported;
 };

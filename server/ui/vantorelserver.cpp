@@ -56,6 +56,18 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
+// A server detail is cut to this width, and shown whole in its tool tip: a label as wide as its
+// text would widen the whole window, and with it the image the window is painted into, to the
+// length of whatever the settings file holds.
+constexpr int DetailWidth = 240;
+
+void showDetail(QLabel *label, const QString &text)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, DetailWidth);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
 // The colour a square keeps once its flash is over.
 QColor settledColour(int preset)
 {
@@ -478,11 +490,11 @@ bool VantorelServer::headless()
 
 void VantorelServer::UpdateServerDetails()
 {
-    ServerNameLabel->setText(m_engine->serverName());
-    IPAddressLabel->setText(m_engine->ipAddress());
+    showDetail(ServerNameLabel, m_engine->serverName());
+    showDetail(IPAddressLabel, m_engine->ipAddress());
     IPPortsUsedLabel->setText(m_engine->portsUsed());
     ServerTypeLabel->setText(m_engine->serverType());
-    SerialPortinUseLabel->setText(m_engine->serialPortInUse());
+    showDetail(SerialPortinUseLabel, m_engine->serialPortInUse());
 }
 
 void VantorelServer::releaseratetextbox_LostFocus()

@@ -31,8 +31,13 @@ void TestMacroLinePacket::presetPacket_data()
     QTest::newRow("0.05 s: 2.5 steps round to even") << 1 << 5 << 0.05 << "1C 01 02 0A 00 00 FF D8";
     QTest::newRow("5.11 s: 255 steps, no 5.12 s") << 1 << 1 << 5.11 << "1C 01 FF 00 00 00 FF E5";
     QTest::newRow("5.12 s: one 5.12 s step") << 1 << 1 << 5.12 << "1C 01 00 00 01 00 FF E3";
-    QTest::newRow("6 s: 44 steps, not 43") << 1 << 1 << 6.0 << "1C 01 2C 00 01 00 FF B7";
-    QTest::newRow("12.34 s: 105 steps, not 104") << 1 << 1 << 12.34 << "1C 01 69 00 02 00 FF 79";
+    QTest::newRow("5.1 s is still rounded: 255 steps") << 1 << 1 << 5.1 << "1C 01 FF 00 00 00 FF E5";
+    // Above 5.1 s the remainder after the 5.12 s multiples is truncated as computed in double
+    // precision: where it falls a hair below a whole step, the step below is sent.
+    QTest::newRow("6 s: 43 steps, as always sent") << 1 << 1 << 6.0 << "1C 01 2B 00 01 00 FF B8";
+    QTest::newRow("7.5 s: 118 steps") << 1 << 1 << 7.5 << "1C 01 76 00 01 00 FF 6D";
+    QTest::newRow("12.34 s: 104 steps") << 1 << 1 << 12.34 << "1C 01 68 00 02 00 FF 7A";
+    QTest::newRow("60 s: as the light panel sends it") << 1 << 1 << 60.0 << "1C 01 B7 00 0B 00 FF 22";
     QTest::newRow("12.345 s keeps its whole steps") << 1 << 1 << 12.345 << "1C 01 69 00 02 00 FF 79";
     QTest::newRow("all areas, preset 8 in bank 0") << 0 << 8 << 1.0 << "1C 00 32 0D 00 00 FF A6";
     QTest::newRow("preset 89, bank 11") << 3 << 89 << 1.0 << "1C 03 32 00 00 0B FF A5";
@@ -124,6 +129,17 @@ void TestMacroLinePacket::decodeRoundTrip()
     QCOMPARE(channel->levelPercent, 100.0);
     QCOMPARE(channel->fade, 7.0);
     QVERIFY(!MacroLinePacket::decode(VelonPacket::logical(1, 0, VelonPacket::AskCurrentPreset, 0, 0)));
+
+    // A line read back from its packet alone is saved with the same bytes, for every fade a
+    // preset line can carry.
+    for (int units = 1; units <= int(MacroLinePacket::MaxPresetFade / MacroLinePacket::MinimumFade);
+         ++units) {
+        const QByteArray packet = VelonPacket::logical(1, quint8(units % 256), 0x00, quint8(units / 256), 0);
+        const auto read = MacroLinePacket::decode(packet);
+        QVERIFY(read);
+        if (MacroLinePacket::presetPacket(1, 1, read->fade) != packet)
+            QFAIL(qPrintable(QStringLiteral("%1 steps read as %2 s").arg(units).arg(read->fade)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestMacroLinePacket)

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,23 +19,70 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("primary");
         QTest::addColumn<QString>("secondary");
+        QTest::addColumn<QString>("localIp");
 
-        QTest::newRow("both servers") << QStringList{"--primary", "127.86.0.1", "--secondary", "127.86.0.2"} << 0
-                                      << "network mode, primary server 127.86.0.1, secondary 127.86.0.2"
-                                      << "127.86.0.1" << "127.86.0.2";
+        QTest::newRow("both servers") << QStringList{"--primary", "127.86.0.1", "--secondary", "127.86.0.2"}
+                                      << 0 << "network mode, primary server 127.86.0.1, secondary 127.86.0.2"
+                                      << "127.86.0.1"
+                                      << "127.86.0.2"
+                                      << "";
         QTest::newRow("leading zeros stored as the page stores them")
-            << QStringList{"--primary", "010.0.0.5"} << 0 << "primary server 10.0.0.5" << "10.0.0.5" << "";
+            << QStringList{"--primary", "010.0.0.5"} << 0 << "primary server 10.0.0.5"
+            << "10.0.0.5"
+            << ""
+            << "";
         QTest::newRow("a computer name") << QStringList{"--primary", "myserver"} << 1
-                                         << "--primary myserver: You have entered an invalid IP number" << ""
+                                         << "--primary myserver: You have entered an invalid IP number"
+                                         << ""
+                                         << ""
                                          << "";
-        QTest::newRow("a broadcast address") << QStringList{"--primary", "127.86.0.255"} << 1
-                                             << "--primary 127.86.0.255: You have entered an invalid IP number"
-                                             << "" << "";
-        QTest::newRow("a bad secondary") << QStringList{"--primary", "127.86.0.1", "--secondary", "0.1.2.3"} << 1
-                                         << "--secondary 0.1.2.3: You have entered an invalid IP number" << ""
+        QTest::newRow("a broadcast address")
+            << QStringList{"--primary", "127.86.0.255"} << 1
+            << "--primary 127.86.0.255: You have entered an invalid IP number"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("a bad secondary") << QStringList{"--primary", "127.86.0.1", "--secondary", "0.1.2.3"}
+                                         << 1 << "--secondary 0.1.2.3: You have entered an invalid IP number"
+                                         << ""
+                                         << ""
                                          << "";
-        QTest::newRow("no primary") << QStringList{"--secondary", "127.86.0.2"} << 1 << "--primary is required"
-                                    << "" << "";
+        QTest::newRow("no primary") << QStringList{"--secondary", "127.86.0.2"} << 1
+                                    << "--primary is required"
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("a local address with leading zeros")
+            << QStringList{"--primary", "127.86.0.1", "--local-ip", "127.086.0.09"} << 0
+            << "primary server 127.86.0.1"
+            << "127.86.0.1"
+            << ""
+            << "127.86.0.9";
+        // The client reports an address this PC does not have and binds to its own instead.
+        QTest::newRow("another PC's local address")
+            << QStringList{"--primary", "127.86.0.1", "--local-ip", "10.9.9.9"} << 0
+            << "primary server 127.86.0.1"
+            << "127.86.0.1"
+            << ""
+            << "10.9.9.9";
+        QTest::newRow("a local address that is a word")
+            << QStringList{"--primary", "127.86.0.1", "--local-ip", "banana"} << 1
+            << "--local-ip banana: not an IPv4 address"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("a local address with five parts")
+            << QStringList{"--primary", "127.86.0.1", "--local-ip", "10.9.9.9.9"} << 1
+            << "--local-ip 10.9.9.9.9: not an IPv4 address"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("a local address beyond 255")
+            << QStringList{"--primary", "127.86.0.1", "--local-ip", "10.9.9.256"} << 1
+            << "--local-ip 10.9.9.256: not an IPv4 address"
+            << ""
+            << ""
+            << "";
     }
 
     void checksLikeTheCommsPage()
@@ -44,12 +92,14 @@ private slots:
         QFETCH(QString, said);
         QFETCH(QString, primary);
         QFETCH(QString, secondary);
+        QFETCH(QString, localIp);
 
         QTemporaryDir site;
         QVERIFY(site.isValid());
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VANTOREL_HOME"), site.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), site.filePath(QStringLiteral("config")));
         tool.setProcessEnvironment(env);
         tool.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorel-sitecomms"), arguments);
         QVERIFY2(tool.waitForFinished(30000), qPrintable(tool.errorString()));
@@ -58,10 +108,16 @@ private slots:
         QVERIFY2(output.contains(said), qPrintable(output));
 
         const QString file = site.filePath(QStringLiteral("master/vantorel.db"));
+        const QString store = site.filePath(QStringLiteral("config/Vantorel/Vantorel.conf"));
         if (exitCode != 0) {
-            QVERIFY(!QFile::exists(file)); // refused before anything was written
+            // Refused before anything was written.
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(!QFile::exists(store));
             return;
         }
+        QCOMPARE(
+            QSettings(store, QSettings::IniFormat).value(QStringLiteral("Client/VTTCPIPLocalIP")).toString(),
+            localIp);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
             db.setDatabaseName(file);

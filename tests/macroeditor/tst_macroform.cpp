@@ -42,6 +42,7 @@ private slots:
     void layout();
     void treeButtonsLeaveTheFirstRowFree();
     void everyControlReachableAtTheMinimumSize();
+    void minimumSizeShowsEveryControlWhole();
     void firstSizeShowsCaptionsWhole();
     void linesEnterMoveAndDelete();
     void dropsInTheTrees();
@@ -201,6 +202,74 @@ void TestMacroForm::everyControlReachableAtTheMinimumSize()
         const QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
         QVERIFY2(scroll->viewport()->rect().contains(shown),
                  qPrintable(w->objectName() + w->metaObject()->className()));
+    }
+}
+
+void TestMacroForm::minimumSizeShowsEveryControlWhole()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->resize(m_form->minimumSize());
+    QTRY_COMPARE(m_form->size(), m_form->minimumSize());
+    auto *scroll = m_form->findChild<QScrollArea *>(QStringLiteral("MacroFormScroll"));
+    QVERIFY(scroll);
+    const QRect window(scroll->viewport()->mapTo(m_form.get(), QPoint(0, 0)), scroll->viewport()->size());
+    const auto placed = [this](const QWidget *w) {
+        return QRect(w->mapTo(m_form.get(), QPoint(0, 0)), w->size());
+    };
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const auto name = [&](const QWidget *w) {
+        return w->objectName() + QLatin1Char(' ') + w->metaObject()->className() + QStringLiteral(" at ") +
+               text(placed(w));
+    };
+
+    // The macro tree, the editor's main control, shows a few rows; the comment box a whole line.
+    QTreeWidget *tree = m_form->MacroTree;
+    const int row = tree->visualItemRect(tree->topLevelItem(0)).height();
+    QVERIFY(row > 0);
+    QVERIFY2(tree->viewport()->height() >= 4 * row,
+             qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(tree->viewport()->height()).arg(row)));
+    QPlainTextEdit *box = m_form->MacroCommentsTextBox;
+    QVERIFY(box->viewport()->height() >= box->fontMetrics().height() + 2 * box->document()->documentMargin());
+
+    // Nothing needs scrolling, and no control covers another. The line view, its comment column,
+    // their headings and the delay entry lie over the tab strip's pane, beside each tab's frame.
+    QLabel *heading = nullptr;
+    for (QLabel *label : m_form->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Macro Details"))
+            heading = label;
+    QVERIFY(heading);
+    const QList<QWidget *> apart{tree,
+                                 m_form->ExpandButton,
+                                 m_form->UnExpandAllButton,
+                                 m_form->CommentsLabel,
+                                 box,
+                                 m_form->SelectionTab,
+                                 m_form->ViewRunningButton,
+                                 m_form->Test1button,
+                                 m_form->exitbutton};
+    const QList<QWidget *> overStrip{heading, m_form->CommentsCheck, m_form->MacroDetailsTree,
+                                     m_form->CommentsTree, m_form->DelayFrame};
+    for (const QList<QWidget *> &group : {apart, overStrip})
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            QVERIFY2(window.contains(placed(group[i])), qPrintable(name(group[i])));
+            for (qsizetype j = i + 1; j < group.size(); ++j)
+                QVERIFY2(!placed(group[i]).intersects(placed(group[j])),
+                         qPrintable(name(group[i]) + QStringLiteral(" / ") + name(group[j])));
+        }
+    MacroEntryTabs *tabs = m_form->SelectionTab;
+    const QRect pane = placed(tabs).adjusted(0, tabs->tabBar()->height(), 0, 0);
+    for (const QWidget *w : overStrip)
+        QVERIFY2(pane.contains(placed(w)), qPrintable(name(w) + QStringLiteral(" outside ") + text(pane)));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        const QWidget *frame = tabs->widget(tab)->findChild<QWidget *>(QStringLiteral("frame%1").arg(tab));
+        QVERIFY(frame);
+        QVERIFY2(pane.contains(placed(frame)), qPrintable(tabs->tabText(tab)));
+        for (const QWidget *w : overStrip)
+            QVERIFY2(!placed(frame).intersects(placed(w)),
+                     qPrintable(tabs->tabText(tab) + QStringLiteral(" / ") + name(w)));
     }
 }
 

@@ -1,15 +1,15 @@
+#include "fakeserver.h"
 #include "linewatchdog.h"
-#include "testaddress.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
+#include "testaddress.h"
 #include "velonpacket.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUdpSocket>
+#include <algorithm>
 
 namespace {
 const QString ClientIp = TestAddress::loopback(2, 2);
@@ -28,6 +28,7 @@ ServerLink::Intervals quick()
     i.versionCheck = 600;
     return i;
 }
+
 } // namespace
 
 // The link's set-up and the cases no real server plays: a bind address this PC does not have,
@@ -39,6 +40,7 @@ class TestServerLinkSetup : public QObject
 private slots:
     void bindAddressNotAvailable_data();
     void bindAddressNotAvailable();
+    void fallbackAddressServesBothServers();
     void noServerConfigured();
     void refusesServerOlderThan65();
     void lineWatchdogRhythm();
@@ -74,10 +76,45 @@ void TestServerLinkSetup::bindAddressNotAvailable()
     QCOMPARE(boxes, QStringList{box});
     QCOMPARE(link.localBindIP(), defaultIp);
     QCOMPARE(link.primary().isBound(), primaryBound);
-    QVERIFY(!link.secondary().isBound()); // only the primary socket is bound again
+    QCOMPARE(link.secondary().isBound(), primaryBound); // both sockets are bound again
     if (primaryBound)
         QCOMPARE(link.hostAddress(), ClientIp);
     QVERIFY(link.PollTimer.isActive());
+}
+
+void TestServerLinkSetup::fallbackAddressServesBothServers()
+{
+    // After the fallback the link works as with the PC's own address set by hand: both servers
+    // hear the first poll and version request at once, from that address, and the version is
+    // accepted. The first regular poll comes after the version check here, as it does in the
+    // client (5 s each), so only the polls of the set-up can have answered it.
+    const QString secondaryIp = TestAddress::loopback(2, 12);
+    FakeServer primaryServer(FakeServerIp, true);
+    FakeServer secondaryServer(secondaryIp, false);
+    QVERIFY(primaryServer.isBound() && secondaryServer.isBound());
+
+    ServerLink::Intervals intervals = quick();
+    intervals.firstPoll = 5000;
+    ServerLink link;
+    link.setIntervals(intervals);
+    QStringList boxes;
+    link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
+    link.openNetwork({FakeServerIp, secondaryIp, ForeignIp, ClientIp});
+    QCOMPARE(boxes.size(), 1); // the fallback's own box
+    QVERIFY(link.primary().isBound() && link.secondary().isBound());
+
+    for (const FakeServer *server : {&primaryServer, &secondaryServer}) {
+        QTRY_COMPARE(server->heard(ClientIp, "POLL: HOSTNAME:"), 1);
+        QTRY_COMPARE(server->heard(ClientIp, "COMMAND:REQUESTVANTOSERVERVERSION"), 1);
+    }
+    QTRY_VERIFY(link.PrimaryServerUp() && link.SecondaryServerUp());
+    QCOMPARE(link.serverVersion().major, 6);
+    QCOMPARE(link.serverVersion().minor, 500);
+    // The check has run and accepted it: polling goes on, no second box.
+    QTRY_VERIFY(!link.GetServerVersionTimer.isActive());
+    QVERIFY(link.PollTimer.isActive());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(link.PrimaryServerUp() && link.SecondaryServerUp());
 }
 
 void TestServerLinkSetup::noServerConfigured()
@@ -122,20 +159,8 @@ void TestServerLinkSetup::noServerConfigured()
 
 void TestServerLinkSetup::refusesServerOlderThan65()
 {
-    // A tiny stand-in for an old server: it answers every datagram, a version request with 6.4.
-    QUdpSocket oldServer;
-    QVERIFY(oldServer.bind(QHostAddress(FakeServerIp), 1000));
-    int polls = 0;
-    connect(&oldServer, &QUdpSocket::readyRead, this, [&] {
-        while (oldServer.hasPendingDatagrams()) {
-            const QNetworkDatagram d = oldServer.receiveDatagram();
-            polls += d.data().startsWith("POLL:") ? 1 : 0;
-            const QByteArray answer = d.data().contains("REQUESTVANTOSERVERVERSION")
-                                          ? QByteArray("VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7")
-                                          : "OK   :" + FakeServerIp.toLatin1();
-            oldServer.writeDatagram(answer, d.senderAddress(), 1001);
-        }
-    });
+    FakeServer oldServer(FakeServerIp, true, "VANTOSERVERVERSION:MAJOR:6 MINOR:4 BUILD:7");
+    QVERIFY(oldServer.isBound());
 
     ServerLink link;
     link.setIntervals(quick());
@@ -145,7 +170,7 @@ void TestServerLinkSetup::refusesServerOlderThan65()
     QTRY_COMPARE(link.serverVersion().minor, 4);
     QTRY_COMPARE(boxes, QStringList{QStringLiteral(
                             "Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
-    QVERIFY(polls > 0);
+    QVERIFY(oldServer.heard(ClientIp, "POLL:") > 0);
     QVERIFY(!link.PollTimer.isActive());
     QTRY_VERIFY(!link.PrimaryServerUp());
     QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));

@@ -1,18 +1,20 @@
 #include "buslink.h"
-#include "testaddress.h"
 #include "bussimprocess.h"
 #include "configdatabase.h"
 #include "configsite.h"
+#include "fakeserver.h"
 #include "messageboxrecorder.h"
 #include "monitorlistviewform.h"
 #include "serverlink.h"
 #include "serverprocess.h"
 #include "serverstatuswidget.h"
+#include "testaddress.h"
 #include "udppeer.h"
 #include "vantorel.h"
 #include "velonpacket.h"
 
 #include <QLabel>
+#include <QNetworkInterface>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +54,7 @@ class TestVantorelNetwork : public QObject
 
 private slots:
     void startsWorksAndEndsThroughTheServer();
+    void fallsBackFromAnAddressOfAnotherPc();
 };
 
 void TestVantorelNetwork::startsWorksAndEndsThroughTheServer()
@@ -119,6 +122,69 @@ void TestVantorelNetwork::startsWorksAndEndsThroughTheServer()
     QVERIFY(window.hasEnded());
     QVERIFY(!window.serverLink()->primary().isBound());
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+void TestVantorelNetwork::fallsBackFromAnAddressOfAnotherPc()
+{
+    // The client falls back to the PC's own address, which in a network of the test's own (the
+    // loopback interface alone) is 127.0.0.1 and nobody else's.
+    if (QNetworkInterface::allInterfaces().size() != 1 ||
+        ServerLink::defaultLocalIp() != QStringLiteral("127.0.0.1"))
+        QSKIP("needs a network of its own, with the loopback interface alone");
+    const QString primaryIp = TestAddress::loopback(3, 11);
+    const QString secondaryIp = TestAddress::loopback(3, 12);
+    if (!ServerProcess::mayBindServerPorts(primaryIp))
+        QSKIP("binding UDP ports below 1024 needs root or CAP_NET_BIND_SERVICE");
+    FakeServer primary(primaryIp, true);
+    FakeServer secondary(secondaryIp, false);
+    QVERIFY(primary.isBound() && secondary.isBound());
+
+    ConfigSite site;
+    QVERIFY2(site.isReady(), qPrintable(site.error()));
+    {
+        QString error;
+        QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
+        QSqlQuery q(ConfigDatabase::db());
+        QVERIFY(
+            q.prepare(QStringLiteral("UPDATE Comms SET useTCP = 1, hostname = ?, secondaryhostname = ?")));
+        q.addBindValue(primaryIp);
+        q.addBindValue(secondaryIp);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        ConfigDatabase::close();
+    }
+    // Reserved for documentation: never one of this PC's addresses.
+    QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+        .setValue(QStringLiteral("Client/VTTCPIPLocalIP"), QStringLiteral("192.0.2.77"));
+
+    MessageBoxRecorder boxes;
+    Vantorel window;
+    QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Cannot assign requested address of 192.0.2.77 as a "
+                                        "local IP\r\rWill revert to Default of 127.0.0.1 instead.")});
+
+    // Then it works as with 127.0.0.1 set by hand: both servers are polled and asked their
+    // version at once, from that address, and both answer.
+    const QString fallback = QStringLiteral("127.0.0.1");
+    for (const FakeServer *server : {&primary, &secondary}) {
+        QTRY_VERIFY(server->heard(fallback, "POLL: HOSTNAME:") >= 1);
+        QTRY_VERIFY(server->heard(fallback, "COMMAND:REQUESTVANTOSERVERVERSION") >= 1);
+    }
+    ServerLink *link = window.serverLink();
+    QTRY_VERIFY(link->PrimaryServerUp() && link->SecondaryServerUp());
+    auto *lights = window.findChild<ServerStatusWidget *>();
+    QVERIFY(lights);
+    QTRY_VERIFY(lights->PrimaryServerWarningLabel->isHidden() &&
+                lights->SecondaryServerWarningLabel->isHidden());
+    // The version check (5 s after the start) accepts 6.500: polling goes on, no box.
+    QTRY_VERIFY_WITH_TIMEOUT(!link->GetServerVersionTimer.isActive(), 15000);
+    QCOMPARE(link->serverVersion().minor, 500);
+    QVERIFY(link->PollTimer.isActive());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(link->PrimaryServerUp() && link->SecondaryServerUp());
+
+    window.closeFor(ShutdownSequence::CloseReason::ProgramCode);
+    QVERIFY(window.hasEnded());
 }
 
 QTEST_MAIN(TestVantorelNetwork)

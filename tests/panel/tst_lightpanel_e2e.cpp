@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
+#include <unistd.h>
 
 // Light panels against the real vantorelserver on the bus simulator, each panel on a loopback
 // address of its own: the buttons reach the bus, the relays light the buttons, two panels of one
@@ -98,8 +100,10 @@ class TestLightPanelE2e : public QObject
     };
 
     // Writes the program's settings into config (the server, the area, then lines) and its store
-    // (bound to PanelIpB, a harmless shutdown command), and starts it there.
-    void startProgram(PanelProgram &panel, const QTemporaryDir &config, const QByteArray &lines)
+    // (bound to PanelIpB, a harmless shutdown command), and starts it there, offscreen unless
+    // environment says otherwise.
+    void startProgram(PanelProgram &panel, const QTemporaryDir &config, const QByteArray &lines,
+                      const QMap<QString, QString> &environment = {})
     {
         QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Vantorel"))));
         const QString run = config.filePath(QStringLiteral("run"));
@@ -122,6 +126,8 @@ class TestLightPanelE2e : public QObject
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            env.insert(it.key(), it.value());
         panel.process.setProcessEnvironment(env);
         panel.process.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/beamtile"), {});
         QVERIFY(panel.process.waitForStarted());
@@ -346,6 +352,32 @@ private slots:
         QCOMPARE(panel.process.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 4"), 5000);
         QVERIFY(panel.said("power saving is off"));
+    }
+
+    // A second start on a desktop (the minimal platform shows boxes as one does; offscreen shows
+    // none) while the panel runs: the refusal goes to standard error and into a box that closes
+    // by itself, so the second program ends without a click. Without a tray it points to the
+    // window instead of a tray icon.
+    void aSecondStartEndsByItself()
+    {
+        QTemporaryDir config;
+        PanelProgram first;
+        startProgram(first, config, {});
+        if (QTest::currentTestFailed())
+            return;
+        const QString lock = config.filePath(QStringLiteral("run/beamtile-%1.lock").arg(::getuid()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
+
+        PanelProgram second;
+        startProgram(second, config, {},
+                     {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal")},
+                      {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + config.filePath(QStringLiteral("no-bus"))}});
+        QVERIFY2(QTest::qWaitFor([&second] { return second.ended(); }, 40000), second.output.constData());
+        QCOMPARE(second.process.exitCode(), 1);
+        QVERIFY2(second.said("Beamtile is already running. If you can not see it, its window is minimised"),
+                 second.output.constData());
+        QVERIFY(!first.ended());
     }
 
     // SIGTERM (the session ending) with a second window open still asks, recalls the closing

@@ -74,6 +74,14 @@ private slots:
         QTest::newRow("blank preset is 0") << QByteArray("Button1Preset=") << "Button1Preset" << QVariant(0);
         QTest::newRow("area 0 on purpose: every area")
             << QByteArray("Area to Control= 0   ") << "AreaToControl" << QVariant(0);
+        QTest::newRow("area 255 is the highest")
+            << QByteArray("Area to Control=255") << "AreaToControl" << QVariant(255);
+        QTest::newRow("preset 96 is the highest")
+            << QByteArray("Button1Preset=96") << "Button1Preset" << QVariant(96);
+        QTest::newRow("preset 0 on purpose: nothing")
+            << QByteArray("Button1Preset=0") << "Button1Preset" << QVariant(0);
+        QTest::newRow("fade 1200 is the longest")
+            << QByteArray("ButtonPresetFadeTime=1200") << "ButtonPresetFadeTime" << QVariant(1200);
         QTest::newRow("whole number")
             << QByteArray("PowerSaveSuspend= 45 ") << "PowerSaveSuspend" << QVariant(45);
         QTest::newRow("label trimmed")
@@ -118,6 +126,7 @@ private slots:
             {"AreaToControl", s.AreaToControl},
             {"Button1Preset", s.ButtonPreset[0]},
             {"PowerSaveSuspend", s.PowerSaveSuspend},
+            {"ButtonPresetFadeTime", s.ButtonPresetFadeTime},
             {"Button1Label", s.ButtonLabel[0]},
             {"CleanUpAtThisTime", s.CleanUpAtThisTime},
             {"FollowScreenSaver", s.FollowScreenSaver},
@@ -144,6 +153,22 @@ private slots:
         QTest::newRow("number beyond 16 bits") << QByteArray("Area to Control=40000") << "overflow";
         QTest::newRow("whole number beyond 16 bits")
             << QByteArray("ShutdownWarninginSeconds=99999") << "overflow";
+        // A byte on the bus would take these modulo 256: area -3 is area 253, 300 is 44.
+        QTest::newRow("area below 0") << QByteArray("RemoteHost=10.0.0.7\r\n   Area to Control=-3\r\n")
+                                      << "line 2: \"Area to Control=-3\" - out of range: from 0 to 255";
+        QTest::newRow("area above 255") << QByteArray("Area to Control=300") << "out of range";
+        QTest::newRow("area 255.5 is 256") << QByteArray("Area to Control=255.5") << "out of range";
+        QTest::newRow("button preset 97") << QByteArray("Button3Preset=97") << "out of range: from 0 to 96";
+        QTest::newRow("negative button preset") << QByteArray("Button1Preset=-1") << "out of range";
+        QTest::newRow("power-save preset 97") << QByteArray("PowerSavePreset=97") << "out of range";
+        QTest::newRow("clean-up preset 100") << QByteArray("CleanUpPreset=100") << "out of range";
+        QTest::newRow("closing preset 97") << QByteArray("WindowsisClosingPreset=97") << "out of range";
+        QTest::newRow("start preset 256") << QByteArray("BeamtileisStartedPreset=256") << "out of range";
+        QTest::newRow("fade above 1200")
+            << QByteArray("ButtonPresetFadeTime=1201") << "out of range: from 0 to 1200";
+        QTest::newRow("negative fade") << QByteArray("PowerSaveFadeInTime=-1") << "out of range";
+        QTest::newRow("negative warning") << QByteArray("ShutdownWarninginSeconds=-5") << "out of range";
+        QTest::newRow("negative suspension") << QByteArray("PowerSaveSuspend=-1") << "out of range";
         QTest::newRow("blank time") << QByteArray("CleanUpAtThisTime=") << "not a time of day";
         QTest::newRow("bad time") << QByteArray("ShutdownAtThisTime=25:00") << "not a time of day";
         QTest::newRow("bad switch") << QByteArray("FollowScreenSaver=Maybe") << "True or False";

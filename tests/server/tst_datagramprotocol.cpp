@@ -10,6 +10,7 @@
 #include "udppeer.h"
 #include "velonpacket.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,13 +265,27 @@ void TestDatagramProtocol::addressChangeFromStrangerIsIgnored()
     const QByteArray request = "ECHO:MASTERIPCHANGE:" + padded("10.1.2.3") +
                                "MASTERSUBNETMASK:" + padded("255.255.255.0") +
                                "MASTERGATEWAY:10.1.2.254ENDECHO";
-    deliver(*m_sender, request);
-    // Not relayed, not obeyed, logged; the sender is still answered.
+    // A burst of them: not relayed, not obeyed, every one answered, and refused in rows no more
+    // often than any other refusal of one sender, once a second.
+    const int burst = 40;
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < burst; ++i)
+        deliver(*m_sender, request);
+    const qint64 seconds = took.elapsed() / 1000;
     QCOMPARE(m_other->take(), Datagrams{});
-    QCOMPARE(m_sender->take().first(), Ack);
-    const MonitorLog::Row row = m_server->engine->monitor()->rows().last();
-    QCOMPARE(row.type, MonitorLog::TypeError);
-    QVERIFY2(row.origin.contains(SenderIp), qPrintable(row.origin));
+    QCOMPARE(m_sender->take().count(Ack), burst);
+    const QString refusal =
+        QStringLiteral("Address change from %1 ignored: not an administration host").arg(SenderIp);
+    int rows = 0;
+    for (const MonitorLog::Row &row : m_server->engine->monitor()->rows()) {
+        if (row.origin == refusal) {
+            QCOMPARE(row.type, MonitorLog::TypeError);
+            ++rows;
+        }
+    }
+    QVERIFY2(rows >= 1 && rows <= 1 + seconds,
+             qPrintable(QStringLiteral("%1 rows in %2 s").arg(rows).arg(seconds)));
 }
 
 void TestDatagramProtocol::addressChangeFromAdministrationHost()

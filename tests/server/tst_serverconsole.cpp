@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -105,6 +106,7 @@ private slots:
     void usbDelayBoxIsClamped();
     void aboutStripScrolls();
     void gridShowsWholeRowsAtStartUpSize();
+    void longPortNameKeepsTheWindowSize();
 
 private:
     void loadConsole(const ServerFixture::Extra &extra = {});
@@ -751,6 +753,36 @@ void TestServerConsole::gridShowsWholeRowsAtStartUpSize()
     const MonitorLog::Row &row = monitor->rows().last();
     QVERIFY(grid->columnWidth(3) >= metrics.horizontalAdvance(row.data) + margin);
     QVERIFY(grid->columnWidth(4) >= metrics.horizontalAdvance(row.dateTime) + margin);
+}
+
+void TestServerConsole::longPortNameKeepsTheWindowSize()
+{
+    // A port named by a path of a thousand characters (a link to the bus), about as long as the
+    // settings file may make it: the details show it cut, whole in the tool tip, and the window
+    // (and the image it is painted into) keeps its size.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString folder = dir.path();
+    while (folder.size() < 800) {
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+        QVERIFY(QDir().mkpath(folder));
+    }
+    const QString link = folder + QLatin1Char('/') + QString(1000 - folder.size() - 1, QLatin1Char('p'));
+    QVERIFY(QFile::link(m_server->bus.slavePath(), link));
+    const QSize before = m_console->size();
+    m_server->engine->settings().setValue(QStringLiteral("Comms"), QStringLiteral("ComPort"), link);
+    m_console->OpenComms();
+    QCOMPARE(m_messages, QStringList{});
+    QVERIFY(m_server->port.isOpen());
+    QCOMPARE(m_server->engine->serialPortInUse(), link);
+
+    auto *label = child<QLabel>(m_console.get(), "SerialPortinUseLabel");
+    QVERIFY(label->text().size() < 100);
+    QCOMPARE(label->toolTip(), link);
+    QApplication::processEvents();
+    QVERIFY2(m_console->minimumSizeHint().width() <= before.width(),
+             qPrintable(QString::number(m_console->minimumSizeHint().width())));
+    QCOMPARE(m_console->size(), before);
 }
 
 QTEST_MAIN(TestServerConsole)

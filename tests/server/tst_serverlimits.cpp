@@ -1,7 +1,9 @@
 #include "senderratelimiter.h"
+#include "serversettings.h"
 #include "transmitqueue.h"
 #include "velonpacket.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,7 +24,8 @@ QString senders(const TransmitQueue &queue)
 } // namespace
 
 // The bounds that keep one sender from taking the server from the others: turns and shares in the
-// transmit queue, and the rate of each sender's datagrams.
+// transmit queue, and the rate of each sender's datagrams; and the bound on what the settings file
+// may make the server hold.
 class TestServerLimits : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ private slots:
     void rateAllowsBurstThenRate();
     void reportsAtMostOnceASecond();
     void senderTableIsBounded();
+    void oversizedSettingIsNotRead();
 };
 
 void TestServerLimits::sendersTakeTurns_data()
@@ -177,6 +181,46 @@ void TestServerLimits::senderTableIsBounded()
     // Once they have been idle long enough to refill, their places are free again.
     QVERIFY(limiter.allow(QStringLiteral("newcomer"), 1.0, 5000));
     QCOMPARE(limiter.size(), 1);
+}
+
+void TestServerLimits::oversizedSettingIsNotRead()
+{
+    constexpr qsizetype bound = ServerSettings::MaxValueLength;
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, ServerSettings::Organisation,
+                        ServerSettings::Application);
+        store.clear();
+        store.setValue(QStringLiteral("Comms/comport"), QString(bound + 1, QLatin1Char('7')));
+        store.setValue(QStringLiteral("Comms/Baud"), QString(100000, QLatin1Char('9')));
+        store.setValue(QStringLiteral("Comms/LocalIP"),
+                       QString(bound, QLatin1Char('1'))); // at the bound: read
+        store.setValue(QStringLiteral("Administration/RestartCommand"), QString(bound + 1, QLatin1Char('r')));
+        store.sync();
+    }
+    ServerSettings settings;
+    QStringList problems;
+    settings.setProblemReporter([&problems](const QString &text) { problems << text; });
+    // Read as if missing, however often and in whatever spelling it is asked for.
+    for (int i = 0; i < 3; ++i) {
+        const CommsSettings comms = settings.comms();
+        QCOMPARE(comms.comPort, QString());
+        QCOMPARE(comms.baud, QString());
+        QCOMPARE(comms.localIp.size(), bound);
+        QCOMPARE(comms.restartCommand, ServerSettings::DefaultRestartCommand);
+    }
+    QCOMPARE(settings.value(QStringLiteral("COMMS"), QStringLiteral("ComPort"), QStringLiteral("none")),
+             QStringLiteral("none"));
+    QCOMPARE(problems.size(), 3);
+    problems.sort();
+    QVERIFY2(problems.at(0).startsWith(QStringLiteral("Setting Administration/RestartCommand in ")),
+             qPrintable(problems.at(0)));
+    QVERIFY2(problems.at(1).contains(QStringLiteral("Setting Comms/Baud in ")) &&
+                 problems.at(1).endsWith(
+                     QStringLiteral("not read: 100000 characters long, at most 1024 are taken")),
+             qPrintable(problems.at(1)));
+    QVERIFY2(problems.at(2).startsWith(QStringLiteral("Setting Comms/comport in ")) &&
+                 problems.at(2).contains(QStringLiteral("1025 characters")),
+             qPrintable(problems.at(2)));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)

@@ -5,17 +5,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 
 namespace {
 const QString ServerIp = TestAddress::loopback(0, 1);
 const QString ClientIp = TestAddress::loopback(0, 2);
 const QString BroadcastIp = TestAddress::loopback(0, 200);
+
+// Starts the program offscreen on the settings store under configHome.
+void startServer(QProcess &server, const QString &configHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    server.setProcessEnvironment(env);
+    server.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorelserver"), {});
+}
 } // namespace
 
 // The real vantorelserver program, started offscreen on a settings store of its own with the bus
@@ -27,6 +40,19 @@ class TestVantorelServerProgram : public QObject
 private slots:
     void servesClientOnLoopback();
     void headlessWithoutItsDeviceServesAndStops();
+    void oversizedSettingsAreNotRead();
+
+private:
+    struct Run
+    {
+        qint64 peakKb = 0; // the program's highest resident memory
+        qint64 endMs = -1; // from SIGTERM to its end; -1 when it did not end
+        QByteArray errors; // its standard error
+    };
+    // Starts the program offscreen on a settings file with the given [Comms] lines, waits until
+    // its start-up has written what was expected on standard error, stops it with SIGTERM and
+    // notes its memory throughout.
+    static void runAndStop(const QString &commsLines, const QList<QByteArray> &expected, Run *run);
 };
 
 void TestVantorelServerProgram::servesClientOnLoopback()
@@ -56,12 +82,8 @@ void TestVantorelServerProgram::servesClientOnLoopback()
     const QString program = qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorelserver");
     QVERIFY2(QFile::exists(program), qPrintable(program));
     QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    server.setProcessEnvironment(env);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(program, {});
+    startServer(server, config.path());
     QVERIFY(server.waitForStarted(5000));
 
     UdpPeer client(ClientIp);
@@ -133,11 +155,7 @@ void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
                 .toUtf8());
     }
     QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    server.setProcessEnvironment(env);
-    server.start(qEnvironmentVariable("VANTOREL_BIN_DIR") + QStringLiteral("/vantorelserver"), {});
+    startServer(server, config.path());
     QVERIFY(server.waitForStarted(5000));
 
     // No box waits for anyone: the server answers polls at once.
@@ -160,6 +178,84 @@ void TestVantorelServerProgram::headlessWithoutItsDeviceServesAndStops()
     QVERIFY(server.waitForFinished(15000));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
+}
+
+void TestVantorelServerProgram::runAndStop(const QString &commsLines, const QList<QByteArray> &expected,
+                                           Run *out)
+{
+    Run &run = *out;
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Vantorel")));
+    QFile f(config.filePath(QStringLiteral("Vantorel/VantorelServer.conf")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("[Comms]\nBaud=9600\nParity=none\nDatabits=8\nStopBits=1\n" + commsLines + "\n").toUtf8());
+    f.close();
+
+    QProcess server;
+    startServer(server, config.path());
+    QVERIFY(server.waitForStarted(5000));
+    // The high-water mark of its resident memory, read until it has gone.
+    const QString status = QStringLiteral("/proc/%1/status").arg(server.processId());
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                run.peakKb = std::max(run.peakKb, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+        }
+    });
+    sampler.start(20);
+
+    auto sawAll = [&] {
+        run.errors += server.readAllStandardError();
+        return std::all_of(expected.begin(), expected.end(),
+                           [&](const QByteArray &e) { return run.errors.contains(e); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sawAll(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.peakKb > 0, 5000);
+
+    QElapsedTimer stopped;
+    stopped.start();
+    server.terminate();
+    QSignalSpy finished(&server, &QProcess::finished);
+    if (finished.wait(30000) || !finished.isEmpty())
+        run.endMs = stopped.elapsed();
+    else
+        server.kill();
+    server.waitForFinished(5000);
+    run.errors += server.readAllStandardError();
+}
+
+void TestVantorelServerProgram::oversizedSettingsAreNotRead()
+{
+    // A port and an address of 100,000 characters each, as a damaged or mistyped file may hold.
+    const QString serverIp = TestAddress::loopback(0, 21);
+    Run normal;
+    runAndStop(QStringLiteral("ComPort=/dev/no-such-port\nLocalIP=%1").arg(serverIp),
+               {"ERROR *** Serial port /dev/no-such-port not opened"}, &normal);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(normal.endMs >= 0, normal.errors.constData());
+
+    const QString huge(100000, QLatin1Char('9'));
+    Run oversized;
+    runAndStop(QStringLiteral("ComPort=%1\nLocalIP=%1").arg(huge), {"ERROR *** Serial port "}, &oversized);
+    QVERIFY(!QTest::currentTestFailed());
+    // About the memory of a normal start, and it ends as promptly.
+    QVERIFY2(
+        oversized.peakKb < normal.peakKb + 64 * 1024,
+        qPrintable(
+            QStringLiteral("peak %1 kB, a normal start's %2 kB").arg(oversized.peakKb).arg(normal.peakKb)));
+    QVERIFY2(oversized.endMs >= 0 && oversized.endMs < normal.endMs + 5000,
+             qPrintable(QStringLiteral("ended %1 ms after SIGTERM, a normal start %2 ms")
+                            .arg(oversized.endMs)
+                            .arg(normal.endMs)));
+    // Each value is one row, though the start reads it several times, and none quotes it.
+    QCOMPARE(oversized.errors.count("Setting Comms/ComPort in "), 1);
+    QCOMPARE(oversized.errors.count("Setting Comms/LocalIP in "), 1);
+    QVERIFY(oversized.errors.contains("not read: 100000 characters long, at most 1024 are taken"));
+    QVERIFY2(!oversized.errors.contains(huge.left(2000).toLatin1()), "a refused value was quoted");
 }
 
 QTEST_GUILESS_MAIN(TestVantorelServerProgram)

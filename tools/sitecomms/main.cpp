@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Secondary server address."), QStringLiteral("host"));
     const QCommandLineOption localIp(
         QStringLiteral("local-ip"),
-        QStringLiteral("Local address the client's sockets bind to (default: any)."),
+        QStringLiteral("Local IPv4 address the client's sockets bind to (default: any)."),
         QStringLiteral("address"));
     parser.addOptions({primary, secondary, localIp});
     parser.process(app);
@@ -63,6 +63,17 @@ int main(int argc, char *argv[])
                                        "others 0 to 254)")
                             .arg(parser.value(secondary), IpQuad::InvalidMessage));
         secondaryAddress = checked.normalised;
+    }
+    // An address this PC does not have is the client's to report and replace at its start; text
+    // that is no address at all is a typing error, caught here.
+    QString bindAddress;
+    if (!parser.value(localIp).trimmed().isEmpty()) {
+        const IpQuad::Result checked = IpQuad::checkAddress(parser.value(localIp));
+        if (!checked.valid)
+            return fail(QStringLiteral("--local-ip %1: not an IPv4 address (four numbers 0 to 255 joined by "
+                                       "dots)")
+                            .arg(parser.value(localIp)));
+        bindAddress = checked.normalised;
     }
 
     const QString file = ConfigDatabase::path();
@@ -85,7 +96,7 @@ int main(int argc, char *argv[])
 
     // Only that line of the user's settings file changes; the rest stays as it was written.
     QSettings store;
-    if (!SettingsFile::write(store, {{QStringLiteral("Client/VTTCPIPLocalIP"), parser.value(localIp)}}, &error))
+    if (!SettingsFile::write(store, {{QStringLiteral("Client/VTTCPIPLocalIP"), bindAddress}}, &error))
         return fail(error);
     std::printf(
         "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(primaryAddress.normalised),

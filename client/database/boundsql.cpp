@@ -1,21 +1,22 @@
 #include "boundsql.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace BoundSql {
 
-bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
+    query.setForwardOnly(true);
+    if (query.prepare(sql)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return query;
+    }
     if (error)
         *error = query.lastError().text();
-    return false;
+    return query;
 }
 
 bool inTransaction(const QSqlDatabase &db, const std::function<bool()> &steps, QString *error)

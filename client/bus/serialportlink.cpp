@@ -1,6 +1,9 @@
 #include "serialportlink.h"
 
+#include "settingsfile.h"
 #include "velonpacket.h"
+
+#include <QSettings>
 
 namespace {
 constexpr int InitialPumpMs = 40;
@@ -8,7 +11,7 @@ constexpr int InitialUsbDelayMs = 15;
 } // namespace
 
 SerialPortLink::SerialPortLink(QObject *parent)
-    : QObject(parent), m_store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
+    : QObject(parent)
 {
     RS232outboxTimer.setInterval(InitialPumpMs);
     USBDelayTimer.setInterval(InitialUsbDelayMs);
@@ -35,10 +38,7 @@ SerialPortLink::SerialPortLink(QObject *parent)
     // changes in order and the bus link from waiting.
     m_storeWriter.setMaxThreadCount(1);
     connect(&m_storeLastMessage, &QTimer::timeout, this, [this] {
-        m_storeWriter.start([text = m_lastMessageIn] {
-            QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
-                .setValue(QStringLiteral("Client/LastMessageIn"), text);
-        });
+        m_storeWriter.start([text = m_lastMessageIn] { storeLastMessageIn(text); });
     });
     connect(&m_port, &SerialBusPort::readyRead, this, &SerialPortLink::Comm1_OnComm);
     connect(&m_port, &SerialBusPort::lost, this, &SerialPortLink::portLost);
@@ -53,7 +53,15 @@ SerialPortLink::~SerialPortLink()
     m_port.close();
     m_storeWriter.waitForDone();
     if (m_storeLastMessage.isActive())
-        m_store.setValue(QStringLiteral("Client/LastMessageIn"), m_lastMessageIn);
+        storeLastMessageIn(m_lastMessageIn);
+}
+
+void SerialPortLink::storeLastMessageIn(const QString &text)
+{
+    QString error;
+    const QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+    if (!SettingsFile::write(store.fileName(), {{QStringLiteral("Client/LastMessageIn"), text}}, &error))
+        qWarning("The last message heard could not be stored: %s", qPrintable(error));
 }
 
 SerialBusPort::OpenResult SerialPortLink::open(const SerialSettings &settings)

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -98,6 +97,8 @@ private:
     void handOn(const QByteArray &chunk);
     // The port failed: what the framer held goes on, the read timers stop.
     void portLost();
+    // In the user's settings file, its other lines left as they stand; from the writer thread.
+    static void storeLastMessageIn(const QString &text);
     // The head has been written and its echo may still come: it is not written again yet.
     bool echoMayBeOnItsWay() const;
 
@@ -110,7 +111,6 @@ private:
     QElapsedTimer m_sinceHeadWrite;
     QTimer m_abandon; // silence that gives a begun packet up
     QTimer m_readPace;
-    QSettings m_store;
     QString m_lastMessageIn;
     QTimer m_storeLastMessage;
     QThreadPool m_storeWriter;

@@ -4,6 +4,7 @@
 
 #include "clientsettings.h"
 #include "numbertext.h"
+#include "settingsfile.h"
 #include "singlerowtable.h"
 
 #include <QHostAddress>
@@ -91,11 +92,11 @@ QString CommsSettings::localIp()
     return SettingsValue::text(store, QStringLiteral("VTTCPIPLocalIP"));
 }
 
-void CommsSettings::setLocalIp(const QString &address)
+bool CommsSettings::setLocalIp(const QString &address, QString *error)
 {
     QSettings store = clientStore();
     store.beginGroup(QStringLiteral("Client"));
-    store.setValue(QStringLiteral("VTTCPIPLocalIP"), address);
+    return SettingsFile::write(store, {{QStringLiteral("VTTCPIPLocalIP"), address}}, error);
 }
 
 bool CommsSettings::isLocalAddress(const QString &address)

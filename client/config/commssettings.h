@@ -42,7 +42,9 @@ public:
     static QString storedPort(const QString &text);
 
     static QString localIp();
-    static void setLocalIp(const QString &address);
+    // Into the per-user settings file, its other lines left as they stand. False, with the
+    // reason, when the file could not be written.
+    static bool setLocalIp(const QString &address, QString *error);
     // Whether this PC can bind a socket to the address (tried on a socket of its own, port 0).
     static bool isLocalAddress(const QString &address);
     // The address a socket bound to any local address reports: this PC's first IPv4 address that

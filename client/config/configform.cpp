@@ -23,6 +23,7 @@
 #include "passwordspage.h"
 #include "serialportprobe.h"
 #include "settingranges.h"
+#include "settingsfile.h"
 #include "settingswriter.h"
 #include "sitefolder.h"
 #include "spreadsheetimport.h"
@@ -226,7 +227,7 @@ void ConfigForm::buildPages()
         [this] { return m_settings.lockPlanview; },
         [this](bool on) {
             m_settings.lockPlanview = on;
-            SettingsWriter::saveUserSwitch(QStringLiteral("LockPlanview"), on);
+            storeUserSwitch(QStringLiteral("LockPlanview"), on);
         });
 
     m_startup = new ChecksPage(QStringLiteral("Startup/Shutdown"));
@@ -235,7 +236,7 @@ void ConfigForm::buildPages()
         [this] { return m_settings.useWatchDog; },
         [this](bool on) {
             m_settings.useWatchDog = on;
-            SettingsWriter::saveUserSwitch(QStringLiteral("useWatchDog"), on);
+            storeUserSwitch(QStringLiteral("useWatchDog"), on);
         });
     m_watchDogCheck->installEventFilter(this);
     m_startup->addCheck(
@@ -249,7 +250,7 @@ void ConfigForm::buildPages()
         [this] { return m_settings.enableSms; },
         [this](bool on) {
             m_settings.enableSms = on;
-            SettingsWriter::saveUserSwitch(QStringLiteral("EnableSMS"), on);
+            storeUserSwitch(QStringLiteral("EnableSMS"), on);
         });
     m_sms->addText(SmsHelp);
     // Who may command the building by SMS; stored at once, read by the SMS gateway at every message.
@@ -259,9 +260,12 @@ void ConfigForm::buildPages()
     allowedNumbers->setMinimumWidth(420);
     allowedNumbers->setText(SettingsValue::text(QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")),
                                                 QStringLiteral("Client/SMSAllowedNumbers")));
-    connect(allowedNumbers, &QLineEdit::editingFinished, this, [allowedNumbers] {
-        QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"))
-            .setValue(QStringLiteral("Client/SMSAllowedNumbers"), allowedNumbers->text());
+    connect(allowedNumbers, &QLineEdit::editingFinished, this, [this, allowedNumbers] {
+        QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+        QString error;
+        if (!SettingsFile::write(store, {{QStringLiteral("Client/SMSAllowedNumbers"), allowedNumbers->text()}},
+                                 &error))
+            monitorLine(QStringLiteral("ERROR ***"), QStringLiteral("The allowed numbers could not be stored: ") + error);
     });
     m_sms->addText(
         QStringLiteral("Phone numbers allowed to send commands (separated by commas; none: no one):"));
@@ -361,8 +365,15 @@ void ConfigForm::writeBackUserSwitches()
                                                  {QStringLiteral("LockPlanview"), m_settings.lockPlanview}};
     for (const auto &[key, on] : switches) {
         if (!SettingsWriter::hasUserSwitch(key))
-            SettingsWriter::saveUserSwitch(key, on);
+            storeUserSwitch(key, on);
     }
+}
+
+void ConfigForm::storeUserSwitch(const QString &key, bool on)
+{
+    QString error;
+    if (!SettingsWriter::saveUserSwitch(key, on, &error))
+        monitorLine(QStringLiteral("ERROR ***"), QStringLiteral("The switch %1 could not be stored: %2").arg(key, error));
 }
 
 bool ConfigForm::isLocked() const

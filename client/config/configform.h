@@ -104,6 +104,8 @@ private:
     void unload();
     void projectNameEdited(const QString &name);
     void writeBackUserSwitches();
+    // One per-user switch into the settings file; a failure is a monitor line.
+    void storeUserSwitch(const QString &key, bool on);
     void monitorLine(const QString &origin, const QString &text);
 
     ClientSettings &m_settings;

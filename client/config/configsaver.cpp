@@ -62,14 +62,21 @@ QString ConfigSaver::unavailableLocalIpMessage(const QString &chosen, const QStr
 void ConfigSaver::storeLocalIp(const Request &request, const Hooks &hooks)
 {
     const QString chosen = request.localIp.trimmed();
-    CommsSettings::setLocalIp(chosen);
+    QString error;
+    if (!CommsSettings::setLocalIp(chosen, &error)) {
+        MessageBox::critical(QStringLiteral("The Local IP could not be stored: ") + error, hooks.boxParent);
+        return;
+    }
     if (chosen.isEmpty())
         return;
     const auto isLocal = hooks.isLocalAddress ? hooks.isLocalAddress : &CommsSettings::isLocalAddress;
     if (isLocal(chosen))
         return;
     const QString used = CommsSettings::defaultLocalAddress();
-    CommsSettings::setLocalIp(used);
+    if (!CommsSettings::setLocalIp(used, &error)) {
+        MessageBox::critical(QStringLiteral("The Local IP could not be stored: ") + error, hooks.boxParent);
+        return;
+    }
     MessageBox::critical(unavailableLocalIpMessage(chosen, used), hooks.boxParent);
 }
 

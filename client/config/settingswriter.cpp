@@ -1,6 +1,8 @@
 #include "settingswriter.h"
 
 #include "numbertext.h"
+#include "settingsfile.h"
+#include "settingsvalue.h"
 #include "singlerowtable.h"
 
 #include <QSettings>
@@ -69,11 +71,15 @@ bool saveProjectName(const QSqlDatabase &db, const QString &name, QString *error
     return true;
 }
 
-void saveUserSwitch(const QString &key, bool on)
+bool saveUserSwitch(const QString &key, bool on, QString *error)
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
-    store.setValue(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    // "true" stays "true": only a switch that reads otherwise is written.
+    bool isSwitch = false;
+    if (SettingsValue::flagText(SettingsValue::text(store, key), &isSwitch) == on && isSwitch)
+        return true;
+    return SettingsFile::write(store, {{key, on ? QStringLiteral("1") : QStringLiteral("0")}}, error);
 }
 
 bool hasUserSwitch(const QString &key)

@@ -19,7 +19,10 @@ bool saveConfig(const QSqlDatabase &db, const ClientSettings &settings, double t
 // The project name, into the first row of ProjectName (added when the table is empty).
 bool saveProjectName(const QSqlDatabase &db, const QString &name, QString *error);
 
-void saveUserSwitch(const QString &key, bool on);
+// A switch of section [Client] of the per-user settings file, as 1 or 0, when it does not read so
+// already; the file's other lines stay as they stand. False, with the reason, when it could not be
+// written.
+bool saveUserSwitch(const QString &key, bool on, QString *error);
 // Whether the per-user store holds a value for the key.
 bool hasUserSwitch(const QString &key);
 

@@ -119,7 +119,8 @@ void GatewaysWiring::start()
 {
     // Calendar reminders: the calendars the settings name (files or folders of .ics files).
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
-    const QStringList calendars = store.value(QStringLiteral("Reminders/Calendars")).toStringList();
+    QStringList calendars = SettingsValue::list(store, QStringLiteral("Reminders/Calendars"));
+    calendars.removeAll(QString());
     m_reminders->Register_Event_Handler(calendars);
     if (!calendars.isEmpty())
         monitorEvent(QStringLiteral("System"),

@@ -39,7 +39,7 @@ MailSettings MailSettings::load()
     store.beginGroup(QStringLiteral("Mail"));
     MailSettings s;
     s.server = SettingsValue::text(store, QStringLiteral("Server")).trimmed();
-    s.tls = tlsFromText(store.value(QStringLiteral("TlsMode")).toString());
+    s.tls = tlsFromText(SettingsValue::text(store, QStringLiteral("TlsMode")));
     bool ok = false;
     const int port = store.value(QStringLiteral("Port")).toInt(&ok);
     s.port = ok && port > 0 && port <= 65535 ? port : defaultPort(s.tls);

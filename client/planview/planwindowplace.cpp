@@ -1,5 +1,7 @@
 #include "planwindowplace.h"
 
+#include "settingsfile.h"
+
 #include <QSettings>
 #include <QWidget>
 
@@ -41,10 +43,14 @@ void save(const QWidget *window, const QString &prefix)
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
-    store.setValue(prefix + QStringLiteral("Top"), QString::number(window->y() * TwipsPerPixel));
-    store.setValue(prefix + QStringLiteral("Left"), QString::number(window->x() * TwipsPerPixel));
-    store.setValue(prefix + QStringLiteral("Width"), QString::number(window->width() * TwipsPerPixel));
-    store.setValue(prefix + QStringLiteral("Height"), QString::number(window->height() * TwipsPerPixel));
+    QString error;
+    if (!SettingsFile::write(store,
+                             {{prefix + QStringLiteral("Top"), QString::number(window->y() * TwipsPerPixel)},
+                              {prefix + QStringLiteral("Left"), QString::number(window->x() * TwipsPerPixel)},
+                              {prefix + QStringLiteral("Width"), QString::number(window->width() * TwipsPerPixel)},
+                              {prefix + QStringLiteral("Height"), QString::number(window->height() * TwipsPerPixel)}},
+                             &error))
+        qWarning("The place of the window %s could not be stored: %s", qPrintable(prefix), qPrintable(error));
 }
 
 } // namespace PlanWindowPlace

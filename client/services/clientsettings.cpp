@@ -149,9 +149,7 @@ bool ClientSettings::loadComms(const QSqlDatabase &db, QString *error)
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
-    serialPortNames.clear();
-    for (const QString &name : store.value(QStringLiteral("SerialPortNames")).toStringList())
-        serialPortNames << name.trimmed();
+    serialPortNames = SettingsValue::list(store, QStringLiteral("SerialPortNames"));
     const int writes = NumberText::leadingInt(store.value(QStringLiteral("MaxEchoWrites")).toString());
     maxEchoWrites = writes >= 1 ? writes : 10;
     localBindIP = SettingsValue::text(store, QStringLiteral("VTTCPIPLocalIP"));

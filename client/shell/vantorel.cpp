@@ -30,6 +30,7 @@
 #include "schedulingwindows.h"
 #include "serverlink.h"
 #include "serverstatuswidget.h"
+#include "settingsfile.h"
 #include "sitefolder.h"
 #include "smsgateway.h"
 #include "smsmodemports.h"
@@ -611,6 +612,8 @@ QList<Step> Vantorel::startupSteps()
                  m_monitor->addEvent(QStringLiteral("System"), m_newSiteNotice);
              for (const QString &warning : m_maintenanceWarnings + m_upgradeNotices)
                  m_monitor->addEvent(QStringLiteral("Warning **"), warning);
+             for (const auto &[origin, text] : std::as_const(m_settingsNotices))
+                 m_monitor->addEvent(origin, text);
              return true;
          }},
         {14, QStringLiteral("GetCommsMethod"), QStringLiteral("Loading...Comms"), wait,
@@ -780,12 +783,13 @@ void Vantorel::loadSettings()
     QString error;
     const bool loaded = m_settings.load(ConfigDatabase::db(), &error);
     m_settings.loadUserSwitches();
+    m_settingsNotices.clear();
     for (const QString &warning : std::as_const(m_settings.userSwitchWarnings))
-        m_monitor->addEvent(QStringLiteral("Warning **"), warning);
+        m_settingsNotices.append({QStringLiteral("Warning **"), warning});
     m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn());
     if (!loaded) {
-        m_monitor->addEvent(QStringLiteral("ERROR ***"),
-                            error + QStringLiteral(" - the client runs with the initial settings"));
+        m_settingsNotices.append(
+            {QStringLiteral("ERROR ***"), error + QStringLiteral(" - the client runs with the initial settings")});
     }
 }
 
@@ -872,9 +876,13 @@ bool Vantorel::Form_QueryUnload(CloseReason reason)
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
     const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
-    store.setValue(QStringLiteral("VantorelTop"), QString::number(pos().y() * 15));
-    store.setValue(QStringLiteral("VantorelLeft"), QString::number(pos().x() * 15));
-    store.setValue(QStringLiteral("VantorelWindowState"), QString::number(state));
+    QString error;
+    if (!SettingsFile::write(store,
+                             {{QStringLiteral("VantorelTop"), QString::number(pos().y() * 15)},
+                              {QStringLiteral("VantorelLeft"), QString::number(pos().x() * 15)},
+                              {QStringLiteral("VantorelWindowState"), QString::number(state)}},
+                             &error))
+        m_monitor->addEvent(QStringLiteral("ERROR ***"), QStringLiteral("The window's place could not be stored: ") + error);
     return true;
 }
 

@@ -196,6 +196,9 @@ private:
     QStringList m_maintenanceWarnings;
     QString m_newSiteNotice;
     QStringList m_upgradeNotices;
+    // What reading the settings found wrong (origin, text): kept until the monitor log is open
+    // and the history reloaded, so that the lines are stored with this run's.
+    QList<std::pair<QString, QString>> m_settingsNotices;
 
     QString DbPath;
     QString DefaultLocalIP;

@@ -4,6 +4,7 @@
 #include "messageform.h"
 #include "panelaboutform.h"
 #include "panelpictures.h"
+#include "settingsfile.h"
 #include "shutdownpcform.h"
 
 #include <QCheckBox>
@@ -110,8 +111,12 @@ void LightsForm::storePosition()
 {
     QSettings store(Organisation, Application);
     store.beginGroup(QStringLiteral("ScreenLocation"));
-    store.setValue(QStringLiteral("Left"), QString::number(pos().x() * 15));
-    store.setValue(QStringLiteral("Top"), QString::number(pos().y() * 15));
+    QString error;
+    if (!SettingsFile::write(store,
+                             {{QStringLiteral("Left"), QString::number(pos().x() * 15)},
+                              {QStringLiteral("Top"), QString::number(pos().y() * 15)}},
+                             &error))
+        emit m_panel->logLine(QStringLiteral("The window's place could not be stored: ") + error);
 }
 
 void LightsForm::closeEvent(QCloseEvent *event)

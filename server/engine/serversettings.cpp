@@ -1,5 +1,6 @@
 #include "serversettings.h"
 
+#include "settingsfile.h"
 #include "settingsvalue.h"
 
 #include "numbertext.h"
@@ -69,9 +70,16 @@ bool ServerSettings::contains(const QString &section, const QString &key) const
     return m_store->contains(storedName(section, key));
 }
 
-void ServerSettings::setValue(const QString &section, const QString &key, const QString &value)
+bool ServerSettings::setValue(const QString &section, const QString &key, const QString &value, QString *error)
 {
-    m_store->setValue(storedName(section, key), value);
+    QString why;
+    if (SettingsFile::write(*m_store, {{storedName(section, key), value}}, &why))
+        return true;
+    if (m_reporter)
+        m_reporter(QStringLiteral("The setting %1/%2 could not be stored: %3").arg(section, key, why));
+    if (error)
+        *error = why;
+    return false;
 }
 
 void ServerSettings::sync()
@@ -91,9 +99,12 @@ bool ServerSettings::flag(const QString &section, const QString &key, bool fallb
     return NumberText::leadingNumber(text) != 0;
 }
 
-void ServerSettings::setFlag(const QString &section, const QString &key, bool on)
+bool ServerSettings::setFlag(const QString &section, const QString &key, bool on, QString *error)
 {
-    setValue(section, key, on ? QStringLiteral("True") : QStringLiteral("False"));
+    // "true" or "1" written by hand stays as it is when it says the same.
+    if (contains(section, key) && flag(section, key, !on) == on)
+        return true;
+    return setValue(section, key, on ? QStringLiteral("True") : QStringLiteral("False"), error);
 }
 
 namespace {

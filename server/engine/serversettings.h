@@ -64,16 +64,21 @@ public:
 
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
     bool contains(const QString &section, const QString &key) const;
-    void setValue(const QString &section, const QString &key, const QString &value);
+    // Into the settings file, on the line that holds the value (the file's other lines stay as
+    // they stand); nothing is written when the value is unchanged. False, with the reason, when
+    // the file could not be written.
+    bool setValue(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
+    // Reads the file again.
     void sync();
 
     // A stored "True"/"False" (or a number, non-zero meaning true); fallback when missing.
     bool flag(const QString &section, const QString &key, bool fallback) const;
-    void setFlag(const QString &section, const QString &key, bool on);
+    // Written as True or False, unless the value stored already reads the same.
+    bool setFlag(const QString &section, const QString &key, bool on, QString *error = nullptr);
 
     CommsSettings comms() const;
 
-    // Who hears of a value that is not read because it is too long.
+    // Who hears of a value that is not read because it is too long, or not written.
     void setProblemReporter(std::function<void(const QString &text)> reporter)
     {
         m_reporter = std::move(reporter);

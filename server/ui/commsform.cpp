@@ -195,8 +195,10 @@ bool CommsForm::SaveCommsSettings()
         s.setValue(Comms, QStringLiteral("Parity"), com1paritycombo->currentText());
         s.setValue(Comms, QStringLiteral("StopBits"), com1stopbitscombo->currentText());
         const bool primary = PrimaryServerOption->isChecked();
-        s.setValue(ServerType, QStringLiteral("Primary"), primary ? QStringLiteral("True") : QStringLiteral("False"));
-        s.setValue(ServerType, QStringLiteral("Secondary"), primary ? QStringLiteral("False") : QStringLiteral("True"));
+        // A role that reads the same stays as written ("true", or empty for primary).
+        if (!s.contains(ServerType, QStringLiteral("Primary")) || s.comms().primary != primary)
+            s.setValue(ServerType, QStringLiteral("Primary"), primary ? QStringLiteral("True") : QStringLiteral("False"));
+        s.setFlag(ServerType, QStringLiteral("Secondary"), !primary);
         stored = true;
     }
     s.sync();

@@ -14,6 +14,8 @@ class TestSettingsValue : public QObject
 private slots:
     void oneText_data();
     void oneText();
+    void list_data();
+    void list();
     void flag_data();
     void flag();
 
@@ -55,6 +57,30 @@ void TestSettingsValue::oneText_data()
                            << "127.0.0.5";
     QTest::newRow("top level") << QByteArray("Document=/srv/a,b.ods\n") << "" << "Document" << "/srv/a,b.ods";
     QTest::newRow("absent") << QByteArray("[Client]\nOther=1\n") << "Client" << "Missing" << "";
+    // A ";" without a comma: the settings reader alone would cut the value there.
+    QTest::newRow("semicolons unquoted")
+        << QByteArray("[RoomBooking]\nConnectionString=DRIVER={SQLite3};DATABASE=/srv/bookings.db;\n")
+        << "RoomBooking" << "ConnectionString" << "DRIVER={SQLite3};DATABASE=/srv/bookings.db;";
+    QTest::newRow("semicolons quoted")
+        << QByteArray("[RoomBooking]\nConnectionString=\"DRIVER={SQLite3};DATABASE=/srv/bookings.db;\"\n")
+        << "RoomBooking" << "ConnectionString" << "DRIVER={SQLite3};DATABASE=/srv/bookings.db;";
+    QTest::newRow("semicolon and blank") << QByteArray("[Client]\nSMSAllowedNumbers=+447700900001; +447700900002\n")
+                                         << "Client" << "SMSAllowedNumbers" << "+447700900001; +447700900002";
+    QTest::newRow("comment after a blank")
+        << QByteArray("[Mail]\nTlsMode=starttls        ; starttls (default), tls or none\n") << "Mail" << "TlsMode"
+        << "starttls";
+    QTest::newRow("comment after a quoted value")
+        << QByteArray("[Mail]\nServer=\"smtp;1.example.org\" ; the relay\n") << "Mail" << "Server"
+        << "smtp;1.example.org";
+    QTest::newRow("only a comment") << QByteArray("[Mail]\nServer= ; none yet\n") << "Mail" << "Server" << "";
+    QTest::newRow("quoted with escapes") << QByteArray("[Client]\nLabel=\"say \\\"hi\\\", then \\\\go\"\n")
+                                         << "Client" << "Label" << "say \"hi\", then \\go";
+    QTest::newRow("each item quoted") << QByteArray("[Client]\nSerialPortNames=\"ttyUSB0\", \"ttyUSB1\"\n")
+                                      << "Client" << "SerialPortNames" << "ttyUSB0,ttyUSB1";
+    QTest::newRow("last line counts") << QByteArray("[Client]\nVTTCPIPLocalIP=127.0.0.5\nVTTCPIPLocalIP=127.0.0.6\n")
+                                      << "Client" << "VTTCPIPLocalIP" << "127.0.0.6";
+    QTest::newRow("CRLF lines") << QByteArray("[Spreadsheet]\r\nConnect=socket,host=127.0.0.5;urp;\r\n")
+                                << "Spreadsheet" << "Connect" << "socket,host=127.0.0.5;urp;";
 }
 
 void TestSettingsValue::oneText()
@@ -67,6 +93,33 @@ void TestSettingsValue::oneText()
     if (!group.isEmpty())
         store.beginGroup(group);
     QCOMPARE(SettingsValue::text(store, key), expected);
+}
+
+void TestSettingsValue::list_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList two{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB1")};
+    QTest::newRow("unquoted") << QByteArray("SerialPortNames=/dev/ttyUSB0, /dev/ttyUSB1") << two;
+    QTest::newRow("quoted") << QByteArray("SerialPortNames=\"/dev/ttyUSB0, /dev/ttyUSB1\"") << two;
+    QTest::newRow("each quoted") << QByteArray("SerialPortNames=\"/dev/ttyUSB0\" , \"/dev/ttyUSB1\"") << two;
+    QTest::newRow("no blanks") << QByteArray("SerialPortNames=/dev/ttyUSB0,/dev/ttyUSB1") << two;
+    QTest::newRow("one") << QByteArray("SerialPortNames=\"ttyUSB0\"") << QStringList{"ttyUSB0"};
+    QTest::newRow("empty item keeps its place") << QByteArray("SerialPortNames=, ttyUSB1")
+                                                << QStringList{"", "ttyUSB1"};
+    QTest::newRow("empty") << QByteArray("SerialPortNames=") << QStringList();
+    QTest::newRow("empty quoted") << QByteArray("SerialPortNames=\"\"") << QStringList();
+    QTest::newRow("missing") << QByteArray("Other=1") << QStringList();
+}
+
+void TestSettingsValue::list()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, expected);
+    QSettings store(writeFile("[Client]\n" + line + "\n"), QSettings::IniFormat);
+    store.beginGroup(QStringLiteral("Client"));
+    QCOMPARE(SettingsValue::list(store, QStringLiteral("SerialPortNames")), expected);
 }
 
 void TestSettingsValue::flag_data()

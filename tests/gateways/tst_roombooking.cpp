@@ -183,6 +183,30 @@ private slots:
         QVERIFY(!s.describe().contains(QStringLiteral("p;w")));
     }
 
+    // A whole connection string reads the same with its ";" quoted or not.
+    void connectionStringAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("unquoted") << QByteArray("ConnectionString=DRIVER={SQLite3};DATABASE=/srv/bookings.db;");
+        QTest::newRow("quoted") << QByteArray("ConnectionString=\"DRIVER={SQLite3};DATABASE=/srv/bookings.db;\"");
+    }
+
+    void connectionStringAsWritten()
+    {
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("roombooking.conf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[RoomBooking]\nEnabled=true\n" + line + "\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        RoomBookingSettings s;
+        QString why;
+        QVERIFY2(RoomBookingSettings::load(path, &s, &why), qPrintable(why));
+        QCOMPARE(s.odbcConnectionString(), QStringLiteral("DRIVER={SQLite3};DATABASE=/srv/bookings.db;"));
+    }
+
     // The window over a real ODBC connection (SQLite's ODBC driver standing in for the
     // booking server), with the mapping in the site's configuration database.
     void bookedRoomsSwitchThroughOdbc()

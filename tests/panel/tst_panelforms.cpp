@@ -11,9 +11,12 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -114,6 +117,38 @@ private slots:
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Beamtile"));
         QCOMPARE(store.value(QStringLiteral("ScreenLocation/Left")).toString(),
                  QString::number(form.x() * 15));
+    }
+
+    // The panel keeps its place in a file the user also writes by hand: only the place's lines
+    // change.
+    void closeKeepsTheHandWrittenLines()
+    {
+        const QString path = QSettings(QStringLiteral("Vantorel"), QStringLiteral("Beamtile")).fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray written = "; the panel by the door\n"
+                                   "[Comms]\n"
+                                   "LocalIP=127.0.0.1\n"
+                                   "[Shutdown]\n"
+                                   "Command=/usr/local/bin/end-of-day --notify=ops,facilities;quiet\n"
+                                   "[ScreenLocation]\n"
+                                   "Left=0   ; pixels times 15\n"
+                                   "Top=\"0\"\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(written), written.size());
+        }
+        const auto cleanUp = qScopeGuard([path] { QFile::remove(path); });
+        LightPanel panel(settings());
+        LightsForm form(&panel);
+        form.show();
+        form.move(150, 120);
+        QVERIFY(!form.windowHandle()->close());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(written)
+                                     .replace("Left=0 ", "Left=" + QByteArray::number(form.x() * 15) + ' ')
+                                     .replace("Top=\"0\"", "Top=" + QByteArray::number(form.y() * 15)));
     }
 
     // A real click on each button sends its preset for the area to the server.

@@ -5,14 +5,19 @@
 #include "debugform.h"
 #include "heartbeat.h"
 #include "messageboxrecorder.h"
+#include "monitorhistory.h"
 #include "monitorlistviewform.h"
+#include "monitorlogdatabase.h"
 #include "programversion.h"
+#include "runningclient.h"
 #include "singleinstance.h"
 #include "titleform.h"
 #include "vantorel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -158,6 +163,56 @@ private slots:
         QCOMPARE(model->text(warning - 1, MonitorModel::TypeColumn), QStringLiteral("Start"));
         QCOMPARE(model->text(warning, MonitorModel::CommandColumn),
                  QStringLiteral("vantorel.db was replaced by Backup_VantorelMon.db"));
+    }
+
+    // Switches that are none are found before the monitor log is open: their lines still go
+    // into the log, after the earlier sessions' lines, with this run's.
+    void settingsWarningsAreStoredWithThisRun()
+    {
+        prepareSite(25, {});
+        {
+            QString error;
+            QVERIFY2(ConfigDatabase::openAndUpgrade(&error), qPrintable(error));
+            QVERIFY(QSqlQuery(ConfigDatabase::db()).exec(QStringLiteral("UPDATE Config SET enablemonitorlog = 1")));
+            ConfigDatabase::close();
+        }
+        {
+            Vantorel first; // some history for the second start to reload
+            QCOMPARE(first.Form_Load(), Vantorel::LoadResult::Loaded);
+        }
+        ConfigDatabase::close();
+        QTRY_VERIFY(RunningClient::number(MonitorLogDatabase::path(), QStringLiteral("SELECT COUNT(*) FROM EventLog")) > 0);
+        {
+            QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+            store.setValue(QStringLiteral("Client/useWatchDog"), QStringLiteral("maybe"));
+            store.setValue(QStringLiteral("Client/EnableSMS"), QStringLiteral("2"));
+            store.setValue(QStringLiteral("Client/LockPlanview"), QStringLiteral("yes"));
+        }
+        const auto cleanUp = qScopeGuard([] {
+            QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
+            for (const char *key : {"Client/useWatchDog", "Client/EnableSMS", "Client/LockPlanview"})
+                store.remove(QString::fromLatin1(key));
+        });
+
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        const MonitorModel *model = window.monitor()->model();
+        int boundary = -1;
+        QList<int> warnings;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->text(r, MonitorModel::CommandColumn);
+            if (text == MonitorHistory::BoundaryText)
+                boundary = r;
+            else if (text.contains(QStringLiteral("is not a switch")))
+                warnings << r;
+        }
+        QVERIFY(boundary > 0);
+        QCOMPARE(warnings.size(), 3);
+        QVERIFY2(warnings.first() > boundary, qPrintable(QStringLiteral("row %1, boundary %2").arg(warnings.first()).arg(boundary)));
+        QTRY_COMPARE(RunningClient::number(MonitorLogDatabase::path(),
+                                           QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE Origin = 'Warning **' "
+                                                          "AND Comments LIKE '%is not a switch%'")),
+                     3);
     }
 
     void heartbeatReachesTheMonitor()

@@ -5,6 +5,7 @@
 
 #include "configdatabase.h"
 #include "ipquad.h"
+#include "settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -93,9 +94,10 @@ int main(int argc, char *argv[])
     }
     ConfigDatabase::close();
 
+    // Only that line of the user's settings file changes; the rest stays as it was written.
     QSettings store;
-    store.setValue(QStringLiteral("Client/VTTCPIPLocalIP"), bindAddress);
-    store.sync();
+    if (!SettingsFile::write(store, {{QStringLiteral("Client/VTTCPIPLocalIP"), bindAddress}}, &error))
+        return fail(error);
     std::printf(
         "%s: network mode, primary server %s%s\n", qPrintable(file), qPrintable(primaryAddress.normalised),
         secondaryAddress.isEmpty() ? "" : qPrintable(QStringLiteral(", secondary ") + secondaryAddress));

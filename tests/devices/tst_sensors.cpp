@@ -477,6 +477,24 @@ private slots:
         QTRY_COMPARE(MessageBox::open(), 1);
     }
 
+    // The list destroyed (the client going) while the interval box holds a number out of range:
+    // the box reports leaving it, and no range message may come from the half-destroyed window.
+    void destroyedWhileEditingTheInterval()
+    {
+        makeDevices();
+        m_devices->showSensors();
+        SensorForm *form = m_devices->sensorForm();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QLineEdit *box = form->intervalTextbox();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("40000"));
+        QSignalSpy left(box, &QLineEdit::editingFinished);
+        m_devices.reset();
+        QCOMPARE(left.count(), 1);
+        QVERIFY2(m_site->boxes().texts().isEmpty(), qPrintable(m_site->boxes().texts().join('|')));
+    }
+
     // The grid after the properties window saves or deletes a sensor: the readings it shows stay,
     // and a deleted sensor leaves no blank row.
     void gridAfterSaveAndDelete()

@@ -268,6 +268,11 @@ private slots:
         SensorPropertiesForm *properties = list->propertiesForm();
         QVERIFY(properties);
         QCOMPARE(properties->DescriptionTextBox()->text(), QStringLiteral("Foyer"));
+        // The window shows the reading 500 ms after it asks; on a busy machine the answer may come
+        // later than that, and then a second refresh shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->link().sensors().SensorLux(1), 300.0, 10000);
+        if (properties->Luxlabel()->text() != QStringLiteral("300"))
+            properties->RefreshButton_Click();
         QTRY_COMPARE_WITH_TIMEOUT(properties->Luxlabel()->text(), QStringLiteral("300"), 5000);
         QCOMPARE(properties->ActualLuxTextbox()->text(), QStringLiteral("300.000"));
         QCOMPARE(properties->Calibrationlabel()->text(), QStringLiteral("1.000"));

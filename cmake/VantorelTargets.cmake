@@ -6,7 +6,8 @@ if(VANTOREL_WERROR)
   target_compile_options(vantorel_warnings INTERFACE -Werror)
 endif()
 if(VANTOREL_SANITIZE)
-  target_compile_options(vantorel_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # -O1 keeps the stacks of the reports whole and compiles in about two thirds of -O2's time.
+  target_compile_options(vantorel_warnings INTERFACE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(vantorel_warnings INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(vantorel_warnings INTERFACE
@@ -46,9 +47,32 @@ function(vantorel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+  vantorel_test_properties(${name} ${ARG_TIMEOUT}
+    QT_QPA_PLATFORM=offscreen TZ=Europe/London LANG=en_GB.UTF-8 LC_ALL= VANTOREL_BIN_DIR=${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# In a sanitized build the tests run a few times slower, and any report of the sanitizers fails
+# its test: run-isolated gathers the reports of the test program and of every helper it starts.
+# tests/sanitizer/ suppresses the reports that come from other libraries.
+set(VANTOREL_TEST_TIMEOUT_FACTOR 1)
+set(VANTOREL_SANITIZER_ENVIRONMENT)
+if(VANTOREL_SANITIZE)
+  set(VANTOREL_TEST_TIMEOUT_FACTOR 3)
+  set(VANTOREL_SANITIZER_ENVIRONMENT
+    VANTOREL_SANITIZER_REPORTS=1
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+    LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/ubsan.supp)
+endif()
+
+# vantorel_test_properties(name timeout VARIABLE=value ...): the time limit and the environment of
+# a test run through run-isolated, with the sanitizers' settings in a sanitized build.
+function(vantorel_test_properties name timeout)
+  math(EXPR timeout "${timeout} * ${VANTOREL_TEST_TIMEOUT_FACTOR}")
+  set(environment ${ARGN} ${VANTOREL_SANITIZER_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
     SKIP_REGULAR_EXPRESSION "${VANTOREL_TEST_SKIPPED}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/London;LANG=en_GB.UTF-8;LC_ALL=;VANTOREL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    ENVIRONMENT "${environment}")
 endfunction()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -24,6 +24,16 @@ ControlWindows::ControlWindows(const ControlServices &services, MainMenus *menus
     menus->connectItem(QStringLiteral("Prismel"), [this] { showLightBoxes(); });
 }
 
+ControlWindows::~ControlWindows()
+{
+    delete m_floating;
+    delete m_buttonAssignment;
+    delete m_lightBoxes;
+    delete m_directControl;
+    delete m_presetForm;
+    delete m_areaNames;
+}
+
 AreaNameForm *ControlWindows::showAreaNames()
 {
     if (!m_areaNames) {

@@ -26,6 +26,9 @@ public:
         QStringLiteral("You need to allocate an area to this indicator first");
 
     ControlWindows(const ControlServices &services, MainMenus *menus, QObject *parent = nullptr);
+    // The windows go with this object: they read the services it was given, and their timers
+    // must not outlive them.
+    ~ControlWindows() override;
 
     // "Area Names", modal to the main window (it does not stop the client's work).
     AreaNameForm *showAreaNames();

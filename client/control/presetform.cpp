@@ -223,7 +223,13 @@ PresetForm::PresetForm(const ControlServices &services, QWidget *parent)
     OkToSendLevelChange = true;
 }
 
-PresetForm::~PresetForm() = default;
+PresetForm::~PresetForm()
+{
+    // The window going away takes the focus from a channel's name box, which then reports the
+    // name: nothing of that may reach this half-destroyed form.
+    for (ChannelRow *row : std::as_const(m_rows))
+        row->disconnect(this);
+}
 
 void PresetForm::fillAreaList()
 {

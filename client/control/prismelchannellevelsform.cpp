@@ -88,6 +88,13 @@ PrismelChannelLevelsForm::PrismelChannelLevelsForm(const ControlServices &servic
     FillChannelLevels();
 }
 
+PrismelChannelLevelsForm::~PrismelChannelLevelsForm()
+{
+    // The window going away takes the focus from the level box, which then reports that its editing
+    // finished: nothing of that may reach this half-destroyed form.
+    LevelTextBox->disconnect(this);
+}
+
 int PrismelChannelLevelsForm::area() const
 {
     return NumberText::leadingInt(AreaLabel->text());

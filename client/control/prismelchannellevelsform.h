@@ -30,6 +30,7 @@ public:
     // the box number whose own levels the favourites leave out.
     PrismelChannelLevelsForm(const ControlServices &services, const QString &areaText, int channel,
                              const QString &description, int boxNumber, QWidget *parent = nullptr);
+    ~PrismelChannelLevelsForm() override;
 
     void FillChannelLevels();
     void enterbutton_Click();

@@ -79,6 +79,13 @@ LampsOnChannelsForm::LampsOnChannelsForm(const QSqlDatabase &db, QWidget *parent
     connect(m_grid, &QWidget::customContextMenuRequested, this, &LampsOnChannelsForm::popup);
 }
 
+LampsOnChannelsForm::~LampsOnChannelsForm()
+{
+    // The window going away takes the focus from the description box, which then reports that its editing
+    // finished: nothing of that may reach this half-destroyed form.
+    m_name->disconnect(this);
+}
+
 bool LampsOnChannelsForm::eventFilter(QObject *watched, QEvent *event)
 {
     // A closed drop-down list passes Enter on to nobody; the key itself is dropped.

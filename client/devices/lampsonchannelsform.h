@@ -15,6 +15,7 @@ class LampsOnChannelsForm : public QWidget
     Q_OBJECT
 public:
     explicit LampsOnChannelsForm(const QSqlDatabase &db, QWidget *parent = nullptr);
+    ~LampsOnChannelsForm() override;
 
     void AreaCombo_Click();
     void ChannelCombo_Click();

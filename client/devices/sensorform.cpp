@@ -11,8 +11,8 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +95,12 @@ SensorForm::SensorForm(SensorPolling &polling, SensorTable &sensors, const QSqlD
     GetSensorInfo();
 }
 
-SensorForm::~SensorForm() = default;
+SensorForm::~SensorForm()
+{
+    // The window going away takes the focus from the interval box, which then reports that its editing
+    // finished: nothing of that may reach this half-destroyed form.
+    m_interval->disconnect(this);
+}
 
 void SensorForm::setCell(int row, int column, const QString &text)
 {

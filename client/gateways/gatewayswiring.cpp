@@ -52,7 +52,12 @@ GatewaysWiring::GatewaysWiring(Services services, QObject *parent)
             });
 }
 
-GatewaysWiring::~GatewaysWiring() = default;
+GatewaysWiring::~GatewaysWiring()
+{
+    // The windows report through this object and read the services it was given: they go with it.
+    delete m_spreadsheet;
+    delete m_roomBooking;
+}
 
 DDEform *GatewaysWiring::spreadsheetLink() const
 {
@@ -99,7 +104,8 @@ void GatewaysWiring::showSpreadsheetLink()
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
         store.beginGroup(QStringLiteral("Spreadsheet"));
         auto bridge = std::make_unique<CalcBridgeProcess>(
-            SettingsValue::text(store, QStringLiteral("Connect"), QStringLiteral("socket,host=127.0.0.1,port=2002;urp;")),
+            SettingsValue::text(store, QStringLiteral("Connect"),
+                                QStringLiteral("socket,host=127.0.0.1,port=2002;urp;")),
             SettingsValue::text(store, QStringLiteral("Document")),
             store.value(QStringLiteral("TimeoutSeconds"), 20).toInt());
         SpreadsheetLink::Actions actions;

@@ -79,6 +79,13 @@ CustomCodeForm::CustomCodeForm(Services services, QWidget *owner)
     resize(520, 230);
 }
 
+CustomCodeForm::~CustomCodeForm()
+{
+    // The window going away takes the focus from the name box, which then reports that its editing
+    // finished: nothing of that may reach this half-destroyed form.
+    CustomCombo->lineEdit()->disconnect(this);
+}
+
 bool CustomCodeForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == CustomCodeTextBox && event->type() == QEvent::FocusIn)

@@ -24,6 +24,7 @@ public:
     };
 
     CustomCodeForm(Services services, QWidget *owner);
+    ~CustomCodeForm() override;
 
     void Form_Load();
     // A packet heard on the bus: shown in the code field while "Listen to Network" is ticked.

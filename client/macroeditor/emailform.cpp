@@ -60,6 +60,13 @@ EmailForm::EmailForm(Services services, QWidget *owner)
     resize(480, 360);
 }
 
+EmailForm::~EmailForm()
+{
+    // The window going away takes the focus from the name box, which then reports that its editing
+    // finished: nothing of that may reach this half-destroyed form.
+    emailcombo->lineEdit()->disconnect(this);
+}
+
 void EmailForm::Form_Load()
 {
     emailcombo->clear();

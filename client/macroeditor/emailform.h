@@ -22,6 +22,7 @@ public:
     };
 
     EmailForm(Services services, QWidget *owner);
+    ~EmailForm() override;
 
     void Form_Load();
     void emailcombo_Click();

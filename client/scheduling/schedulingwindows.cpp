@@ -22,7 +22,14 @@ SchedulingWindows::SchedulingWindows(std::function<QSqlDatabase()> database, Sch
 {
 }
 
-SchedulingWindows::~SchedulingWindows() = default;
+SchedulingWindows::~SchedulingWindows()
+{
+    // The windows read the runner and the database this object was given: they go with it. The
+    // day view holds the editor, so it goes first.
+    delete m_schedules;
+    delete m_editor;
+    delete m_events;
+}
 
 ShowSchedulesForm *SchedulingWindows::schedulesForm() const
 {

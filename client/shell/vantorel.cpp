@@ -156,6 +156,15 @@ Vantorel::Vantorel(std::unique_ptr<TitleForm> splash, QStringList maintenanceWar
 
 Vantorel::~Vantorel()
 {
+    // The subsystems' windows read the bus link, the macro runtime and the monitor: they go
+    // first, newest first, while all of those still stand.
+    delete m_gateways;
+    delete m_macroEditor;
+    delete m_sms;
+    delete m_schedulingWindows;
+    delete m_devices;
+    delete m_planViewWindows;
+    delete m_controlWindows;
     // The name goes with ConfigDatabase::close once the windows holding the connection are gone.
     if (!m_ended)
         ConfigDatabase::closeConnection();

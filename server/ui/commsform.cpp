@@ -31,9 +31,8 @@ QComboBox *listOnly(const QString &name, const QStringList &items, QWidget *pare
 } // namespace
 
 CommsForm::CommsForm(ServerEngine *engine, PortProbe *probe, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_engine(engine)
-    , m_probe(probe)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_engine(engine),
+      m_probe(probe)
 {
     setObjectName(QStringLiteral("CommsForm"));
     setWindowTitle(QStringLiteral("Comms Preferences"));
@@ -41,10 +40,12 @@ CommsForm::CommsForm(ServerEngine *engine, PortProbe *probe, QWidget *parent)
 
     auto *com1frame = new QGroupBox(QStringLiteral("Serial Port"), this);
     auto *serial = new QFormLayout(com1frame);
-    com1baudcombo = listOnly(QStringLiteral("com1baudcombo"),
-                             {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200", "300", "110"}, com1frame);
+    com1baudcombo = listOnly(
+        QStringLiteral("com1baudcombo"),
+        {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200", "300", "110"}, com1frame);
     com1databitscombo = listOnly(QStringLiteral("com1databitscombo"), {"8", "7", "6", "5", "4"}, com1frame);
-    com1paritycombo = listOnly(QStringLiteral("com1paritycombo"), {"even", "odd", "none", "mark", "space"}, com1frame);
+    com1paritycombo =
+        listOnly(QStringLiteral("com1paritycombo"), {"even", "odd", "none", "mark", "space"}, com1frame);
     com1stopbitscombo = listOnly(QStringLiteral("com1stopbitscombo"), {"1", "1.5", "2"}, com1frame);
     ComPortCombo = listOnly(QStringLiteral("ComPortCombo"), {}, com1frame);
     serial->addRow(QStringLiteral("Baud"), com1baudcombo);
@@ -91,9 +92,17 @@ CommsForm::CommsForm(ServerEngine *engine, PortProbe *probe, QWidget *parent)
     connect(USBDelayTextBox, &QLineEdit::editingFinished, this, &CommsForm::USBDelayTextBox_LostFocus);
     // The role changes at once in memory; the ports follow when the link is reopened.
     connect(PrimaryServerOption, &QRadioButton::clicked, this, [this] { m_engine->setPrimaryServer(true); });
-    connect(SecondaryServerOption, &QRadioButton::clicked, this, [this] { m_engine->setPrimaryServer(false); });
+    connect(SecondaryServerOption, &QRadioButton::clicked, this,
+            [this] { m_engine->setPrimaryServer(false); });
 
     Form_Load();
+}
+
+CommsForm::~CommsForm()
+{
+    // The window going away takes the focus from the delay box, which then reports that its
+    // editing finished: nothing of that may reach this half-destroyed form.
+    USBDelayTextBox->disconnect(this);
 }
 
 void CommsForm::fillPorts()
@@ -101,7 +110,8 @@ void CommsForm::fillPorts()
     // The live port counts as available without being touched.
     const QString live = m_engine->devicePath();
     auto available = [&](const QString &configured) {
-        return (!live.isEmpty() && SerialPortPath::resolve(configured) == live) || m_probe->canOpen(configured);
+        return (!live.isEmpty() && SerialPortPath::resolve(configured) == live) ||
+               m_probe->canOpen(configured);
     };
     for (int n = 1; n <= PortCount; ++n) {
         const QString item = QString::number(n);
@@ -124,7 +134,8 @@ void CommsForm::Form_Load()
 {
     ServerSettings &s = m_engine->settings();
     fillPorts();
-    UseUSBCheck->setChecked(NumberText::leadingInt(s.value(Comms, QStringLiteral("useUSB"), QStringLiteral("0"))) == 1);
+    UseUSBCheck->setChecked(
+        NumberText::leadingInt(s.value(Comms, QStringLiteral("useUSB"), QStringLiteral("0"))) == 1);
     USBDelayLabel->setVisible(UseUSBCheck->isChecked());
     USBDelayTextBox->setVisible(UseUSBCheck->isChecked());
     USBDelayTextBox->setText(s.value(Comms, QStringLiteral("USBDelay"), QStringLiteral("25")));
@@ -166,7 +177,8 @@ void CommsForm::Form_Load()
     LocalIPCombo->setEditText(localIp.isEmpty() ? m_engine->ipAddress() : localIp);
 
     const QString primary = s.value(ServerType, QStringLiteral("Primary")).trimmed();
-    const bool isPrimary = primary.isEmpty() || primary.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const bool isPrimary =
+        primary.isEmpty() || primary.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     (isPrimary ? PrimaryServerOption : SecondaryServerOption)->setChecked(true);
     m_engine->setPrimaryServer(isPrimary);
     // First use: the usual bus settings are stored at once, with the address and role the file
@@ -178,16 +190,18 @@ void CommsForm::Form_Load()
 bool CommsForm::SaveCommsSettings()
 {
     ServerSettings &s = m_engine->settings();
-    s.setValue(Comms, QStringLiteral("useUSB"), UseUSBCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    s.setValue(Comms, QStringLiteral("useUSB"),
+               UseUSBCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     s.setValue(Comms, QStringLiteral("USBDelay"), USBDelayTextBox->text());
     s.setValue(Comms, QStringLiteral("LocalIP"), LocalIPCombo->currentText().trimmed());
     bool stored = false;
     if (ComPortCombo->currentIndex() < 0) {
         ServerMessageBox::show(this, QMessageBox::Critical, QStringLiteral("You need to select a com port"));
     } else if (ComPortCombo->currentText().endsWith(QStringLiteral(" x"))) {
-        ServerMessageBox::show(this, QMessageBox::Information,
-                               QStringLiteral("This com port does not appear to be available for use.\n"
-                                              "(com ports not available are marked with an 'x' alongside them)"));
+        ServerMessageBox::show(
+            this, QMessageBox::Information,
+            QStringLiteral("This com port does not appear to be available for use.\n"
+                           "(com ports not available are marked with an 'x' alongside them)"));
     } else {
         s.setValue(Comms, QStringLiteral("ComPort"), ComPortCombo->currentText());
         s.setValue(Comms, QStringLiteral("Baud"), com1baudcombo->currentText());

@@ -23,6 +23,7 @@ public:
     static constexpr int PortCount = 16;
 
     CommsForm(ServerEngine *engine, PortProbe *probe, QWidget *parent = nullptr);
+    ~CommsForm() override;
 
     // Stores the settings; false when the port choice was refused (the other three are stored).
     bool SaveCommsSettings();

@@ -202,6 +202,31 @@ private slots:
                                   QStringLiteral("no response"), 5000);
     }
 
+    // The windows go with the ControlWindows that made them, owned by a window or not: a floating
+    // window still checking its area's preset must not read the bus state after its services.
+    void windowsGoWithTheirOpener_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::newRow("owned by the main window") << true;
+        QTest::newRow("without an owner") << false;
+    }
+    void windowsGoWithTheirOpener()
+    {
+        QFETCH(bool, owned);
+        ControlFixture f;
+        QVERIFY2(f.isReady(), qPrintable(f.error()));
+        QVERIFY(addIndicators());
+        QWidget owner;
+        f.services.owner = owned ? &owner : nullptr;
+        auto windows = std::make_unique<ControlWindows>(f.services, nullptr);
+        QPointer<FloatingPresetComboForm> floating = windows->showFloatingPresets(9, 8, QPoint(0, 0));
+        QVERIFY(floating->CheckPresetTimer.isActive()); // area 9 never answers
+        QPointer<PresetForm> levels = windows->showLightLevels(4);
+        windows.reset();
+        QVERIFY(!floating);
+        QVERIFY(!levels);
+    }
+
     void lightLevelsOfAnArea()
     {
         ControlFixture f;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
@@ -326,6 +327,24 @@ private slots:
         QTest::keyClick(form.ChannelLevelsListBox, Qt::Key_Delete);
         QCOMPARE(form.ChannelLevelsListBox->count(), 1);
         QCOMPARE(form.ChannelLevelsListBox->item(0)->text(), QStringLiteral("200\tBLUE"));
+    }
+
+    // The levels window destroyed (its light-box window or the client going) while the level box
+    // has the focus: the box reports that its editing finished, and nothing of the half-destroyed
+    // window may run then (the box would be rewritten to its leading number).
+    void levelsWindowDestroyedWhileEditing()
+    {
+        auto *form =
+            new PrismelChannelLevelsForm({}, QStringLiteral("3 Stage"), 10, QStringLiteral("Colour"), 4);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->LevelTextBox->setFocus();
+        QTest::keyClicks(form->LevelTextBox, QStringLiteral("12 red"));
+        QSignalSpy rewritten(form->LevelTextBox, &QLineEdit::textChanged);
+        QSignalSpy finished(form->LevelTextBox, &QLineEdit::editingFinished);
+        delete form;
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(rewritten.count(), 0);
     }
 };
 

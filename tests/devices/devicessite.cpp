@@ -116,14 +116,14 @@ QVariant DevicesSite::valueIn(const QString &path, const QString &sql, const QVa
 
 bool DevicesSite::waitForQuietLine(int timeoutMs)
 {
-    const QString marker =
-        VelonPacket::trimmedText(VelonPacket::logical(200, 0, VelonPacket::AskCurrentPreset, 0, 0));
-    // A packet still in the link's outbox would reach the bus behind the marker: the outbox is
-    // emptied first (each packet written and echoed, so the bus has heard it).
-    if (!QTest::qWaitFor([this] { return m_link.serial().outbox().isEmpty(); }, timeoutMs))
+    const QByteArray packet = VelonPacket::logical(200, 0, VelonPacket::AskCurrentPreset, 0, 0);
+    const QString marker = VelonPacket::trimmedText(packet);
+    // The marker goes out through the link, behind everything the link has written: a packet
+    // the link wrote again because its echo came late may still wait unread on the port when
+    // the outbox is empty, and the bus answers it before it echoes the marker.
+    if (!m_sim || !QTest::qWaitFor([this] { return m_link.serial().outbox().isEmpty(); }, timeoutMs))
         return false;
     const qsizetype before = m_heard.count(marker);
-    if (!m_sim || !m_sim->inject(*VelonPacket::bytesFromText(marker)))
-        return false;
+    m_link.sendRS232(packet);
     return QTest::qWaitFor([&] { return m_heard.count(marker) > before; }, timeoutMs);
 }

@@ -38,9 +38,9 @@ public:
     QVariant value(const QString &sql, const QVariantList &values = {}) const;
     static QVariant valueIn(const QString &path, const QString &sql, const QVariantList &values = {});
 
-    // Waits until the link has sent everything it queued, then until it has heard a marker packet
-    // put on the bus behind all that (a question to area 200, where no device answers): the bus
-    // has settled up to now.
+    // Waits until the link has sent everything it queued, then sends a marker packet behind all
+    // that (a question to area 200, where no device answers) and waits for its echo: every answer
+    // to what the link wrote before has come in.
     bool waitForQuietLine(int timeoutMs = 20000);
 
     QStringList lines;

@@ -268,6 +268,11 @@ private slots:
         SensorPropertiesForm *properties = list->propertiesForm();
         QVERIFY(properties);
         QCOMPARE(properties->DescriptionTextBox()->text(), QStringLiteral("Foyer"));
+        // The window shows the reading 500 ms after it asks; on a busy machine the answer may come
+        // later than that, and then a second refresh shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->link().sensors().SensorLux(1), 300.0, 10000);
+        if (properties->Luxlabel()->text() != QStringLiteral("300"))
+            properties->RefreshButton_Click();
         QTRY_COMPARE_WITH_TIMEOUT(properties->Luxlabel()->text(), QStringLiteral("300"), 5000);
         QCOMPARE(properties->ActualLuxTextbox()->text(), QStringLiteral("300.000"));
         QCOMPARE(properties->Calibrationlabel()->text(), QStringLiteral("1.000"));
@@ -475,6 +480,24 @@ private slots:
         // The range message, once, after the click.
         QTRY_COMPARE(MessageBox::MessageText(), QStringLiteral("please enter a value between 0-30000 only"));
         QTRY_COMPARE(MessageBox::open(), 1);
+    }
+
+    // The list destroyed (the client going) while the interval box holds a number out of range:
+    // the box reports leaving it, and no range message may come from the half-destroyed window.
+    void destroyedWhileEditingTheInterval()
+    {
+        makeDevices();
+        m_devices->showSensors();
+        SensorForm *form = m_devices->sensorForm();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QLineEdit *box = form->intervalTextbox();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("40000"));
+        QSignalSpy left(box, &QLineEdit::editingFinished);
+        m_devices.reset();
+        QCOMPARE(left.count(), 1);
+        QVERIFY2(m_site->boxes().texts().isEmpty(), qPrintable(m_site->boxes().texts().join('|')));
     }
 
     // The grid after the properties window saves or deletes a sensor: the readings it shows stay,

@@ -3,11 +3,16 @@
 #include "testaddress.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using Recall = QPair<int, int>;
 
@@ -28,6 +33,32 @@ public:
     };
     QList<Write> writes;
 };
+
+// The files of the Unix sockets a running process has bound (from /proc). Calc keeps its
+// single-instance pipe in /tmp whatever TMPDIR says, and a Calc that is killed leaves it there.
+static QStringList boundSocketFiles(qint64 pid)
+{
+    QStringList inodes;
+    const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd :
+         QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName(fdFolder + QLatin1Char('/') + fd);
+        if (readlink(link.constData(), target, sizeof target - 1) > 0 && qstrncmp(target, "socket:[", 8) == 0)
+            inodes << QString::fromLatin1(target + 8).chopped(1);
+    }
+    QStringList files;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return files;
+    // Num RefCount Protocol Flags Type St Inode Path (the file has no size: it is read to its end)
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLocal8Bit(line).simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 8 && inodes.contains(fields.at(6)) && fields.at(7).startsWith(QLatin1Char('/')))
+            files << fields.at(7);
+    }
+    return files;
+}
 
 class TestSpreadsheetLink : public QObject
 {
@@ -199,10 +230,21 @@ private slots:
         }
         QVERIFY2(calc.state() == QProcess::Running,
                  qPrintable(QString::fromUtf8(calc.readAllStandardError())));
-        const auto stopCalc = qScopeGuard([&calc] {
+        // Calc is killed, so the pipe it keeps in /tmp is removed here.
+        QStringList pipes;
+        const auto stopCalc = [&calc, &pipes] {
+            if (calc.state() == QProcess::NotRunning)
+                return;
+            for (const QString &file : boundSocketFiles(calc.processId())) {
+                if (QFileInfo(file).fileName().startsWith(QStringLiteral("OSL_PIPE_")))
+                    pipes << file;
+            }
             calc.kill();
             calc.waitForFinished(5000);
-        });
+            for (const QString &pipe : std::as_const(pipes))
+                QFile::remove(pipe);
+        };
+        const auto stopCalcOnFailure = qScopeGuard(stopCalc);
 
         // Calc and each UNO call are slow on a loaded machine: the waits are generous.
         constexpr int CalcWaitMs = 60000;
@@ -237,6 +279,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_recalls.contains(Recall{7, 5}), CalcWaitMs);
         link.setRunning(false);
         bridge.stop();
+
+        stopCalc();
+        for (const QString &pipe : std::as_const(pipes))
+            QVERIFY2(!QFileInfo::exists(pipe), qPrintable(pipe));
     }
 
 private:

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -57,6 +58,7 @@ private slots:
     void editAndCreate();
     void descriptionOfAStoredRule();
     void reachableFromTheMenus();
+    void windowsGoWithTheirWiring();
 
 private:
     int store(ScheduleRule rule, const QDateTime &storedAt, bool disabled = false);
@@ -218,7 +220,8 @@ void TestShowSchedulesForm::viewingAnotherDay()
 
 void TestShowSchedulesForm::clickRow(int row)
 {
-    const QRect cell = m_view->FlexGrid->visualRect(m_view->model()->index(row, ScheduleDayModel::TimeColumn));
+    const QRect cell =
+        m_view->FlexGrid->visualRect(m_view->model()->index(row, ScheduleDayModel::TimeColumn));
     QTest::mouseClick(m_view->FlexGrid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
@@ -268,15 +271,17 @@ void TestShowSchedulesForm::descriptionTakesTheRoomLeft()
         return static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(column);
     };
     const int description = header->sectionSize(ScheduleDayModel::DescriptionColumn);
-    for (int column : {ScheduleDayModel::DayColumn, ScheduleDayModel::DateColumn, ScheduleDayModel::TimeColumn})
+    for (int column :
+         {ScheduleDayModel::DayColumn, ScheduleDayModel::DateColumn, ScheduleDayModel::TimeColumn})
         QVERIFY(header->sectionSize(column) >= needs(column));
     if (width >= 1500)
-        QVERIFY2(description >= needs(ScheduleDayModel::DescriptionColumn),
-                 qPrintable(QStringLiteral("%1 < %2")
-                                .arg(description)
-                                .arg(needs(ScheduleDayModel::DescriptionColumn))));
+        QVERIFY2(
+            description >= needs(ScheduleDayModel::DescriptionColumn),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(description).arg(needs(ScheduleDayModel::DescriptionColumn))));
     if (const QByteArray dir = qgetenv("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
-        m_view->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/schedules-%1.png").arg(m_view->width()));
+        m_view->grab().save(QString::fromLocal8Bit(dir) +
+                            QStringLiteral("/schedules-%1.png").arg(m_view->width()));
 }
 
 void TestShowSchedulesForm::dayFacts_data()
@@ -390,8 +395,8 @@ void TestShowSchedulesForm::ruleThatNeverOccurs_data()
                                    << "a daily interval of -3 days (1 or more is needed)";
     QTest::newRow("every 0 weeks") << ScheduleRule(R::fixed(start).everyXWeeks(0, {1}))
                                    << "a weekly interval of 0 weeks (1 or more is needed)";
-    QTest::newRow("day 0 of the month") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(0, 1))
-                                        << "day 0 of the month (1 to 31 is needed)";
+    QTest::newRow("day 0 of the month")
+        << ScheduleRule(R::fixed(start).dayOfEveryXMonths(0, 1)) << "day 0 of the month (1 to 31 is needed)";
     QTest::newRow("day 40 of the month") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(40, 1))
                                          << "day 40 of the month (1 to 31 is needed)";
     QTest::newRow("day of every 0 months") << ScheduleRule(R::fixed(start).dayOfEveryXMonths(5, 0))
@@ -427,8 +432,9 @@ void TestShowSchedulesForm::ruleThatNeverOccurs()
     clickRow(model->rowOf(id));
     QTest::mouseClick(m_view->DeleteScheduleButton, Qt::LeftButton);
     QVERIFY(m_site->boxes().texts().last().contains(reason));
-    QCOMPARE(m_site->value(QStringLiteral("SELECT COUNT(*) FROM Scheduler WHERE Scheduler_ID = ?"), {id}).toInt(),
-             0);
+    QCOMPARE(
+        m_site->value(QStringLiteral("SELECT COUNT(*) FROM Scheduler WHERE Scheduler_ID = ?"), {id}).toInt(),
+        0);
     QCOMPARE(model->rowOf(id), -1);
 }
 
@@ -562,6 +568,22 @@ void TestShowSchedulesForm::reachableFromTheMenus()
     form->MacroCombo->setCurrentIndex(0);
     QTest::mouseClick(form->OkButton, Qt::LeftButton);
     QVERIFY(!window.macroRuntime()->triggers().AreaPresetEventMacro(2, 2).isEmpty());
+}
+
+// The scheduling windows read the runner and the database their wiring was given: they go with
+// the wiring, while their owner stays.
+void TestShowSchedulesForm::windowsGoWithTheirWiring()
+{
+    QWidget owner;
+    auto *windows = new SchedulingWindows([this] { return m_site->db(); }, *m_runner, &owner);
+    windows->showSchedules();
+    windows->showEvents();
+    const QPointer<ShowSchedulesForm> view = windows->schedulesForm();
+    const QPointer<SchedulerForm> editor = windows->editor();
+    const QPointer<EventsForm> events = windows->eventsForm();
+    QVERIFY(view && editor && events);
+    delete windows;
+    QVERIFY(!view && !editor && !events);
 }
 
 QTEST_MAIN(TestShowSchedulesForm)

@@ -55,6 +55,7 @@ void ServerChannel::setRemoteHost(const QString &host)
     m_host = host.trimmed();
     m_remote.clear();
     m_lookupFailed = false;
+    m_heldDown = false;
     QHostAddress address;
     if (m_host.isEmpty())
         return;
@@ -144,6 +145,13 @@ ServerChannel::SendResult ServerChannel::send(const QByteArray &datagram)
     return written == datagram.size() ? SendResult::Sent : SendResult::Failed;
 }
 
+void ServerChannel::holdDown()
+{
+    m_heldDown = true;
+    lightTimer.stop();
+    armReplyWait();
+}
+
 void ServerChannel::armReplyWait()
 {
     // Enabling a running timer does not restart its countdown.
@@ -170,9 +178,11 @@ void ServerChannel::readPending()
             emit strangerDropped(datagram.senderAddress());
             continue;
         }
-        replyWaitTimer.stop();
-        if (!lightTimer.isActive())
-            lightTimer.start();
+        if (!m_heldDown) {
+            replyWaitTimer.stop();
+            if (!lightTimer.isActive())
+                lightTimer.start();
+        }
         m_lastSender = datagram.senderAddress();
         emit datagramArrived(datagram.data());
     }

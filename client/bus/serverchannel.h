@@ -90,8 +90,10 @@ public:
     void setUp(bool up) { m_up = up; }
     // A poll or packet went out: the server must answer within the reply wait.
     void armReplyWait();
-    // Stops listening for answers to its light: the server will be marked down by the reply wait.
-    void stopLight() { lightTimer.stop(); }
+    // A server refused for its version: marked down by the reply wait, and what it still sends
+    // (a late answer to the last poll, relays) no longer marks it up, until its host is set again.
+    void holdDown();
+    bool isHeldDown() const { return m_heldDown; }
     const Display &display() const { return m_display; }
     QHostAddress lastSender() const { return m_lastSender; }
 
@@ -126,5 +128,6 @@ private:
     QString m_bindError;
     QHostAddress m_lastSender;
     bool m_up = false;
+    bool m_heldDown = false;
     Display m_display;
 };

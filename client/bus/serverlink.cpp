@@ -287,10 +287,10 @@ void ServerLink::GetServerVersionTimer_Timer()
     if (ServerDatagram::isAtLeast(m_version, RequiredMajor, RequiredMinor))
         return;
     // Polling stops and the primary is marked down before the box, so that no second check
-    // runs while it is open.
+    // runs while it is open. An answer to the last poll may still be on its way: it must not
+    // mark the refused server up again, as no later poll would ever mark it down.
     PollTimer.stop();
-    m_primary.stopLight();
-    m_primary.armReplyWait();
+    m_primary.holdDown();
     emit monitorEvent(QStringLiteral("ERROR ***"),
                       QStringLiteral("Vantorel Server v%1.%2 refused: v6.5 or newer is required")
                           .arg(m_version.major)

@@ -17,6 +17,11 @@ int FakeServer::heard(const QString &sender, const QByteArray &prefix) const
     return count;
 }
 
+void FakeServer::tell(const QString &client, const QByteArray &datagram)
+{
+    m_socket.writeDatagram(datagram, QHostAddress(client), m_clientPort);
+}
+
 void FakeServer::answer()
 {
     while (m_socket.hasPendingDatagrams()) {

@@ -20,6 +20,8 @@ public:
                QObject *parent = nullptr);
 
     bool isBound() const { return m_socket.state() == QAbstractSocket::BoundState; }
+    // Sends a datagram of its own to the client port of its role at client.
+    void tell(const QString &client, const QByteArray &datagram);
     // How many datagrams from sender began with prefix.
     int heard(const QString &sender, const QByteArray &prefix) const;
 

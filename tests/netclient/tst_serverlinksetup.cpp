@@ -172,8 +172,18 @@ void TestServerLinkSetup::refusesServerOlderThan65()
                             "Vantorel Server v6.5 is required to operate with this version\r\n\r\n")});
     QVERIFY(oldServer.heard(ClientIp, "POLL:") > 0);
     QVERIFY(!link.PollTimer.isActive());
+
+    // What the refused server still sends, such as a late answer to the last poll, must not mark
+    // it up again: no later poll would ever mark it down.
+    QSignalSpy arrivals(&link.primary(), &ServerChannel::datagramArrived);
+    oldServer.tell(ClientIp, "OK   :" + FakeServerIp.toLatin1());
+    QTRY_COMPARE(arrivals.size(), 1);
     QTRY_VERIFY(!link.PrimaryServerUp());
     QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));
+    oldServer.tell(ClientIp, "OK   :" + FakeServerIp.toLatin1());
+    QTRY_COMPARE(arrivals.size(), 2);
+    QVERIFY(!link.primary().lightTimer.isActive());
+    QVERIFY(!link.PrimaryServerUp());
 }
 
 void TestServerLinkSetup::lineWatchdogRhythm()

@@ -486,13 +486,16 @@ private slots:
             });
         };
 
+        // The link goes with its device, as a by-id link does when the adapter is pulled. Left
+        // behind, it would name the next pseudo-terminal the system hands out under that
+        // number, perhaps another test's, which the port would then open.
+        QVERIFY(QFile::remove(link));
         first.reset();
         QTRY_VERIFY(!port.isOpen());
         QTRY_COMPARE(count(QStringLiteral("ERROR ***"), QStringLiteral("Serial port %1 (").arg(link)), 1);
         m_h->link.sendRS232(VantorelModule::PresetPacket(1, 2));
 
         auto second = std::make_unique<PtyPair>();
-        QVERIFY(QFile::remove(link));
         QVERIFY(QFile::link(second->slavePath(), link));
         QTRY_VERIFY_WITH_TIMEOUT(port.isOpen(), 5000);
         const QString device = QFileInfo(second->slavePath()).canonicalFilePath();

@@ -280,6 +280,10 @@ void TestSmsGateway::modemThatGoesAwayIsFoundAgainByItsName()
     QCOMPARE(device, first->portPath());
     const auto errors = [&client] { return client.monitor.filter(QRegularExpression("^ERROR \\*\\*\\* ")); };
 
+    // The link goes with its device, as a by-id link does when the modem is unplugged. Left
+    // behind, it would name the next pseudo-terminal the system hands out under that number:
+    // another test's modem or bus, which this client would then take over.
+    QVERIFY(QFile::remove(name));
     // A hung-up line polls as ready and reads 0 bytes, and the serial layer tells that apart from
     // a vanished device only by the error number an earlier call happened to leave. In the
     // running client (the modem's program another process) that is seldom one it takes for a
@@ -302,7 +306,6 @@ void TestSmsGateway::modemThatGoesAwayIsFoundAgainByItsName()
              qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(used).arg(elapsed)));
 
     FakeModem second;
-    QVERIFY(QFile::remove(name));
     QVERIFY(QFile::link(second.portPath(), name));
     QTRY_VERIFY_WITH_TIMEOUT(second.notifying() && client.link().isIdle(), Bound);
     QVERIFY(second.textMode());

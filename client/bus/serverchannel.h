@@ -90,6 +90,8 @@ public:
     void setUp(bool up) { m_up = up; }
     // A poll or packet went out: the server must answer within the reply wait.
     void armReplyWait();
+    // Stops listening for answers to its light: the server will be marked down by the reply wait.
+    void stopLight() { lightTimer.stop(); }
     // A server refused for its version: marked down by the reply wait, and what it still sends
     // (a late answer to the last poll, relays) no longer marks it up, until its host is set again.
     void holdDown();

@@ -287,10 +287,18 @@ void ServerLink::GetServerVersionTimer_Timer()
     if (ServerDatagram::isAtLeast(m_version, RequiredMajor, RequiredMinor))
         return;
     // Polling stops and the primary is marked down before the box, so that no second check
-    // runs while it is open. An answer to the last poll may still be on its way: it must not
-    // mark the refused server up again, as no later poll would ever mark it down.
+    // runs while it is open.
     PollTimer.stop();
-    m_primary.holdDown();
+    if (m_version.major != 0) {
+        // A server that named a version too old stays down: an answer to the last poll may still
+        // be on its way, and no later poll would ever mark it down again.
+        m_primary.holdDown();
+    } else {
+        // No version heard in time: the server may only be slow, and what it sends later marks
+        // it up again.
+        m_primary.stopLight();
+        m_primary.armReplyWait();
+    }
     emit monitorEvent(QStringLiteral("ERROR ***"),
                       QStringLiteral("Vantorel Server v%1.%2 refused: v6.5 or newer is required")
                           .arg(m_version.major)

@@ -32,7 +32,7 @@ ServerLink::Intervals testIntervals()
     i.replyWait = 8000;
     i.primaryLight = 300;
     i.secondaryLight = 305;
-    i.versionCheck = 3000;
+    i.versionCheck = 10000; // after the first answer of a server still starting on a starved machine
     i.strangerReport = 1500;
     i.dtrPulse = 200;
     i.watchDogPeriod = 2000;

@@ -43,6 +43,7 @@ private slots:
     void fallbackAddressServesBothServers();
     void noServerConfigured();
     void refusesServerOlderThan65();
+    void versionNotHeardInTimeIsNotHeldDown();
     void lineWatchdogRhythm();
 };
 
@@ -184,6 +185,27 @@ void TestServerLinkSetup::refusesServerOlderThan65()
     QTRY_COMPARE(arrivals.size(), 2);
     QVERIFY(!link.primary().lightTimer.isActive());
     QVERIFY(!link.PrimaryServerUp());
+}
+
+void TestServerLinkSetup::versionNotHeardInTimeIsNotHeldDown()
+{
+    // A server that answers polls but not the version request by the check: refused as v0.0,
+    // marked down, but only slow as far as the client knows, so its next answer marks it up.
+    FakeServer slowServer(FakeServerIp, true, QByteArray());
+    QVERIFY(slowServer.isBound());
+
+    ServerLink link;
+    link.setIntervals(quick());
+    QStringList boxes;
+    link.setCriticalBox([&boxes](const QString &text) { boxes << text; });
+    link.openNetwork({FakeServerIp, QString(), ClientIp, ClientIp});
+    QTRY_COMPARE(boxes.size(), 1);
+    QCOMPARE(link.serverVersion().major, 0);
+    QVERIFY(!link.PollTimer.isActive());
+    QTRY_VERIFY(!link.PrimaryServerUp());
+
+    slowServer.tell(ClientIp, "OK   :" + FakeServerIp.toLatin1());
+    QTRY_VERIFY(link.PrimaryServerUp());
 }
 
 void TestServerLinkSetup::lineWatchdogRhythm()

@@ -364,9 +364,15 @@ void PresetForm::LoadChannelSliders()
         Frame1->viewport()->width(),
         std::max(Frame1->viewport()->height(), ControlsPicture->layout()->sizeHint().height()));
     const LevelCommands levels(m_services.send, m_services.monitor);
+    const int area = m_area;
     for (int channel : channelsInView()) {
-        m_rows.value(channel)->setAsking();
-        levels.RequestlevelofChannel(m_area, channel);
+        // Each send lets pending events run: by the next one the operator may have chosen
+        // another area and its rows may be gone.
+        ChannelRow *row = m_rows.value(channel);
+        if (m_area != area || !row)
+            return;
+        row->setAsking();
+        levels.RequestlevelofChannel(area, channel);
     }
     checkforchangingpresettimer.start();
 }

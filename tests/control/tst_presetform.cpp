@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -318,6 +319,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(askedChannels(f).contains(140), WaitMs);
         QVERIFY(!askedChannels(f).contains(101));
         QCOMPARE(form.rowChannels().size(), 40); // nothing built twice
+    }
+
+    void anotherAreaChosenWhileLevelsAreAsked()
+    {
+        ControlFixture f;
+        QVERIFY2(f.isReady(), qPrintable(f.error()));
+        addChannels(5, {1, 2, 3, 4, 5, 6});
+        addChannels(6, {1});
+        // The operator picks the next area while the first level question goes out: sending lets
+        // events run, and the old rows go 40 ms after the choice.
+        PresetForm *shown = nullptr;
+        bool chosen = false;
+        ControlServices services = f.services;
+        services.send = [&](const QByteArray &packet) {
+            f.services.send(packet);
+            if (chosen || !shown || quint8(packet.at(3)) != VelonPacket::AskChannelLevel)
+                return;
+            chosen = true;
+            QTest::keyClick(shown->AreaCombo, Qt::Key_Down);
+            QVERIFY(QTest::qWaitFor([shown] { return !shown->UnloadControlsTimer.isActive(); }, WaitMs));
+        };
+        PresetForm form(services);
+        showRows(form, 5);
+        shown = &form;
+        f.clearSent();
+        QTest::mouseClick(form.RefreshButton, Qt::LeftButton);
+
+        QVERIFY(chosen);
+        QCOMPARE(form.area(), 6);
+        QVERIFY(form.rowChannels().isEmpty());
+        // The one question that went out before the choice; none for area 5 after it.
+        const QStringList asked = f.sentWithOpcode(VelonPacket::AskChannelLevel);
+        QCOMPARE(asked.filter(QRegularExpression(QStringLiteral("^1C 05 "))).size(), 1);
     }
 
     void seekAsksBeforeItTouchesTheNames_data()

@@ -135,19 +135,19 @@ class TestLightPanelE2e : public QObject
 
     // The program with a second window open: the daily shutdown warning, set a few seconds
     // ahead, whose (harmless) command has run. A start so slow that it passed the time is tried
-    // again with a later one.
+    // again with a later one, further ahead each time.
     void startWithShutdownWarning(PanelProgram &panel, const QTemporaryDir &config)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const int ahead : {3, 8, 20}) {
             const QString at =
-                QDateTime::currentDateTime().addSecs(3).time().toString(QStringLiteral("H:mm:ss"));
+                QDateTime::currentDateTime().addSecs(ahead).time().toString(QStringLiteral("H:mm:ss"));
             startProgram(panel, config,
                          "   WindowsisClosingPreset=4\r\n   WindowsisClosingFadeTime=0\r\n"
                          "   ShutdownWarninginSeconds=1\r\n   ShutdownAtThisTime=" +
                              at.toLatin1() + "\r\n");
             if (QTest::currentTestFailed())
                 return;
-            if (QTest::qWaitFor([&panel] { return panel.said("Shutdown: true"); }, 10000))
+            if (QTest::qWaitFor([&panel] { return panel.said("Shutdown: true"); }, (ahead + 10) * 1000))
                 return;
             panel.process.kill();
             panel.process.waitForFinished(5000);

@@ -215,6 +215,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 2"), 10000);
         QTRY_COMPARE(panel->CurrentAreaPreset, 2);
         QCOMPARE(panel->litButtons(), (std::array<bool, 4>{false, true, false, false}));
+        // No echo of the recall is still to come (the server writes it until it hears one).
+        QVERIFY(busHeardMarkerFrom(*panel));
 
         QVERIFY(m_bus->inject(VelonPacket::logical(Area, 0x32, 0x02, 0, 0)));
         QTRY_COMPARE(panel->CurrentAreaPreset, 3);
@@ -320,6 +322,9 @@ private slots:
         Clock::advance(2500); // the tick comes half a second late
         panel->CleanUpTimer_Timer();
         QTRY_COMPARE_WITH_TIMEOUT(busPreset(), QStringLiteral("OK 4"), 5000);
+        // The server writes the recall again at each release tick until it hears its echo: only
+        // once the marker behind it went out is the wall panel's preset 1 the last word.
+        QVERIFY(busHeardMarkerFrom(*panel));
         setBusPreset(1);
         panel->CleanUpTimer_Timer();
         QVERIFY(busHeardMarkerFrom(*panel));

@@ -95,7 +95,6 @@ public:
     // A server refused for its version: marked down by the reply wait, and what it still sends
     // (a late answer to the last poll, relays) no longer marks it up, until its host is set again.
     void holdDown();
-    bool isHeldDown() const { return m_heldDown; }
     const Display &display() const { return m_display; }
     QHostAddress lastSender() const { return m_lastSender; }
 

@@ -176,13 +176,15 @@ void TestServerLinkSetup::refusesServerOlderThan65()
 
     // What the refused server still sends, such as a late answer to the last poll, must not mark
     // it up again: no later poll would ever mark it down.
+    // (A real late answer may arrive as well, so the arrivals are counted from at least.)
     QSignalSpy arrivals(&link.primary(), &ServerChannel::datagramArrived);
     oldServer.tell(ClientIp, "OK   :" + FakeServerIp.toLatin1());
-    QTRY_COMPARE(arrivals.size(), 1);
+    QTRY_VERIFY(arrivals.size() >= 1);
     QTRY_VERIFY(!link.PrimaryServerUp());
     QCOMPARE(link.primary().display().toolTip, QStringLiteral("No Connection..."));
+    const qsizetype before = arrivals.size();
     oldServer.tell(ClientIp, "OK   :" + FakeServerIp.toLatin1());
-    QTRY_COMPARE(arrivals.size(), 2);
+    QTRY_VERIFY(arrivals.size() > before);
     QVERIFY(!link.primary().lightTimer.isActive());
     QVERIFY(!link.PrimaryServerUp());
 }

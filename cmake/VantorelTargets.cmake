@@ -27,13 +27,14 @@ endfunction()
 # (tests/support/run-isolated prints this line then).
 set(VANTOREL_TEST_SKIPPED "run-isolated: skipped test functions")
 
-# vantorel_add_test(name SOURCES ... LIBS ... [OWN_NETWORK] [UNPRIVILEGED] [TIMEOUT s]): one Qt
+# vantorel_add_test(name SOURCES ... LIBS ... [OWN_NETWORK] [UNPRIVILEGED] [DESKTOP] [TIMEOUT s]): one Qt
 # Test program registered with CTest. Every test runs offscreen, in a fixed zone and language,
 # with its own HOME and XDG folders, so no test reads or writes the developer's own settings.
 # OWN_NETWORK runs it in a network namespace of its own, where the servers' ports below 1024 may
-# be bound without root; UNPRIVILEGED runs it as a throwaway user when the run is root's.
+# be bound without root; UNPRIVILEGED runs it as a throwaway user when the run is root's; DESKTOP
+# runs it on a virtual display with a window manager of its own (xcb instead of offscreen).
 function(vantorel_add_test name)
-  cmake_parse_arguments(ARG "OWN_NETWORK;UNPRIVILEGED" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_NETWORK;UNPRIVILEGED;DESKTOP" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vantorel_warnings vantorel_testsupport Qt6::Test ${ARG_LIBS})
   set(options)
@@ -42,6 +43,9 @@ function(vantorel_add_test name)
   endif()
   if(ARG_UNPRIVILEGED)
     list(APPEND options --unprivileged)
+  endif()
+  if(ARG_DESKTOP)
+    list(APPEND options --desktop)
   endif()
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-isolated ${options} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)

@@ -1,5 +1,7 @@
 #include "windowplacement.h"
 
+#include "windowcorner.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QSettings>
@@ -19,6 +21,22 @@ void WindowPlacement::restore()
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
     bool ok = false;
+    // The normal place first, also for a window that opens minimised or maximised: it goes back
+    // there when the user restores it.
+    QPoint corner = WindowCorner::of(m_window);
+    bool stored = false;
+    const int top = store.value(QStringLiteral("VantorelTop")).toString().toInt(&ok);
+    if (ok) {
+        corner.setY(top / 15);
+        stored = true;
+    }
+    const int left = store.value(QStringLiteral("VantorelLeft")).toString().toInt(&ok);
+    if (ok) {
+        corner.setX(left / 15);
+        stored = true;
+    }
+    if (stored)
+        WindowCorner::place(m_window, corner);
     const int state = store.value(QStringLiteral("VantorelWindowState")).toString().toInt(&ok);
     if (ok) {
         if (state == 1)
@@ -28,16 +46,6 @@ void WindowPlacement::restore()
         else if (state == 0)
             m_window->setWindowState(Qt::WindowNoState);
     }
-    if (m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    QPoint place = m_window->pos();
-    const int top = store.value(QStringLiteral("VantorelTop")).toString().toInt(&ok);
-    if (ok)
-        place.setY(top / 15);
-    const int left = store.value(QStringLiteral("VantorelLeft")).toString().toInt(&ok);
-    if (ok)
-        place.setX(left / 15);
-    m_window->move(place);
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)

@@ -6,9 +6,10 @@ class QWidget;
 
 // The main window's place between runs and its resize rule. At the first show the window takes
 // the state, top and left edge stored by the close guard (per-user store, section "Client":
-// VantorelWindowState 0 normal, 1 minimised, 2 maximised; VantorelTop and VantorelLeft in twips).
-// A value that is absent or not a number leaves its property alone, and a maximised or minimised
-// window is not moved. Whenever the window is maximised its picture Image1 hides.
+// VantorelWindowState 0 normal, 1 minimised, 2 maximised; VantorelTop and VantorelLeft in twips,
+// the corner of the client area in the normal state, see WindowCorner). A value that is absent or
+// not a number leaves its property alone; a window that opens minimised or maximised goes back to
+// the stored place when restored. Whenever the window is maximised its picture Image1 hides.
 class WindowPlacement : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "planwindowplace.h"
 
 #include "settingsfile.h"
+#include "windowcorner.h"
 
 #include <QSettings>
 #include <QWidget>
@@ -21,7 +22,8 @@ void restore(QWidget *window, const QString &prefix, int fallbackWidthTwips, int
         if (ok)
             value = int(twips / TwipsPerPixel);
     };
-    int top = window->y(), left = window->x(), width = window->width(), height = window->height();
+    const QRect now = WindowCorner::normalGeometry(window);
+    int top = now.y(), left = now.x(), width = now.width(), height = now.height();
     read("Top", top);
     read("Left", left);
     read("Width", width);
@@ -35,20 +37,20 @@ void restore(QWidget *window, const QString &prefix, int fallbackWidthTwips, int
         width = int(fallbackWidthTwips / TwipsPerPixel);
     if (height < least)
         height = int(fallbackHeightTwips / TwipsPerPixel);
-    window->move(left, top);
-    window->resize(width, height);
+    window->setGeometry(left, top, width, height);
 }
 
 void save(const QWidget *window, const QString &prefix)
 {
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
+    const QRect place = WindowCorner::normalGeometry(window);
     QString error;
     if (!SettingsFile::write(store,
-                             {{prefix + QStringLiteral("Top"), QString::number(window->y() * TwipsPerPixel)},
-                              {prefix + QStringLiteral("Left"), QString::number(window->x() * TwipsPerPixel)},
-                              {prefix + QStringLiteral("Width"), QString::number(window->width() * TwipsPerPixel)},
-                              {prefix + QStringLiteral("Height"), QString::number(window->height() * TwipsPerPixel)}},
+                             {{prefix + QStringLiteral("Top"), QString::number(place.y() * TwipsPerPixel)},
+                              {prefix + QStringLiteral("Left"), QString::number(place.x() * TwipsPerPixel)},
+                              {prefix + QStringLiteral("Width"), QString::number(place.width() * TwipsPerPixel)},
+                              {prefix + QStringLiteral("Height"), QString::number(place.height() * TwipsPerPixel)}},
                              &error))
         qWarning("The place of the window %s could not be stored: %s", qPrintable(prefix), qPrintable(error));
 }

@@ -5,7 +5,8 @@
 class QWidget;
 
 // Where the plan-view windows were closed: top, left, width and height in twips in the per-user
-// store, section "Client", under a name prefix ("Planview", "Planviewtreetoolbox").
+// store, section "Client", under a name prefix ("Planview", "Planviewtreetoolbox"). The place is
+// the client area's in the normal state (see WindowCorner), stored and applied alike.
 namespace PlanWindowPlace {
 // Applies the stored values (a missing or non-numeric one leaves its property alone), then keeps
 // the window on the screen: a top or left below 0 becomes 100 twips, a width or height below

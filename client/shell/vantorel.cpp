@@ -38,6 +38,7 @@
 #include "titleform.h"
 #include "traypanel.h"
 #include "windowclosedhook.h"
+#include "windowcorner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,9 +188,12 @@ void Vantorel::buildMenus()
     m_menus->connectItem(QStringLiteral("MacrosRunning"), [this] { showMacrosRunning(); });
     m_menus->connectItem(QStringLiteral("About"), [this] { showAbout(); });
     m_menus->connectItem(QStringLiteral("Contents"), [this] { showHelp(); });
-    // F1 opens the help from any window of the client.
+    // F1 opens the help from any window of the client. The action belongs to the window too: a
+    // shortcut only works while a widget showing it is visible, and the 4-button layout hides
+    // the Help menu.
     action(QStringLiteral("Contents"))->setShortcut(QKeySequence::HelpContents);
     action(QStringLiteral("Contents"))->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(action(QStringLiteral("Contents")));
 
     const auto followLogging = [this] { m_monitor->setLoggingEnabled(m_settings.monitorLoggingOn()); };
     connect(m_config, &ConfigForm::settingsEdited, this, followLogging);
@@ -885,10 +889,11 @@ bool Vantorel::Form_QueryUnload(CloseReason reason)
     QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Vantorel"));
     store.beginGroup(QStringLiteral("Client"));
     const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    const QPoint corner = WindowCorner::of(this);
     QString error;
     if (!SettingsFile::write(store,
-                             {{QStringLiteral("VantorelTop"), QString::number(pos().y() * 15)},
-                              {QStringLiteral("VantorelLeft"), QString::number(pos().x() * 15)},
+                             {{QStringLiteral("VantorelTop"), QString::number(corner.y() * 15)},
+                              {QStringLiteral("VantorelLeft"), QString::number(corner.x() * 15)},
                               {QStringLiteral("VantorelWindowState"), QString::number(state)}},
                              &error))
         m_monitor->addEvent(QStringLiteral("ERROR ***"), QStringLiteral("The window's place could not be stored: ") + error);

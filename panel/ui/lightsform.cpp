@@ -6,6 +6,7 @@
 #include "panelpictures.h"
 #include "settingsfile.h"
 #include "shutdownpcform.h"
+#include "windowcorner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -83,10 +84,10 @@ void LightsForm::Form_Load()
     cSysTray1->show();
     QSettings store(Organisation, Application);
     store.beginGroup(QStringLiteral("ScreenLocation"));
-    // Twips, as the position has always been kept.
+    // Twips, as the position has always been kept: the corner of the client area (WindowCorner).
     const int left = store.value(QStringLiteral("Left"), QStringLiteral("100")).toInt();
     const int top = store.value(QStringLiteral("Top"), QStringLiteral("100")).toInt();
-    move(left / 15, top / 15);
+    WindowCorner::place(this, QPoint(left / 15, top / 15));
 }
 
 void LightsForm::showPanel()
@@ -111,10 +112,11 @@ void LightsForm::storePosition()
 {
     QSettings store(Organisation, Application);
     store.beginGroup(QStringLiteral("ScreenLocation"));
+    const QPoint corner = WindowCorner::of(this);
     QString error;
     if (!SettingsFile::write(store,
-                             {{QStringLiteral("Left"), QString::number(pos().x() * 15)},
-                              {QStringLiteral("Top"), QString::number(pos().y() * 15)}},
+                             {{QStringLiteral("Left"), QString::number(corner.x() * 15)},
+                              {QStringLiteral("Top"), QString::number(corner.y() * 15)}},
                              &error))
         emit m_panel->logLine(QStringLiteral("The window's place could not be stored: ") + error);
 }

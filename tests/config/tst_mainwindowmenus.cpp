@@ -46,6 +46,15 @@ class TestMainWindowMenus : public QObject
         return items;
     }
 
+    static void setButtonLayout(int buttons)
+    {
+        SqliteDatabase db(ConfigDatabase::path(), SqliteDatabase::Mode::ReadWrite);
+        QSqlQuery update(db.db());
+        update.prepare(QStringLiteral("UPDATE Config SET buttonversion = ?"));
+        update.addBindValue(buttons);
+        QVERIFY(update.exec());
+    }
+
     static QWidget *topLevel(const QString &objectName)
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -191,8 +200,8 @@ private slots:
         QTest::newRow("first start") << QVariant() << QVariant() << QVariant() << false << QPoint(-1, -1);
         QTest::newRow("normal at 300,150")
             << QVariant("0") << QVariant("2250") << QVariant("4500") << false << QPoint(300, 150);
-        QTest::newRow("maximised: no move")
-            << QVariant("2") << QVariant("2250") << QVariant("4500") << true << QPoint(-1, -1);
+        QTest::newRow("maximised, restored to 300,150")
+            << QVariant("2") << QVariant("2250") << QVariant("4500") << true << QPoint(300, 150);
         QTest::newRow("not a number")
             << QVariant("x") << QVariant("abc") << QVariant("4500") << false << QPoint(300, -1);
     }
@@ -219,19 +228,18 @@ private slots:
         picture->setObjectName(QStringLiteral("Image1"));
         window.setCentralWidget(picture);
         WindowPlacement placement(&window);
-        window.move(40, 20);
+        window.setGeometry(QRect(QPoint(40, 20), window.size()));
         window.show();
         QVERIFY(placement.isRestored());
         QCOMPARE(window.isMaximized(), maximised);
-        if (!maximised) {
-            QCOMPARE(window.pos().x(), place.x() < 0 ? 40 : place.x());
-            QCOMPARE(window.pos().y(), place.y() < 0 ? 20 : place.y());
-        }
         QCOMPARE(picture->isVisible(), !maximised);
         window.showMaximized();
         QTRY_VERIFY(!picture->isVisible());
         window.showNormal();
         QTRY_VERIFY(picture->isVisible());
+        // The stored place is the client area's corner in the normal state.
+        QCOMPARE(window.geometry().x(), place.x() < 0 ? 40 : place.x());
+        QCOMPARE(window.geometry().y(), place.y() < 0 ? 20 : place.y());
     }
 
     void okOfTheDialogClosesTheClient()
@@ -263,13 +271,7 @@ private slots:
     void layoutsShowThePictureAndEveryKey()
     {
         QFETCH(int, buttons);
-        {
-            SqliteDatabase db(ConfigDatabase::path(), SqliteDatabase::Mode::ReadWrite);
-            QSqlQuery update(db.db());
-            update.prepare(QStringLiteral("UPDATE Config SET buttonversion = ?"));
-            update.addBindValue(buttons);
-            QVERIFY(update.exec());
-        }
+        setButtonLayout(buttons);
         Vantorel window;
         QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
         window.show();
@@ -293,6 +295,33 @@ private slots:
             QWidget *shown = toolbar->widgetForAction(key);
             QVERIFY2(shown && shown->isVisible() && toolbar->rect().contains(shown->geometry()),
                      qPrintable(key->objectName()));
+        }
+    }
+
+    // F1 reaches the help from the main window and from another of the client's windows, also in
+    // the 4-button layout, whose Help menu is hidden.
+    void f1OpensTheHelpInEveryLayout_data() { layoutsShowThePictureAndEveryKey_data(); }
+
+    void f1OpensTheHelpInEveryLayout()
+    {
+        QFETCH(int, buttons);
+        setButtonLayout(buttons);
+        Vantorel window;
+        QCOMPARE(window.Form_Load(), Vantorel::LoadResult::Loaded);
+        window.configForm()->portProbe().setDeviceFolder(SiteFolder::path(QStringLiteral("dev")));
+        window.show();
+        for (QWidget *shown : {static_cast<QWidget *>(&window), static_cast<QWidget *>(window.monitor())}) {
+            if (shown == window.monitor())
+                window.mainMenus()->toolbarKey(QStringLiteral("Monitor"))->trigger();
+            shown->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(shown));
+            QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : shown;
+            QTest::keyClick(focused, Qt::Key_F1);
+            QWidget *help = topLevel(QStringLiteral("VantorelHelp"));
+            QVERIFY2(help, qPrintable(shown->objectName()));
+            help->close();
+            help->deleteLater();
+            QTRY_VERIFY(!topLevel(QStringLiteral("VantorelHelp")));
         }
     }
 

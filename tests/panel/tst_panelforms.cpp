@@ -116,7 +116,7 @@ private slots:
         }
         QSettings store(QStringLiteral("Vantorel"), QStringLiteral("Beamtile"));
         QCOMPARE(store.value(QStringLiteral("ScreenLocation/Left")).toString(),
-                 QString::number(form.x() * 15));
+                 QString::number(form.geometry().x() * 15));
     }
 
     // The panel keeps its place in a file the user also writes by hand: only the place's lines
@@ -147,8 +147,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(written)
-                                     .replace("Left=0 ", "Left=" + QByteArray::number(form.x() * 15) + ' ')
-                                     .replace("Top=\"0\"", "Top=" + QByteArray::number(form.y() * 15)));
+                                     .replace("Left=0 ", "Left=" + QByteArray::number(form.geometry().x() * 15) + ' ')
+                                     .replace("Top=\"0\"", "Top=" + QByteArray::number(form.geometry().y() * 15)));
     }
 
     // A real click on each button sends its preset for the area to the server.

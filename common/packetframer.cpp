@@ -57,6 +57,13 @@ QList<QByteArray> PacketFramer::flushStray()
     return out;
 }
 
+QList<QByteArray> PacketFramer::takeStrayEcho(const QByteArray &written)
+{
+    if (m_stray.isEmpty() || m_stray != written)
+        return {};
+    return flushStray();
+}
+
 QList<QByteArray> PacketFramer::flush()
 {
     QList<QByteArray> out;

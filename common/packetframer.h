@@ -28,6 +28,11 @@ public:
     // The line fell quiet briefly: stray bytes come out as one chunk; a begun packet is kept
     // for the bytes that will complete it.
     QList<QByteArray> flushStray();
+    // Stray bytes that are exactly what the writer waits to hear back (its shutdown notice, which
+    // is no packet) are that echo: they come out at once as one chunk, for waiting until the line
+    // falls quiet would outlast the writer's release rate and have it write them again. Stray
+    // bytes that differ stay held.
+    QList<QByteArray> takeStrayEcho(const QByteArray &written);
     // The line has been silent for AbandonAfterMs (or the port closes): whatever is held,
     // a begun packet included, comes out as one chunk.
     QList<QByteArray> flush();

@@ -228,14 +228,9 @@ void SerialPortLink::readPort(bool lineQuiet)
         const QByteArray bytes = m_port.readAll();
         for (const QByteArray &chunk : m_framer.feed(bytes))
             handOn(chunk);
-        // The echo of bytes that are no packet (this client's shutdown notice) is known as soon
-        // as it is all there, not only once the line falls quiet: the pump would write it again.
-        const QByteArray head = m_outbox.head();
-        if (!head.isEmpty() && !VelonPacket::isValid(head) && !m_framer.holdsBegunPacket() &&
-            m_framer.pending() == head.size()) {
-            for (const QByteArray &chunk : m_framer.flushStray())
-                handOn(chunk);
-        }
+        // The echo of this client's shutdown notice is known as soon as it is all there.
+        for (const QByteArray &chunk : m_framer.takeStrayEcho(m_outbox.head()))
+            handOn(chunk);
         // The silence that gives a begun packet up counts from the last byte heard.
         if (!bytes.isEmpty()) {
             if (m_framer.holdsBegunPacket())

@@ -110,6 +110,9 @@ void SerialLink::readSerial()
     if (bytes.isEmpty())
         return;
     handOn(m_framer.feed(bytes));
+    // The echo of a client's shutdown notice retires it before the next write.
+    if (!m_queue->isEmpty())
+        handOn(m_framer.takeStrayEcho(m_queue->head().packet));
     watchSilence();
     if (m_framer.pending() > 0)
         m_quietTimer.start();

@@ -15,6 +15,8 @@ private slots:
     void partialPacketWaitsThenFlushes();
     void begunPacketOutlivesShortQuiet();
     void noiseComesOutInBoundedChunks();
+    void strayEchoComesOutAtOnce_data();
+    void strayEchoComesOutAtOnce();
 };
 
 void TestPacketFramer::cutsWhateverTheReadsReturned_data()
@@ -96,6 +98,35 @@ void TestPacketFramer::noiseComesOutInBoundedChunks()
     }
     QCOMPARE(joined, noise);
     QCOMPARE(framer.pending(), 0);
+}
+
+void TestPacketFramer::strayEchoComesOutAtOnce_data()
+{
+    const QByteArray notice("C144519", 7);
+    const QByteArray a = VantorelModule::PresetPacket(1, 1);
+
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<Chunks>("expected");
+    QTest::addColumn<int>("held");
+    QTest::newRow("the notice's echo") << notice << notice << Chunks{notice} << 0;
+    QTest::newRow("echo, then a packet begins") << notice + a.left(3) << notice << Chunks{notice} << 3;
+    QTest::newRow("half the echo") << notice.left(4) << notice << Chunks{} << 4;
+    QTest::newRow("another notice of the same length") << QByteArray("C144518") << notice << Chunks{} << 7;
+    QTest::newRow("noise before the echo") << "\x01" + notice << notice << Chunks{} << 8;
+    QTest::newRow("nothing written") << notice << QByteArray() << Chunks{} << 7;
+}
+
+void TestPacketFramer::strayEchoComesOutAtOnce()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, written);
+    QFETCH(Chunks, expected);
+    QFETCH(int, held);
+    PacketFramer framer;
+    QVERIFY(framer.feed(read).isEmpty());
+    QCOMPARE(framer.takeStrayEcho(written), expected);
+    QCOMPARE(framer.pending(), held);
 }
 
 QTEST_GUILESS_MAIN(TestPacketFramer)

@@ -42,6 +42,7 @@ private slots:
     void cleanup();
 
     void clientPacketsReachTheBuilding();
+    void shutdownNoticeIsRetiredByItsEcho();
     void wallPanelPacketIsRelayed();
     void missingEchoDropsTheHead();
     void mergedEchoAndAnswer();
@@ -117,6 +118,26 @@ void TestServerBusSim::clientPacketsReachTheBuilding()
     QCOMPARE(rows.at(rows.size() - 2).data, VelonPacket::trimmedText(p1));
     QCOMPARE(rows.at(rows.size() - 2).origin, QLatin1Char(' ') + FirstIp + QLatin1Char(' '));
     QCOMPARE(rows.last().origin, QLatin1Char(' ') + SecondIp + QLatin1Char(' '));
+}
+
+void TestServerBusSim::shutdownNoticeIsRetiredByItsEcho()
+{
+    // A closing client's notice is no packet: its echo must retire it before the next write even
+    // when the release rate is shorter than the quiet spell after which stray bytes come out.
+    SerialLink *link = m_server->engine->link();
+    link->setReleaseRate(80);
+    QVERIFY(link->releaseRate() < SerialLink::QuietInterval);
+    const QByteArray notice("C144519");
+    m_first->send(rs232(notice, FirstIp), ServerIp);
+    QTRY_VERIFY(link->history()->lines().size() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->engine->queue()->size(), 0, 10000);
+    QCOMPARE(link->history()->lines().size(), 1);
+    QVERIFY(m_first->waitForPrefix(relay(notice, QStringLiteral("Network"))));
+    QCOMPARE(relays(*m_first), QList<QByteArray>{relay(notice, QStringLiteral("Network"))});
+    QCOMPARE(link->noiseBytes(), 0);
+    for (const MonitorLog::Row &row : m_server->engine->monitor()->rows())
+        QVERIFY2(row.type != MonitorLog::TypeError, qPrintable(row.data + QLatin1Char(' ') + row.origin));
+    QCOMPARE(m_server->engine->monitor()->rows().last().type, MonitorLog::TypeEcho);
 }
 
 void TestServerBusSim::wallPanelPacketIsRelayed()

@@ -295,15 +295,22 @@ void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
     int code = DatabaseFile::folderWritable(live) ? DatabaseFile::None : DatabaseFile::PermissionDenied;
     line(code == DatabaseFile::None ? pass.deletedBad : pass.couldNotDeleteBad.arg(code));
 
-    const int daysBack = findBackup(pass, &code);
+    QStringList skipped;
+    const int daysBack = findBackup(pass, &code, &skipped);
     const QString day = weekdayName(Clock::today().addDays(-daysBack));
-    if (daysBack <= 7)
+    QString made;
+    if (daysBack <= 7) {
+        made = madeOn(backupPath(pass, daysBack));
         code = DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live);
+        if (code != DatabaseFile::None)
+            skipped << skippedBackup(backupPath(pass, daysBack), code);
+    }
     if (code == DatabaseFile::None) {
         KeepBackupsMark(live).clear(); // a good backup is back: nothing is in doubt
         line(pass.restoredBackup.arg(day));
-        result->replacements << QStringLiteral("%1 could not be used and was replaced by its backup %2%3.db.")
-                                    .arg(pass.title, pass.backupStem, day);
+        result->replacements << QStringLiteral("%1 could not be used and was replaced by its backup %2%3.db, "
+                                               "made on %4.%5")
+                                    .arg(pass.title, pass.backupStem, day, made, skippedText(skipped));
         return;
     }
     line(pass.couldNotRestore.arg(day).arg(code));
@@ -313,8 +320,8 @@ void DatabaseMaintenance::replaceDamaged(const Pass &pass, Result *result)
         markRebuilt(pass);
         result->replacements << QStringLiteral(
                                     "%1 could not be used and no backup could be; it was replaced by "
-                                    "a blank database.")
-                                    .arg(pass.title);
+                                    "a blank database.%2")
+                                    .arg(pass.title, skippedText(skipped));
     }
 }
 
@@ -323,16 +330,24 @@ bool DatabaseMaintenance::restoreMissing(const Pass &pass, bool newSite, Result 
     const QString live = livePath(pass);
     line(pass.missing);
     int failure = DatabaseFile::None;
-    const int daysBack = findBackup(pass, &failure);
+    QStringList skipped;
+    const int daysBack = findBackup(pass, &failure, &skipped);
     // A backup that cannot be copied in counts as no backup: the template is tried next.
-    if (daysBack <= 7 &&
-        DatabaseFile::replaceWithCopy(backupPath(pass, daysBack), live) == DatabaseFile::None) {
-        KeepBackupsMark(live).clear();
-        line(RolledBack);
-        result->replacements << QStringLiteral("%1 was missing and was restored from its backup %2%3.db.")
-                                    .arg(pass.title, pass.backupStem,
-                                         weekdayName(Clock::today().addDays(-daysBack)));
-        return true;
+    if (daysBack <= 7) {
+        const QString backup = backupPath(pass, daysBack);
+        const QString made = madeOn(backup);
+        failure = DatabaseFile::replaceWithCopy(backup, live);
+        if (failure == DatabaseFile::None) {
+            KeepBackupsMark(live).clear();
+            line(RolledBack);
+            result->replacements << QStringLiteral("%1 was missing and was restored from its backup %2%3.db, "
+                                                   "made on %4.%5")
+                                        .arg(pass.title, pass.backupStem,
+                                             weekdayName(Clock::today().addDays(-daysBack)), made,
+                                             skippedText(skipped));
+            return true;
+        }
+        skipped << skippedBackup(backup, failure);
     }
     line(BackupsNoGood);
     if (copyTemplate(pass) == DatabaseFile::None) {
@@ -341,8 +356,8 @@ bool DatabaseMaintenance::restoreMissing(const Pass &pass, bool newSite, Result 
             return true; // created, not missing: the caller tells it once for the site
         markRebuilt(pass);
         result->replacements << QStringLiteral("%1 was missing and no backup could be used; a blank database "
-                                               "was put in its place.")
-                                    .arg(pass.title);
+                                               "was put in its place.%2")
+                                    .arg(pass.title, skippedText(skipped));
         return true;
     }
     line(pass.blankFailed);
@@ -351,15 +366,47 @@ bool DatabaseMaintenance::restoreMissing(const Pass &pass, bool newSite, Result 
     return false;
 }
 
-int DatabaseMaintenance::findBackup(const Pass &pass, int *failure) const
+int DatabaseMaintenance::findBackup(const Pass &pass, int *failure, QStringList *skipped) const
 {
     int daysBack = 1;
     for (; daysBack <= 7; ++daysBack) {
-        *failure = DatabaseFile::checkUsable(backupPath(pass, daysBack), pass.tables);
+        const QString backup = backupPath(pass, daysBack);
+        *failure = DatabaseFile::checkUsable(backup, pass.tables);
         if (*failure == DatabaseFile::None)
             break;
+        if (*failure != DatabaseFile::FileNotFound)
+            *skipped << skippedBackup(backup, *failure);
     }
     return daysBack;
+}
+
+QString DatabaseMaintenance::skippedBackup(const QString &path, int failure)
+{
+    QString why;
+    switch (failure) {
+    case DatabaseFile::NotADatabase:
+        why = QStringLiteral("damaged, or not a database of this system");
+        break;
+    case DatabaseFile::InUse:
+        why = QStringLiteral("held by another program");
+        break;
+    default:
+        why = QStringLiteral("could not be read or copied, error %1").arg(failure);
+        break;
+    }
+    return QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), why);
+}
+
+QString DatabaseMaintenance::skippedText(const QStringList &skipped)
+{
+    return skipped.isEmpty() ? QString()
+                             : QStringLiteral(" Skipped: %1.").arg(skipped.join(QStringLiteral(", ")));
+}
+
+QString DatabaseMaintenance::madeOn(const QString &backup)
+{
+    // Restored after a note kept the backups, it may be weeks old: the operator must see how old.
+    return DateText::dateTime(QFileInfo(backup).lastModified());
 }
 
 int DatabaseMaintenance::copyTemplate(const Pass &pass)

@@ -57,7 +57,14 @@ private:
     bool restoreMissing(const Pass &pass, bool newSite, Result *result);
     // The first usable backup, trying yesterday's weekday name back to today's: 1..7 days back,
     // or 8 (the name of yesterday again) when none is usable; *failure is the last failure.
-    int findBackup(const Pass &pass, int *failure) const;
+    // Each backup tried that exists but is not usable is added to *skipped, with why.
+    int findBackup(const Pass &pass, int *failure, QStringList *skipped) const;
+    // "Backup_VantorelTue.db (held by another program)": a backup passed over and why.
+    static QString skippedBackup(const QString &path, int failure);
+    // The sentence of a warning that names the backups passed over; empty when there were none.
+    static QString skippedText(const QStringList &skipped);
+    // When the backup at that path was made (its last change), as the monitor shows dates.
+    static QString madeOn(const QString &backup);
     int copyTemplate(const Pass &pass);
     // The live file was just made from the template: it is noted as not known to be good, so that
     // its backups do not replace a good one.

@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "configdatabase.h"
 #include "databasemaintenance.h"
+#include "datetext.h"
 #include "monitorlogdatabase.h"
 #include "sitefolder.h"
 #include "sqlitedatabase.h"
@@ -97,6 +98,7 @@ class TestDatabaseMaintenance : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void compactsAndKeepsTodaysBackup();
@@ -132,6 +134,11 @@ private:
     std::unique_ptr<FakeClockGuard> m_clock;
     QStringList m_lines;
 };
+
+void TestDatabaseMaintenance::initTestCase()
+{
+    DateText::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
 
 void TestDatabaseMaintenance::init()
 {
@@ -322,20 +329,33 @@ void TestDatabaseMaintenance::damagedDatabaseWithoutBackupGetsTheTemplate()
 void TestDatabaseMaintenance::onlyABackupOfThisSystemIsRestored_data()
 {
     QTest::addColumn<bool>("damaged"); // else missing
-    QTest::newRow("damaged") << true;
-    QTest::newRow("missing") << false;
+    QTest::addColumn<QString>("warning");
+    const QString restored = QStringLiteral("its backup Backup_VantorelWed.db, made on 04/03/2026 18:30:05. "
+                                            "Skipped: Backup_VantorelTue.db (damaged, or not a database of "
+                                            "this system).");
+    const QString title = QStringLiteral("The configuration database master/vantorel.db ");
+    QTest::newRow("damaged") << true << title + "could not be used and was replaced by " + restored;
+    QTest::newRow("missing") << false << title + "was missing and was restored from " + restored;
 }
 
 // A sound database of another program in the backup folder is passed over, though it bears
 // yesterday's name: the older backup of this system is restored, and the next start's daily
-// backup does not lose it.
+// backup does not lose it. The warning names the file passed over and when the backup restored
+// was made, as it may be a week old.
 void TestDatabaseMaintenance::onlyABackupOfThisSystemIsRestored()
 {
     QFETCH(bool, damaged);
+    QFETCH(QString, warning);
     if (damaged)
         writeGarbage(config());
     writeForeign(configBackup(QStringLiteral("Tue")));
     writeConfig(configBackup(QStringLiteral("Wed")), QStringLiteral("Genuine")); // today's name, tried last
+    {
+        QFile backup(configBackup(QStringLiteral("Wed")));
+        QVERIFY(backup.open(QIODevice::ReadWrite));
+        QVERIFY(backup.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(18, 30, 5)),
+                                   QFileDevice::FileModificationTime));
+    }
     // The monitor log is missing, and a backup of another program is passed over there as well.
     writeForeign(site(QStringLiteral("SystemBackup/Backup_MonitorLogTue.db")));
     writeMonitorLog(site(QStringLiteral("SystemBackup/Backup_MonitorLogMon.db")), QStringLiteral("Monday"));
@@ -347,8 +367,12 @@ void TestDatabaseMaintenance::onlyABackupOfThisSystemIsRestored()
     if (damaged)
         QVERIFY(m_lines.contains(QStringLiteral("Successfully copied Backup_vantorelWed.db back to vantorel.db ")));
     QCOMPARE(firstOrigin(monitorLog()), QStringLiteral("Monday"));
-    QVERIFY2(result.replacements.join('\n').contains(QStringLiteral("Backup_VantorelWed.db")),
-             qPrintable(result.replacements.join('\n')));
+    QCOMPARE(result.replacements.size(), 2);
+    QCOMPARE(result.replacements.first(), warning);
+    QVERIFY2(result.replacements.last().contains(QStringLiteral("Backup_MonitorLogMon.db, made on ")) &&
+                 result.replacements.last().endsWith(QStringLiteral(
+                     " Skipped: Backup_MonitorLogTue.db (damaged, or not a database of this system).")),
+             qPrintable(result.replacements.last()));
 
     // The next start backs the restored configuration up over its own source, unchanged in content.
     QVERIFY(!run().fatal);
@@ -383,7 +407,9 @@ void TestDatabaseMaintenance::doubtfulDatabaseNeverReplacesAGoodBackup()
         writeForeign(configBackup(QStringLiteral("Tue")));
         const DatabaseMaintenance::Result rebuilt = run();
         QVERIFY(!rebuilt.fatal);
-        QVERIFY2(rebuilt.replacements.join('\n').contains(QStringLiteral("replaced by a blank database")),
+        QVERIFY2(rebuilt.replacements.join('\n').contains(
+                     QStringLiteral("replaced by a blank database. Skipped: Backup_VantorelTue.db (damaged, "
+                                    "or not a database of this system).")),
                  qPrintable(rebuilt.replacements.join('\n')));
         writeConfig(good, QStringLiteral("Genuine"));
     }

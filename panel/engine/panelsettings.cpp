@@ -32,13 +32,14 @@ struct Range
     int highest;
 };
 
-// What the panel can act on: an area byte, a preset of a recall packet (0: none), a fade the
-// recall carries. A number beyond these would be cut to a byte on the bus (area 300 is area 44),
-// so it stops the start like a value that is no number at all.
+// What the panel can act on: an area byte, a preset of a recall packet (0: none). A number beyond
+// these would be cut to a byte on the bus (area 300 is area 44) and reach the wrong lights, so it
+// stops the start like a value that is no number at all. A fade has no such limit here: the
+// recall sends any fade above 1200 s as 1200 s.
 constexpr Range AnyArea{0, 255};
 constexpr Range PresetOrNone{0, 96};
-constexpr Range FadeSeconds{0, 1200};
 constexpr Range NotNegative{0, std::numeric_limits<qint16>::max()};
+constexpr Range FadeSeconds = NotNegative;
 constexpr Range Int16{std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
 
 struct Key

@@ -46,8 +46,8 @@ public:
 
     // Reads path, writing the default file first when it is missing. False, with the line and
     // the reason in *error, when a value does not convert or is out of its key's range (an area
-    // beyond 0..255, a preset beyond 0..96, a fade beyond 0..1200 s, a negative time): the panel
-    // must not start then.
+    // beyond 0..255, a preset beyond 0..96, a negative fade or time): the panel must not start
+    // then. A fade above 1200 s is kept as written; the recall sends it as 1200 s.
     bool GetParameters(const QString &path, QString *error);
     // Reads the lines of a file's text (no file involved).
     bool read(const QByteArray &text, QString *error);

@@ -1,4 +1,6 @@
+#include "panelpacket.h"
 #include "panelsettings.h"
+#include "velonpacket.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,8 +82,13 @@ private slots:
             << QByteArray("Button1Preset=96") << "Button1Preset" << QVariant(96);
         QTest::newRow("preset 0 on purpose: nothing")
             << QByteArray("Button1Preset=0") << "Button1Preset" << QVariant(0);
-        QTest::newRow("fade 1200 is the longest")
-            << QByteArray("ButtonPresetFadeTime=1200") << "ButtonPresetFadeTime" << QVariant(1200);
+        // A fade above 1200 s is kept: the recall sends it as 1200 s (see longFadesAreSentAs1200Seconds).
+        QTest::newRow("fade 1200") << QByteArray("ButtonPresetFadeTime=1200") << "ButtonPresetFadeTime"
+                                   << QVariant(1200);
+        QTest::newRow("fade 1200.5, half to even")
+            << QByteArray("CleanUpFadeTime=1200.5") << "CleanUpFadeTime" << QVariant(1200);
+        QTest::newRow("fade 1500") << QByteArray("BeamtileisStartedFadeTime=1500")
+                                   << "BeamtileisStartedFadeTime" << QVariant(1500);
         QTest::newRow("whole number")
             << QByteArray("PowerSaveSuspend= 45 ") << "PowerSaveSuspend" << QVariant(45);
         QTest::newRow("label trimmed")
@@ -127,6 +134,8 @@ private slots:
             {"Button1Preset", s.ButtonPreset[0]},
             {"PowerSaveSuspend", s.PowerSaveSuspend},
             {"ButtonPresetFadeTime", s.ButtonPresetFadeTime},
+            {"CleanUpFadeTime", s.CleanUpFadeTime},
+            {"BeamtileisStartedFadeTime", s.BeamtileisStartedFadeTime},
             {"Button1Label", s.ButtonLabel[0]},
             {"CleanUpAtThisTime", s.CleanUpAtThisTime},
             {"FollowScreenSaver", s.FollowScreenSaver},
@@ -137,6 +146,28 @@ private slots:
         QCOMPARE(fields.value(field), value);
     }
 
+    // A long fade from the file reaches the bus as the longest fade the recall carries, 1200 s,
+    // as the panel hands its fades to the recall.
+    void longFadesAreSentAs1200Seconds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("1200.5") << QByteArray("BeamtileisStartedFadeTime=1200.5");
+        QTest::newRow("1500") << QByteArray("BeamtileisStartedFadeTime=1500");
+        QTest::newRow("16-bit limit") << QByteArray("BeamtileisStartedFadeTime=32767");
+    }
+
+    void longFadesAreSentAs1200Seconds()
+    {
+        QFETCH(QByteArray, text);
+        PanelSettings s;
+        QString error;
+        QVERIFY2(s.read(text, &error), qPrintable(error));
+        // 1200 s: b3 = 0x60 (96), b5 = 0xEA (234).
+        QCOMPARE(VelonPacket::trimmedText(
+                     PanelPacket::presetRecall(1, 1, QString::number(s.BeamtileisStartedFadeTime))),
+                 QStringLiteral("1C 01 60 00 EA 00 FF 9A"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -145,9 +176,8 @@ private slots:
             << QByteArray("\n\nPowerSaveSuspend=") << "line 3: \"PowerSaveSuspend=\" - type mismatch";
         QTest::newRow("text whole number") << QByteArray("CleanUpPreset=four") << "type mismatch";
         // Read as 0 these would reach every area of the building.
-        QTest::newRow("area not a number")
-            << QByteArray("RemoteHost=10.0.0.7\r\n   Area to Control=abc\r\n")
-            << "line 2: \"Area to Control=abc\" - type mismatch";
+        QTest::newRow("area not a number") << QByteArray("RemoteHost=10.0.0.7\r\n   Area to Control=abc\r\n")
+                                           << "line 2: \"Area to Control=abc\" - type mismatch";
         QTest::newRow("blank area") << QByteArray("Area to Control=   ") << "type mismatch";
         QTest::newRow("preset not a number") << QByteArray("Button2Preset=two") << "type mismatch";
         QTest::newRow("number beyond 16 bits") << QByteArray("Area to Control=40000") << "overflow";
@@ -164,9 +194,8 @@ private slots:
         QTest::newRow("clean-up preset 100") << QByteArray("CleanUpPreset=100") << "out of range";
         QTest::newRow("closing preset 97") << QByteArray("WindowsisClosingPreset=97") << "out of range";
         QTest::newRow("start preset 256") << QByteArray("BeamtileisStartedPreset=256") << "out of range";
-        QTest::newRow("fade above 1200")
-            << QByteArray("ButtonPresetFadeTime=1201") << "out of range: from 0 to 1200";
         QTest::newRow("negative fade") << QByteArray("PowerSaveFadeInTime=-1") << "out of range";
+        QTest::newRow("fade beyond 16 bits") << QByteArray("WindowsisClosingFadeTime=40000") << "overflow";
         QTest::newRow("negative warning") << QByteArray("ShutdownWarninginSeconds=-5") << "out of range";
         QTest::newRow("negative suspension") << QByteArray("PowerSaveSuspend=-1") << "out of range";
         QTest::newRow("blank time") << QByteArray("CleanUpAtThisTime=") << "not a time of day";

@@ -92,9 +92,7 @@ private slots:
             QVERIFY(s);
             s->window.show();
             QTRY_VERIFY_WITH_TIMEOUT(DesktopPlace::framed(&s->window), DesktopPlace::WaitMs);
-            s->window.move(160, 120);
-            QTRY_COMPARE(s->window.frameGeometry().topLeft(), QPoint(160, 120));
-            normal = s->window.geometry();
+            DesktopPlace::check(&s->window, 0, QPoint(160, 120), &normal);
             s->window.setWindowState(state);
             QTRY_COMPARE(s->window.windowState() & ~Qt::WindowActive, Qt::WindowStates(state));
             exit(*s);
